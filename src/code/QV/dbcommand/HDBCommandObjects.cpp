@@ -19,6 +19,7 @@
 #include "QV/dbcommand/HDBRecordCommand.h"
 #include "QV/dbcommand/HDBRecordCommentCommand.h"
 #include "QV/dbcommand/HDBRecordCopyCommand.h"
+#include "QV/dbcommand/HDBNotificationCommand.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
 // Each area's command object, made with the table and kept for the life of
@@ -38,6 +39,7 @@ struct HDBCommandObjects::Members {
     HDBRecordCommand record;
     HDBRecordCopyCommand recordCopy;
     HDBRecordCommentCommand recordComment;
+    HDBNotificationCommand notification;
 };
 
 HDBCommandObjects::HDBCommandObjects() : m_members(new Members) {}
@@ -67,7 +69,7 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"Totaling", &m.totaling},
         {"Graph", &m.graph},
         {"Customize", nullptr},
-        {"DBNotification", nullptr},
+        {"DBNotification", &m.notification},
         {"MyLink", nullptr},
         {"FormView", &m.formView},
         {"Template", nullptr},

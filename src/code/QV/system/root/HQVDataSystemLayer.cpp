@@ -282,6 +282,19 @@ int HQVDataSystemLayer::SetStoreMode(const char* name, int mode)
     return 1;
 }
 
+int HQVDataSystemLayer::ReopenStoreForWriting(const char* name)
+{
+    StoreEntry* entry = FindStoreEntry(name);
+    if (!entry)
+        return 0;
+    // Only a store opened for reading is closed: it holds nothing to keep.
+    if (entry->store.IsOpen() && entry->mode == kReadMode &&
+        (entry->store.HasUncommittedWrites() || !entry->store.Close(nullptr)))
+        return 0;
+    entry->mode = kWriteMode;
+    return 1;
+}
+
 void HQVDataSystemLayer::SetReadOnlyExceptPersonal()
 {
     GetMainStore().mode = kReadMode;
@@ -665,6 +678,19 @@ HObject* HQVDataSystemLayer::GetDraftObject(bool admin)
     GetRequestParameterText("SSID", ssid);
     GetRequestParameterText("DRKey", record);
     const HDBDraftKey key(ssid.GetText());
+    HObject* draft = DraftObjectOf(key, admin);
+    if (draft && !record.IsEmpty())
+        draft = GetChildObject(draft, record.GetText(), IFACE_TARGET, "Object");
+    return draft;
+}
+
+HObject* HQVDataSystemLayer::GetDraftObjectByKey(const HDBDraftKey& key)
+{
+    return DraftObjectOf(key, false);
+}
+
+HObject* HQVDataSystemLayer::DraftObjectOf(const HDBDraftKey& key, bool admin)
+{
     if (key.GetSlot() == 0)
         return nullptr;
     HObject* root = GetDraftRoot(admin, true);
@@ -672,8 +698,6 @@ HObject* HQVDataSystemLayer::GetDraftObject(bool admin)
         return nullptr;
     HObject* slot = GetChildObject(root, SlotName(key.GetSlot()).GetText(), IFACE_TARGET, "Object");
     HObject* draft = GetChildObject(slot, key.GetText().GetText(), IFACE_TARGET, "Object");
-    if (!record.IsEmpty())
-        draft = GetChildObject(draft, record.GetText(), IFACE_TARGET, "Object");
     DropNextSlot(root, key, GetRequestTime());
     return draft;
 }

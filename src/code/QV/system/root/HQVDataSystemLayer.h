@@ -16,6 +16,8 @@
 
 class HDistDatabaseManager;
 
+class HDBDraftKey;
+
 class HQVDataSystemLayer : public HGeneralSystemLayer {
 public:
     enum StoreIndex {
@@ -71,6 +73,10 @@ public:
     // 0 when there is no such store or it is open already (a mode cannot
     // change then); otherwise the mode is set and 1 returned.
     int SetStoreMode(const char* name, int mode);
+    // The store opened for writing from now on: a store open for reading is
+    // closed first, so objects taken from it before must be fetched again.
+    // 0 for no such store or one that does not close.
+    int ReopenStoreForWriting(const char* name);
     // Every store but "Personal" is opened for reading only, the message
     // store's numbered files among them.
     void SetReadOnlyExceptPersonal();
@@ -141,6 +147,10 @@ public:
     // When the key is of the current slot, the drafts of the slot whose
     // turn comes next are dropped.
     HObject* GetDraftObject(bool admin) override;
+    // The user's draft object of that key itself (no "DRKey" child), made
+    // when missing, with the same turn of the slots; null for the empty
+    // key or without the parent.
+    HObject* GetDraftObjectByKey(const HDBDraftKey& key);
     // The same object removed ("DRKey"'s child, else the key's object),
     // with the same turn of the slots; nothing is made.
     void DeleteDraftObject(bool admin);
@@ -254,6 +264,7 @@ private:
     void FlushStatusFiles();
     // The draft root, or null; made when create.
     HObject* GetDraftRoot(bool admin, bool create);
+    HObject* DraftObjectOf(const HDBDraftKey& key, bool admin);
 
     void RestoreDatabase(const char* encodedName, uint32_t id);
 

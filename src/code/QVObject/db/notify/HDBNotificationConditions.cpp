@@ -290,6 +290,16 @@ void ClearUserTargetsOfList(HObject* list)
     });
 }
 
+void ClearConditionTargets(HObject* inner)
+{
+    ClearUserTargetsOfList(FindNotificationConditions(inner));
+}
+
+void ClearRemindTargets(HObject* inner)
+{
+    ClearUserTargetsOfList(FindRemindSettings(inner));
+}
+
 void AddTargetUser(uint32_t id, std::vector<uint32_t>& result, std::set<uint32_t>& seen)
 {
     const uint32_t loggedIn = LoggedInUserID();
@@ -371,6 +381,12 @@ const HValue* HDBNotificationCondition::GetProperty(const char* name)
     if (name && StrICmp(name, "CheckCondition") == 0)
         return answer(CheckCondition());
     return HTarget::GetProperty(name);
+}
+
+void HDBNotificationCondition::RequireEditRight()
+{
+    if (!m_workingCopy)
+        RequireDesignRightOf(this);
 }
 
 HObject* HDBNotificationCondition::Inner()
@@ -486,7 +502,7 @@ HVector* HDBNotificationCondition::GetMentionUIDs()
 
 void HDBNotificationCondition::SetName(const char* name)
 {
-    RequireDesignRightOf(this);
+    RequireEditRight();
     const char* text = name ? name : "";
     if (!m_workingCopy)
         CheckUTF8Input(text);
@@ -495,7 +511,7 @@ void HDBNotificationCondition::SetName(const char* name)
 
 void HDBNotificationCondition::SetSubject(const char* subject)
 {
-    RequireDesignRightOf(this);
+    RequireEditRight();
     if ((!subject || !*subject) && !m_workingCopy)
         HTHROW(HQVException, kNoSubject);
     SetProperty("Subject", subject ? subject : "");
@@ -503,27 +519,27 @@ void HDBNotificationCondition::SetSubject(const char* subject)
 
 void HDBNotificationCondition::SetType(int32_t type)
 {
-    RequireDesignRightOf(this);
+    RequireEditRight();
     SetProperty("Type", static_cast<int>(type));
 }
 
 void HDBNotificationCondition::SetFIDText(const char* fid)
 {
-    RequireDesignRightOf(this);
+    RequireEditRight();
     SetProperty("FID", fid ? fid : "");
     ForgetValueTest();
 }
 
 void HDBNotificationCondition::SetValue(const HValue& value)
 {
-    RequireDesignRightOf(this);
+    RequireEditRight();
     SetProperty("Value", value);
     ForgetValueTest();
 }
 
 void HDBNotificationCondition::SetExpr(const char* expr)
 {
-    RequireDesignRightOf(this);
+    RequireEditRight();
     SetProperty("Expr", expr ? expr : "");
     ForgetValueTest();
 }
@@ -538,14 +554,14 @@ void HDBNotificationCondition::SetFlag(const char* name, int32_t flag)
 
 void HDBNotificationCondition::SetFlags(int32_t creator, int32_t worker)
 {
-    RequireDesignRightOf(this);
+    RequireEditRight();
     SetFlag("Creator", creator);
     SetFlag("Worker", worker);
 }
 
 void HDBNotificationCondition::AddUID(uint32_t userID)
 {
-    RequireDesignRightOf(this);
+    RequireEditRight();
     const HValue entry = HValue().SetInt(static_cast<int32_t>(userID));
     HVector* uids = GetUIDs();
     if (ListHolds(uids, entry))
@@ -557,7 +573,7 @@ void HDBNotificationCondition::AddUID(uint32_t userID)
 
 void HDBNotificationCondition::AddAddress(const char* address)
 {
-    RequireDesignRightOf(this);
+    RequireEditRight();
     const HValue entry = HValue().SetString(address ? address : "");
     HVector* addresses = GetAddresses();
     if (ListHolds(addresses, entry))
@@ -569,49 +585,49 @@ void HDBNotificationCondition::AddAddress(const char* address)
 
 void HDBNotificationCondition::AddFID(uint32_t fid)
 {
-    RequireDesignRightOf(this);
+    RequireEditRight();
     AppendOnce(GetFIDs(), HValue().SetInt(static_cast<int32_t>(fid)));
 }
 
 void HDBNotificationCondition::AddInternalUID(const HValue& entry)
 {
-    RequireDesignRightOf(this);
+    RequireEditRight();
     AppendOnce(GetInternalUIDs(), EntryOf(entry));
 }
 
 void HDBNotificationCondition::AddMentionUID(const HValue& entry)
 {
-    RequireDesignRightOf(this);
+    RequireEditRight();
     AppendOnce(GetMentionUIDs(), EntryOf(entry));
 }
 
 void HDBNotificationCondition::RemoveUID(uint32_t userID)
 {
-    RequireDesignRightOf(this);
+    RequireEditRight();
     RemoveFromList(GetUIDs(), HValue().SetInt(static_cast<int32_t>(userID)));
 }
 
 void HDBNotificationCondition::RemoveAddress(const char* address)
 {
-    RequireDesignRightOf(this);
+    RequireEditRight();
     RemoveFromList(GetAddresses(), HValue().SetString(address ? address : ""));
 }
 
 void HDBNotificationCondition::RemoveInternalUID(const HValue& entry)
 {
-    RequireDesignRightOf(this);
+    RequireEditRight();
     RemoveFromList(GetInternalUIDs(), EntryOf(entry));
 }
 
 void HDBNotificationCondition::RemoveQuery()
 {
-    RequireDesignRightOf(this);
+    RequireEditRight();
     RemoveObject("Query");
 }
 
 HObject* HDBNotificationCondition::NewQuery()
 {
-    RequireDesignRightOf(this);
+    RequireEditRight();
     HPersist* query = CreateObjectByClassName(HDBQuery::kClassName, this);
     if (!query || !SetObject("Query", query))
         HTHROW(HServerException, kWrongClass);
@@ -631,7 +647,7 @@ bool HDBNotificationCondition::IsTargetLimitReached()
 
 void HDBNotificationCondition::ClearUserTargets()
 {
-    RequireDesignRightOf(this);
+    RequireEditRight();
     for (const char* name : {"InternalUIDs", "MentionUIDs"}) {
         HVector* items = InterfaceOf<HVector>(HTarget::GetObject(name));
         for (int32_t i = items ? items->GetCount() - 1 : -1; i >= 0; --i) {
@@ -645,7 +661,7 @@ void HDBNotificationCondition::ClearUserTargets()
 
 void HDBNotificationCondition::Touch()
 {
-    RequireDesignRightOf(this);
+    RequireEditRight();
     TouchMTime(this);
 }
 
@@ -909,7 +925,7 @@ bool HDBNotificationCondition::GetRemindRange(HValue& from, HValue& to)
 
 void HDBNotificationCondition::SetFromParameters(const HDBNotificationParameters& parameters, bool rulesOnly)
 {
-    RequireDesignRightOf(this);
+    RequireEditRight();
     SetName(parameters.name.c_str());
     SetType(parameters.type);
     SetFIDText(parameters.fid.c_str());
@@ -955,7 +971,7 @@ void HDBNotificationCondition::SetFromParameters(const HDBNotificationParameters
 
 void HDBNotificationCondition::CopyTo(HDBNotificationCondition& target)
 {
-    RequireDesignRightOf(&target);
+    target.RequireEditRight();
     for (const char* name : {"Type", "FID", "Value", "Expr", "DaySpanValue", "DaySpanExpr", "DayValue"})
         target.SetProperty(name, *HTarget::GetProperty(name));
     target.SetFlags(HTarget::GetProperty("Creator")->GetInt(), HTarget::GetProperty("Worker")->GetInt());

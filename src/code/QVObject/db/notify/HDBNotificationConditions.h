@@ -84,7 +84,9 @@ public:
     using HTarget::SetProperty;
 
     // The notification commands keep the condition being edited as a
-    // working copy: its name goes unchecked and its subject may be empty.
+    // working copy in the editor's own drafts: its name goes unchecked, its
+    // subject may be empty, and the design right is the command's to check
+    // (the copy lies in no database's store).
     void SetWorkingCopy(bool workingCopy) { m_workingCopy = workingCopy; }
     bool IsWorkingCopy() const { return m_workingCopy; }
 
@@ -183,6 +185,8 @@ public:
     void CopyTo(HDBNotificationCondition& target);
 
 private:
+    // The database's design right, except for a working copy.
+    void RequireEditRight();
     HObject* Inner();
     HVector* Items(const char* name);
     void SetFlag(const char* name, int32_t flag);
@@ -224,6 +228,11 @@ HDBNotificationConditionList* FindRemindSettingsByDID(uint32_t did);
 // when an element of the list other than ownID has it.
 void CheckConditionName(HObject* list, const char* name, uint32_t ownID);
 void ClearUserTargetsOfList(HObject* list);
+// Every condition of "Conditions" (or "Remind") loses its user and group
+// targets (ClearUserTargets): a database made from a file of another
+// installation must not notify whoever has those ids here.
+void ClearConditionTargets(HObject* inner);
+void ClearRemindTargets(HObject* inner);
 
 // One user, or every member of a group, into result unless seen or the
 // logged-in user; an id of neither adds nothing.

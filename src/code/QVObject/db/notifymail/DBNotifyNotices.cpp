@@ -9,8 +9,12 @@
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/common/HInternalAlertData.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
+#include "QVObject/db/comments/HDBRecordComments.h"
 #include "QVObject/db/notifymail/DBNotifyEvents.h"
+#include "QVObject/db/notifymail/HDBNotificationMailWriter.h"
 #include "QVObject/db/notifymail/HMailHeaderCreator.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/personal/DBPersonalData.h"
 #include "QVObject/mailformat/MailDate.h"
 #include "QVObject/mailformat/MimeHeaderDecode.h"
@@ -67,6 +71,10 @@ void Fill(HObject* notice, const HInternalAlertData& alert, uint32_t did, int32_
     }
 }
 
+constexpr const char* kNoticeProperties[] = {"TimeStamp", "DID",      "RNumber", "UID",     "Creater",
+                                             "CTime",     "MID",      "Modifier", "MTime",  "Type",
+                                             "Subject",   "Data",     "CondType"};
+
 // The notice's properties copied into its child "BackUp".
 void KeepBackUp(HObject* notice)
 {
@@ -76,12 +84,75 @@ void KeepBackUp(HObject* notice)
     HObject* backUp = GetChildObject(notice, "BackUp", IFACE_TARGET, "Object");
     if (backUp == nullptr)
         return;
-    for (const char* name : {"TimeStamp", "DID", "RNumber", "UID", "Creater", "CTime", "MID", "Modifier", "MTime",
-                             "Type", "Subject", "Data", "CondType"})
+    for (const char* name : kNoticeProperties)
         backUp->SetProperty(name, *notice->GetProperty(name));
 }
 
 int32_t EntryTime(const HInternalAlertData& alert) { return alert.MTime ? alert.MTime : alert.CTime; }
+
+// The notice it covered comes back; without one the notice goes.
+void RestoreBackUp(HObject* notice, uint32_t did, int32_t number)
+{
+    HObject* backUp = notice->GetObject("BackUp");
+    if (backUp == nullptr) {
+        RemoveRecordNotice(did, number);
+        return;
+    }
+    for (const char* name : kNoticeProperties)
+        notice->SetProperty(name, *backUp->GetProperty(name));
+    notice->RemoveObject("BackUp");
+}
+
+int32_t NoticeTime(HObject* notice)
+{
+    return notice ? NotifyTimeOf(*notice->GetProperty("MTime")) : 0;
+}
+
+// Comments of the record were deleted: the newest comment left decides
+// against the notice (a comment notice is weighed by the notice it
+// covers); with none left a comment notice gives way to what it covered.
+void ApplyCommentsDeleted(const HInternalAlertData& alert, uint32_t did, int32_t number, int32_t readTime)
+{
+    HObject* notice = FindRecordNotice(did, number);
+    const int32_t noticeType = notice ? notice->GetProperty("CondType")->GetInt() : 0;
+    if (noticeType == kReminderType)
+        return;
+    HDBRecordComments* comments = FindRecordComments(FindRecordByNumber(GetDatabaseInner(did, 1), number));
+    HObject* latest = comments ? comments->GetLatestComment() : nullptr;
+    if (latest == nullptr) {
+        if (notice && noticeType == kCommentType)
+            RestoreBackUp(notice, did, number);
+        return;
+    }
+    HInternalAlertData entry = alert;
+    entry.CreateorID = entry.ModifierID = latest->GetProperty("UID")->GetDWord();
+    const HValue& writer = *latest->GetProperty("Creator");
+    entry.Creator = entry.Modifier = writer.GetString() ? writer.GetString() : "";
+    entry.CTime = entry.MTime = NotifyTimeOf(*latest->GetProperty("CTime"));
+    const HValue& text = *latest->GetProperty("Comment");
+    entry.Data = OneLine(text.GetString() ? text.GetString() : "", 128, false);
+    entry.Lines.resize(3);
+    entry.Lines[1] = std::to_string(kCommentType);
+    entry.Lines[2] = std::to_string(latest->GetID());
+    const int32_t commentTime = entry.MTime;
+    if (notice == nullptr) {
+        if (readTime == 0 || commentTime >= readTime)
+            Fill(NewRecordNotice(did), entry, did, number, NoticeKindWord(13));
+        return;
+    }
+    if (noticeType == kCommentType) {
+        HObject* backUp = notice->GetObject("BackUp");
+        if (backUp && NoticeTime(backUp) >= commentTime)
+            RestoreBackUp(notice, did, number);
+        else
+            Fill(notice, entry, did, number, NoticeKindWord(13));
+        return;
+    }
+    if (commentTime > NoticeTime(notice)) {
+        KeepBackUp(notice);
+        Fill(notice, entry, did, number, NoticeKindWord(13));
+    }
+}
 
 template <int Kind>
 int Handle(const HInternalAlertData& alert)
@@ -121,6 +192,10 @@ int ApplyRecordNotice(const HInternalAlertData& alert, int kind)
     const int32_t entryTime = EntryTime(alert);
     const int32_t readTime = NotifyTimeOf(GetRecordAccessTime(did, static_cast<uint32_t>(number)));
     const bool comment = type == kCommentType || kind == 13;
+    if (comment && CommentIDOf(alert) == 0) {
+        ApplyCommentsDeleted(alert, did, number, readTime);
+        return 1;
+    }
     HObject* notice = FindRecordNotice(did, number);
     if (notice == nullptr) {
         if (readTime != 0 && entryTime < readTime)

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -18,6 +19,8 @@
 #include "QVObject/db/catalogue/DBFiles.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/fields/HDBFieldDefs.h"
+#include "QVObject/db/index/DBIndexRebuild.h"
 #include "QVObject/db/notify/DBRecipientRights.h"
 #include "QVObject/db/notify/HDBNotificationConditions.h"
 #include "QVObject/db/notifymail/DBNotifyEvents.h"
@@ -130,6 +133,28 @@ void RunSetting(uint32_t did, HObject* inner, HDBNotificationCondition& setting)
 }
 
 } // namespace
+
+bool CheckRemindField(uint32_t did, const char* fid)
+{
+    const char* text = fid ? fid : "";
+    if (std::strcmp(text, "CTime") == 0) {
+        if (!GetDatabaseInner(did, 0)->GetObject("CreateTimeIndex"))
+            RebuildCreateTimeIndex(did);
+        return true;
+    }
+    if (std::strcmp(text, "MTime") == 0)
+        return true;
+    if (!*text || std::strspn(text, "0123456789") != std::strlen(text) || std::strlen(text) > 10)
+        return false;
+    const uint32_t fieldID = static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
+    HDBField* field = FindField(GetDatabaseInner(did, 0), fieldID);
+    const int32_t type = field ? field->GetType() : -1;
+    if (type != HDBFieldDefs::kDate && type != HDBFieldDefs::kDateTime)
+        return false;
+    if (!field->GetObject("Index"))
+        RebuildFieldIndex(did, fieldID);
+    return true;
+}
 
 time_t ReminderDayStart(time_t now)
 {

@@ -22,3 +22,8 @@ bool RunAppReminders(uint32_t did);
 // The start of the reminder day that holds the moment: 04:00 local time
 // of that day, or of the day before in the hours 0 to 3.
 time_t ReminderDayStart(time_t now);
+// Whether a reminder setting's "FID" can be reminded on: "CTime" (its
+// creation-time index built when missing) and "MTime" are, a field only
+// when it is a Date or DateTime field, its value index then built when it
+// has none; any other text is not.
+bool CheckRemindField(uint32_t did, const char* fid);

@@ -223,52 +223,38 @@ std::string HDBNotificationMailRecordValueGenerator::FormatDateExpression(const 
     return Printf("%ld", static_cast<long>(m_condition.GetDaySpanValue()));
 }
 
-HDBNotificationMailWriter::HDBNotificationMailWriter(int32_t kind, HDBNotificationCondition& condition)
-    : m_kind(kind), m_condition(condition)
-{
-}
-
-int32_t HDBNotificationMailWriter::GetConditionType() { return m_condition.GetEventType(); }
-
-const char* HDBNotificationMailWriter::GetKindName()
+const char* HDBMailWriter::GetKindName()
 {
     static const char* const kNames[] = {"レコード追加",     "レコード編集", "レコード削除",   "レコード一括削除",
                                          "レコード一括編集", "再ルックアップ", "CSV読み込み",   "レコードコピー",
                                          "メール読み込み",   "コメント書き込み", "レコード処理者割り当て"};
     const int32_t type = GetConditionType();
-    if ((m_kind == kAdded || m_kind == kEdited) && type == HDBNotificationCondition::kValueMatched)
+    if ((GetKind() == kAdded || GetKind() == kEdited) && type == HDBNotificationCondition::kValueMatched)
         return "指定レコード値";
-    if (m_kind == kEdited && type == HDBNotificationCondition::kFieldChanged)
+    if (GetKind() == kEdited && type == HDBNotificationCondition::kFieldChanged)
         return "指定フィールド更新";
-    return m_kind >= 0 && m_kind <= kWorkerAssigned ? kNames[m_kind] : nullptr;
+    const int32_t kind = GetKind();
+    return kind >= 0 && kind <= kWorkerAssigned ? kNames[kind] : nullptr;
 }
 
-HObject* HDBNotificationMailWriter::Inner() { return GetDatabaseInner(m_did, 1); }
+HObject* HDBMailWriter::Inner() { return GetDatabaseInner(GetDatabaseID(), 1); }
 
-HObject* HDBNotificationMailWriter::Record() { return FindRecordByNumber(Inner(), m_number); }
+HObject* HDBMailWriter::Record() { return FindRecordByNumber(Inner(), GetRecordNumber()); }
 
-HObject* HDBNotificationMailWriter::Comment()
+HObject* HDBMailWriter::Comment()
 {
-    return m_commentID ? FindRecordComment(Inner(), m_number, m_commentID) : nullptr;
+    return GetCommentID() ? FindRecordComment(Inner(), GetRecordNumber(), GetCommentID()) : nullptr;
 }
 
-HDBField* HDBNotificationMailWriter::Field(uint32_t fid) { return fid ? FindField(Inner(), fid) : nullptr; }
+HDBField* HDBMailWriter::Field(uint32_t fid) { return fid ? FindField(Inner(), fid) : nullptr; }
 
-uint32_t HDBNotificationMailWriter::EventFieldID()
+std::string HDBMailWriter::GetApplicationName() { return PropertyText(GetDatabase(GetDatabaseID()), "Name"); }
+
+std::string HDBMailWriter::GetRecordWord() { return PropertyText(GetDatabase(GetDatabaseID()), "Unit"); }
+
+std::string HDBMailWriter::MakeSubject()
 {
-    const int32_t type = GetConditionType();
-    return type == HDBNotificationCondition::kValueMatched || type == HDBNotificationCondition::kFieldChanged
-               ? m_condition.GetFID()
-               : m_fid;
-}
-
-std::string HDBNotificationMailWriter::GetApplicationName() { return PropertyText(GetDatabase(m_did), "Name"); }
-
-std::string HDBNotificationMailWriter::GetRecordWord() { return PropertyText(GetDatabase(m_did), "Unit"); }
-
-std::string HDBNotificationMailWriter::MakeSubject()
-{
-    const std::string pattern = m_condition.GetSubject();
+    const std::string pattern = GetSubjectTemplate();
     std::string subject;
     for (size_t i = 0; i < pattern.size(); ++i) {
         if (pattern[i] != '%' || i + 1 >= pattern.size()) {
@@ -279,8 +265,8 @@ std::string HDBNotificationMailWriter::MakeSubject()
         if (next == 'L') {
             subject += GetApplicationName();
         } else if (next == 'R') {
-            if (m_number >= 1 && m_number <= 999999999)
-                subject += std::to_string(m_number);
+            if (GetRecordNumber() >= 1 && GetRecordNumber() <= 999999999)
+                subject += std::to_string(GetRecordNumber());
         } else if (next == 'E') {
             if (const char* name = GetKindName())
                 subject += name;
@@ -301,7 +287,7 @@ std::string HDBNotificationMailWriter::MakeSubject()
             return;
         // a field the recipient may not read is left out like a missing record
         std::string value;
-        if (record && m_readable.count(field->GetID()))
+        if (record && IsFieldShown(record, field->GetID()))
             value = OneLine(generator.GetValueText(record, field), 20, true);
         for (size_t at = subject.find(placeholder); at != std::string::npos;
              at = subject.find(placeholder, at + value.size()))
@@ -310,24 +296,29 @@ std::string HDBNotificationMailWriter::MakeSubject()
     return subject;
 }
 
-std::string HDBNotificationMailWriter::MakeBody()
+std::string HDBMailWriter::MakeBody()
 {
     std::string body;
-    if (m_condition.GetProperty("Event")->GetInt() != 0)
+    if (IsEventShown())
         body += FormatEventText();
-    if (m_condition.GetProperty("URL")->GetInt() != 0)
+    if (IsURLShown())
         body += FormatURLText() + "\n";
-    const bool recordKind = m_kind == kAdded || m_kind == kEdited || m_kind == kCommentAdded || m_kind == kWorkerAssigned;
-    if (recordKind && m_condition.GetProperty("Record")->GetInt() != 0)
+    if (IsRecordShown())
         body += FormatRecordContents();
-    if (m_kind == kCommentAdded && m_condition.GetProperty("RecordComment")->GetInt() != 0)
+    if (IsCommentShown())
         body += FormatCommentContent();
     body += "\n";
-    body += m_condition.GetFooter();
+    body += GetFooter();
     return body;
 }
 
-std::string HDBNotificationMailWriter::FormatActorText()
+bool HDBMailWriter::IsRecordKind()
+{
+    const int32_t kind = GetKind();
+    return kind == kAdded || kind == kEdited || kind == kCommentAdded || kind == kWorkerAssigned;
+}
+
+std::string HDBMailWriter::FormatActorText()
 {
     HBasicString<> now;
     FormatRequestDateTime(now, false);
@@ -337,18 +328,18 @@ std::string HDBNotificationMailWriter::FormatActorText()
     return Str(now) + " に " + name + " さんが";
 }
 
-std::string HDBNotificationMailWriter::RecordLine(const char* format)
+std::string HDBMailWriter::RecordLine(const char* format)
 {
-    return Printf(format, GetApplicationName().c_str(), GetRecordWord().c_str(), static_cast<int>(m_number));
+    return Printf(format, GetApplicationName().c_str(), GetRecordWord().c_str(), static_cast<int>(GetRecordNumber()));
 }
 
-std::string HDBNotificationMailWriter::FormatEventText()
+std::string HDBMailWriter::FormatEventText()
 {
     const int32_t type = GetConditionType();
     const std::string app = GetApplicationName();
     const std::string word = GetRecordWord();
     std::string line;
-    switch (m_kind) {
+    switch (GetKind()) {
     case kAdded:
         line = type == HDBNotificationCondition::kValueMatched ? FormatRecordValueText()
                                                                : RecordLine("「%s」に%s(No.%d)を追加しました");
@@ -374,13 +365,13 @@ std::string HDBNotificationMailWriter::FormatEventText()
         line = FormatReLookupText();
         break;
     case kCSVImported:
-        line = Printf("「%s」へ CSV ファイルを読み込みました(%d %s)", app.c_str(), static_cast<int>(m_count), word.c_str());
+        line = Printf("「%s」へ CSV ファイルを読み込みました(%d %s)", app.c_str(), static_cast<int>(GetCount()), word.c_str());
         break;
     case kCopied:
         line = FormatCopiedText();
         break;
     case kMailImported:
-        line = Printf("「%s」へメールを読み込みました(%d %s)", app.c_str(), static_cast<int>(m_count), word.c_str());
+        line = Printf("「%s」へメールを読み込みました(%d %s)", app.c_str(), static_cast<int>(GetCount()), word.c_str());
         break;
     case kCommentAdded:
         line = FormatCommentAddedText();
@@ -396,50 +387,41 @@ std::string HDBNotificationMailWriter::FormatEventText()
     return FormatActorText() + "\n" + line + "\n";
 }
 
-std::string HDBNotificationMailWriter::FormatBulkEditedText()
+std::string HDBMailWriter::FormatBulkEditedText()
 {
     const std::string app = GetApplicationName();
-    if (m_fid == 0)
-        return Printf("「%s」の全フィールドで「%s」を「%s」に %d 個置換しました", app.c_str(), m_replaced.c_str(),
-                      m_replacement.c_str(), static_cast<int>(m_count));
-    HDBField* field = Field(m_fid);
+    if (GetFieldID() == 0)
+        return Printf("「%s」の全フィールドで「%s」を「%s」に %d 個置換しました", app.c_str(), GetReplacedText().c_str(),
+                      GetReplacementText().c_str(), static_cast<int>(GetCount()));
+    HDBField* field = Field(GetFieldID());
     if (field == nullptr)
         return "";
     const std::string name = PropertyText(field, "Name");
-    if (m_change)
+    if (IsChange())
         return Printf("「%s」の「%s」フィールドで「%s」に %d 個変更しました", app.c_str(), name.c_str(),
-                      m_replacement.c_str(), static_cast<int>(m_count));
+                      GetReplacementText().c_str(), static_cast<int>(GetCount()));
     return Printf("「%s」の「%s」フィールドで「%s」を「%s」に %d 個置換しました", app.c_str(), name.c_str(),
-                  m_replaced.c_str(), m_replacement.c_str(), static_cast<int>(m_count));
+                  GetReplacedText().c_str(), GetReplacementText().c_str(), static_cast<int>(GetCount()));
 }
 
-std::string HDBNotificationMailWriter::FormatReLookupText()
+std::string HDBMailWriter::FormatReLookupText()
 {
-    HObject* relation = FindFieldRelation(Inner(), m_relationID);
+    HObject* relation = FindFieldRelation(Inner(), GetRelationID());
     if (relation == nullptr)
         return "";
     return Printf("「%s」で再ルックアップ「%s」を実行しました", GetApplicationName().c_str(),
                   PropertyText(relation, "Name").c_str());
 }
 
-std::string HDBNotificationMailWriter::FormatCopiedText()
+std::string HDBMailWriter::FormatCopiedText()
 {
-    const std::string source = PropertyText(GetDatabase(m_sourceDID), "Name");
+    const std::string source = PropertyText(GetDatabase(GetSourceDatabaseID()), "Name");
     const std::string word = GetRecordWord();
     return Printf("「%s」から「%s」へ%sをコピーしました(%d %s)", source.c_str(), GetApplicationName().c_str(),
-                  word.c_str(), static_cast<int>(m_count), word.c_str());
+                  word.c_str(), static_cast<int>(GetCount()), word.c_str());
 }
 
-std::string HDBNotificationMailWriter::ConditionValueText()
-{
-    HDBField* field = Field(m_condition.GetFID());
-    if (field == nullptr || GetConditionType() != HDBNotificationCondition::kValueMatched)
-        return "";
-    HDBNotificationMailRecordValueGenerator generator(Inner(), m_condition);
-    return generator.GetValueTextOf(m_condition.GetValue(), field);
-}
-
-std::string HDBNotificationMailWriter::FormatRecordValueText()
+std::string HDBMailWriter::FormatRecordValueText()
 {
     static const char* const kFormats[] = {
         "「%s」:%s(No.%d)の\nフィールド「%s」に「%s」を含む値を設定しました",
@@ -459,59 +441,63 @@ std::string HDBNotificationMailWriter::FormatRecordValueText()
         "「%s」:%s(No.%d)の\nフィールド「%s」に「%s」のいずれも含まない値を設定しました",
         "「%s」:%s(No.%d)の\nフィールド「%s」に「%s」のすべてを含む値を設定しました",
     };
-    const int32_t code = m_condition.GetOperatorCode();
-    HDBField* field = Field(m_condition.GetFID());
+    const int32_t code = GetOperatorCode();
+    HDBField* field = Field(GetFieldID());
     if (field == nullptr || code < 0 || code > 18 || kFormats[code] == nullptr)
         return "";
-    const std::string value = ConditionValueText();
-    return Printf(kFormats[code], GetApplicationName().c_str(), GetRecordWord().c_str(), static_cast<int>(m_number),
+    const std::string value = GetConditionValueText();
+    return Printf(kFormats[code], GetApplicationName().c_str(), GetRecordWord().c_str(), static_cast<int>(GetRecordNumber()),
                   PropertyText(field, "Name").c_str(), value.c_str());
 }
 
-std::string HDBNotificationMailWriter::FormatFieldUpdatedText()
+std::string HDBMailWriter::FormatFieldUpdatedText()
 {
-    HDBField* field = Field(EventFieldID());
+    HDBField* field = Field(GetFieldID());
     if (field == nullptr)
         return "";
     return Printf("「%s」:%s(No.%d)の\nフィールド「%s」を更新しました", GetApplicationName().c_str(),
-                  GetRecordWord().c_str(), static_cast<int>(m_number), PropertyText(field, "Name").c_str());
+                  GetRecordWord().c_str(), static_cast<int>(GetRecordNumber()), PropertyText(field, "Name").c_str());
 }
 
-std::string HDBNotificationMailWriter::FormatCommentAddedText()
+std::string HDBMailWriter::FormatCommentAddedText()
 {
     HObject* comment = Comment();
     if (comment == nullptr)
         return "";
     return Printf("「%s」の%s(No.%d)にコメント(No.%d)を追加しました", GetApplicationName().c_str(),
-                  GetRecordWord().c_str(), static_cast<int>(m_number), comment->GetProperty("Number")->GetInt());
+                  GetRecordWord().c_str(), static_cast<int>(GetRecordNumber()), comment->GetProperty("Number")->GetInt());
 }
 
-std::string HDBNotificationMailWriter::FormatAssignedText()
+std::string HDBMailWriter::FormatAssignedText()
 {
     return Printf("「%s」:%s(No.%d)の処理者を\n%s さんに割り当てました", GetApplicationName().c_str(),
-                  GetRecordWord().c_str(), static_cast<int>(m_number), UserName(m_assigneeID).c_str());
+                  GetRecordWord().c_str(), static_cast<int>(GetRecordNumber()), UserName(GetAssigneeID()).c_str());
 }
 
-std::string HDBNotificationMailWriter::FormatURLText()
+std::string HDBMailWriter::FormatURLText()
 {
-    const bool recordLink = m_kind == kAdded || m_kind == kEdited || m_kind == kCommentAdded || m_kind == kWorkerAssigned;
+    const bool recordLink = IsRecordKind();
     HBasicString<> link;
     if (recordLink)
-        MakeRecordURL(m_did, static_cast<uint32_t>(m_number), link, m_linkUserID != 0, m_linkUserID);
+        MakeRecordURL(GetDatabaseID(), static_cast<uint32_t>(GetRecordNumber()), link, GetLinkUserID() != 0, GetLinkUserID());
     else
-        MakeViewURL(m_did, link, m_linkUserID != 0, m_linkUserID);
+        MakeViewURL(GetDatabaseID(), link, GetLinkUserID() != 0, GetLinkUserID());
     return Str(link);
 }
 
-std::string HDBNotificationMailWriter::FormatRecordContents()
+std::string HDBMailWriter::FormatRecordContents()
 {
-    HObject* record = Record();
+    return FormatRecordContentsOf(Record());
+}
+
+std::string HDBMailWriter::FormatRecordContentsOf(HObject* record)
+{
     if (record == nullptr)
         return "";
     std::string text = "\n" + GetRecordWord() + "内容:\n";
     HDBMailRecordValueGenerator generator(Inner());
-    for (uint32_t fid : m_listed) {
-        HDBField* field = m_readable.count(fid) ? Field(fid) : nullptr;
+    for (uint32_t fid : GetListedFields()) {
+        HDBField* field = IsFieldShown(record, fid) ? Field(fid) : nullptr;
         if (field == nullptr)
             continue;
         text += "[" + PropertyText(field, "Name") + "]\n" + generator.GetValueText(record, field) + "\n\n";
@@ -519,10 +505,66 @@ std::string HDBNotificationMailWriter::FormatRecordContents()
     return text;
 }
 
-std::string HDBNotificationMailWriter::FormatCommentContent()
+std::string HDBMailWriter::FormatCommentContent()
 {
     HObject* comment = Record() ? Comment() : nullptr;
     if (comment == nullptr)
         return "";
     return "\nコメント内容:\n" + PropertyText(comment, "Comment");
+}
+
+// The notification writer's data ---------------------------------------------
+
+HDBNotificationMailWriter::HDBNotificationMailWriter(int32_t kind, HDBNotificationCondition& condition)
+    : m_kind(kind), m_condition(condition)
+{
+}
+
+int32_t HDBNotificationMailWriter::GetConditionType() { return m_condition.GetEventType(); }
+
+std::string HDBNotificationMailWriter::GetSubjectTemplate() { return m_condition.GetSubject(); }
+
+bool HDBNotificationMailWriter::IsEventShown() { return m_condition.GetProperty("Event")->GetInt() != 0; }
+
+bool HDBNotificationMailWriter::IsURLShown() { return m_condition.GetProperty("URL")->GetInt() != 0; }
+
+bool HDBNotificationMailWriter::IsRecordShown()
+{
+    return IsRecordKind() && m_condition.GetProperty("Record")->GetInt() != 0;
+}
+
+bool HDBNotificationMailWriter::IsCommentShown()
+{
+    return m_kind == kCommentAdded && m_condition.GetProperty("RecordComment")->GetInt() != 0;
+}
+
+std::string HDBNotificationMailWriter::GetFooter() { return m_condition.GetFooter(); }
+
+uint32_t HDBNotificationMailWriter::GetFieldID()
+{
+    const int32_t type = GetConditionType();
+    return type == HDBNotificationCondition::kValueMatched || type == HDBNotificationCondition::kFieldChanged
+               ? m_condition.GetFID()
+               : m_fid;
+}
+
+std::string HDBNotificationMailWriter::GetConditionValueText()
+{
+    if (!m_valueTextMade) {
+        m_valueTextMade = true;
+        HDBField* field = Field(m_condition.GetFID());
+        if (field != nullptr && GetConditionType() == HDBNotificationCondition::kValueMatched) {
+            HDBNotificationMailRecordValueGenerator generator(Inner(), m_condition);
+            m_valueText = generator.GetValueTextOf(m_condition.GetValue(), field);
+        }
+    }
+    return m_valueText;
+}
+
+int32_t HDBNotificationMailWriter::GetOperatorCode() { return m_condition.GetOperatorCode(); }
+
+bool HDBNotificationMailWriter::IsFieldShown(HObject* record, uint32_t fid)
+{
+    (void)record;
+    return m_readable.count(fid) != 0;
 }

@@ -1,10 +1,13 @@
 // The texts of one notification mail: subject and body for every event
 // kind (added, edited, deleted, bulk deleted and edited, re-lookup, CSV,
 // copy, mail import, comment, worker assigned), with the record's contents,
-// the comment and the access URLs. A writer serves one recipient: the
-// fields it lists and the field placeholders of the subject are only those
-// the caller found that recipient may read (SetReadableFields); without
-// that call no field value is written at all.
+// the comment and the access URLs. HDBMailWriter holds the rules of the
+// texts; a concrete writer supplies the data: HDBNotificationMailWriter
+// from a stored condition and the event, HDBPreviewMailWriter
+// (HDBPreviewMailWriter.h) from the edit form. A writer serves one
+// recipient: the fields it lists and the field placeholders of the subject
+// are only those that recipient may read (IsFieldShown); the notification
+// writer shows none until the caller names them (SetReadableFields).
 #pragma once
 
 #include <cstdint>
@@ -48,7 +51,8 @@ private:
     HDBNotificationCondition& m_condition;
 };
 
-class HDBNotificationMailWriter {
+// The rules of the texts over the data a concrete writer supplies.
+class HDBMailWriter {
 public:
     enum Kind : int32_t {
         kAdded = 0,
@@ -64,7 +68,75 @@ public:
         kWorkerAssigned = 10,
     };
 
+    virtual std::string MakeSubject();
+    virtual std::string MakeBody();
+    // The parts the editor previews.
+    virtual std::string MakeEventText() { return FormatEventText(); }
+    virtual std::string MakeURLText() { return FormatURLText(); }
+    virtual std::string MakeCommentText() { return FormatCommentContent(); }
+
+    // Null for a kind without name.
+    const char* GetKindName();
+    std::string FormatEventText();
+    std::string FormatURLText();
+    virtual std::string FormatRecordContents();
+    virtual std::string FormatCommentContent();
+
+    // The data of the texts.
+    virtual std::string GetSubjectTemplate() = 0;
+    virtual bool IsEventShown() = 0;
+    virtual bool IsURLShown() = 0;
+    virtual bool IsRecordShown() = 0;
+    virtual bool IsCommentShown() = 0;
+    virtual std::vector<uint32_t> GetListedFields() = 0;
+    virtual std::string GetFooter() = 0;
+    virtual uint32_t GetDatabaseID() = 0;
+    virtual int32_t GetRecordNumber() = 0;
+    // The condition's field for the value and field kinds, else the event's.
+    virtual uint32_t GetFieldID() = 0;
+    virtual uint32_t GetRelationID() = 0;
+    virtual uint32_t GetSourceDatabaseID() = 0;
+    virtual int32_t GetCount() = 0;
+    virtual std::string GetReplacedText() = 0;
+    virtual std::string GetReplacementText() = 0;
+    virtual std::string GetConditionValueText() = 0;
+    virtual int32_t GetOperatorCode() = 0;
+    virtual bool IsChange() = 0;
+    virtual uint32_t GetCommentID() = 0;
+    virtual uint32_t GetAssigneeID() = 0;
+    // 0: the ordinary link form; a user: that user's personal link.
+    virtual uint32_t GetLinkUserID() = 0;
+    virtual int32_t GetKind() = 0;
+    virtual int32_t GetConditionType() = 0;
+    // Whether the recipient may be shown that field of the record.
+    virtual bool IsFieldShown(HObject* record, uint32_t fid) = 0;
+
+protected:
+    ~HDBMailWriter() = default;
+    virtual std::string FormatCommentAddedText();
+    std::string GetApplicationName();
+    std::string GetRecordWord();
+    std::string FormatActorText();
+    std::string RecordLine(const char* format);
+    std::string FormatBulkEditedText();
+    std::string FormatReLookupText();
+    std::string FormatCopiedText();
+    std::string FormatRecordValueText();
+    std::string FormatFieldUpdatedText();
+    std::string FormatAssignedText();
+    // The listed fields' block over the record.
+    std::string FormatRecordContentsOf(HObject* record);
+    bool IsRecordKind();
+    HObject* Inner();
+    HObject* Record();
+    HObject* Comment();
+    HDBField* Field(uint32_t fid);
+};
+
+class HDBNotificationMailWriter : public HDBMailWriter {
+public:
     HDBNotificationMailWriter(int32_t kind, HDBNotificationCondition& condition);
+    virtual ~HDBNotificationMailWriter() = default;
 
     void SetDatabaseID(uint32_t did) { m_did = did; }
     void SetRecordNumber(int32_t number) { m_number = number; }
@@ -77,7 +149,6 @@ public:
     void SetChange(bool change) { m_change = change; }
     void SetCommentID(uint32_t id) { m_commentID = id; }
     void SetAssigneeID(uint32_t id) { m_assigneeID = id; }
-    // 0: the ordinary link form; a user: that user's personal link.
     void SetLinkUserID(uint32_t id) { m_linkUserID = id; }
     // The fields the recipient may read, in the condition's order.
     void SetReadableFields(const std::vector<uint32_t>& listed, const std::set<uint32_t>& readable)
@@ -86,37 +157,32 @@ public:
         m_readable = readable;
     }
 
-    int32_t GetKind() const { return m_kind; }
-    int32_t GetConditionType();
-    // Null for a kind without name.
-    const char* GetKindName();
-
-    std::string MakeSubject();
-    std::string MakeBody();
-    std::string FormatEventText();
-    std::string FormatURLText();
-    std::string FormatRecordContents();
-    std::string FormatCommentContent();
+    std::string GetSubjectTemplate() override;
+    bool IsEventShown() override;
+    bool IsURLShown() override;
+    bool IsRecordShown() override;
+    bool IsCommentShown() override;
+    std::vector<uint32_t> GetListedFields() override { return m_listed; }
+    std::string GetFooter() override;
+    uint32_t GetDatabaseID() override { return m_did; }
+    int32_t GetRecordNumber() override { return m_number; }
+    uint32_t GetFieldID() override;
+    uint32_t GetRelationID() override { return m_relationID; }
+    uint32_t GetSourceDatabaseID() override { return m_sourceDID; }
+    int32_t GetCount() override { return m_count; }
+    std::string GetReplacedText() override { return m_replaced; }
+    std::string GetReplacementText() override { return m_replacement; }
+    std::string GetConditionValueText() override;
+    int32_t GetOperatorCode() override;
+    bool IsChange() override { return m_change; }
+    uint32_t GetCommentID() override { return m_commentID; }
+    uint32_t GetAssigneeID() override { return m_assigneeID; }
+    uint32_t GetLinkUserID() override { return m_linkUserID; }
+    int32_t GetKind() override { return m_kind; }
+    int32_t GetConditionType() override;
+    bool IsFieldShown(HObject* record, uint32_t fid) override;
 
 private:
-    std::string GetApplicationName();
-    std::string GetRecordWord();
-    std::string FormatActorText();
-    std::string RecordLine(const char* format);
-    std::string FormatBulkEditedText();
-    std::string FormatReLookupText();
-    std::string FormatCopiedText();
-    std::string FormatRecordValueText();
-    std::string FormatFieldUpdatedText();
-    std::string FormatCommentAddedText();
-    std::string FormatAssignedText();
-    std::string ConditionValueText();
-    HObject* Inner();
-    HObject* Record();
-    HObject* Comment();
-    HDBField* Field(uint32_t fid);
-    uint32_t EventFieldID();
-
     int32_t m_kind;
     HDBNotificationCondition& m_condition;
     uint32_t m_did = 0;
@@ -128,6 +194,8 @@ private:
     uint32_t m_commentID = 0, m_assigneeID = 0, m_linkUserID = 0;
     std::vector<uint32_t> m_listed;
     std::set<uint32_t> m_readable;
+    bool m_valueTextMade = false;
+    std::string m_valueText;
 };
 
 // "\r\n" becomes one blank, then every other CR and LF; with maxChars > 0

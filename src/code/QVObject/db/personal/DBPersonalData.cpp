@@ -149,6 +149,15 @@ void SetRecordAccessTime(uint32_t did, uint32_t key)
     times->SetValue(key, HValue().SetTimeStamp(GetGeneralSystem()->GetRequestTime()));
 }
 
+std::vector<HObject*> GetRecordNotices(uint32_t did)
+{
+    auto* data = InterfaceOf<HTarget>(FindAppData(did));
+    std::vector<HObject*> notices;
+    EveryCollectionMember(data ? data->GetRelation("RecordNotices") : nullptr,
+                          [&](HObject* notice) { notices.push_back(notice); });
+    return notices;
+}
+
 HObject* FindRecordNotice(uint32_t did, int32_t number)
 {
     auto* data = InterfaceOf<HTarget>(FindAppData(did));
@@ -174,7 +183,9 @@ HObject* NewRecordNotice(uint32_t did)
         if (!all || !notice || !all->AddTail(notice))
             HTHROW(HServerException, kNotFound);
     }
+    // A notice from the pool must not bring back the notice it once covered.
     notice->RemoveAllProperties();
+    notice->RemoveObject("BackUp");
     HCollection* notices = RelationList(data, "RecordNotices");
     if (!notices || !notices->AddTail(notice))
         HTHROW(HServerException, kNotFound);
@@ -187,6 +198,7 @@ void RemoveRecordNotice(uint32_t did, int32_t number)
     if (!notice)
         return;
     notice->RemoveAllProperties();
+    notice->RemoveObject("BackUp");
     RelationList(GetPersonalAppData(did), "RecordNotices")->Remove(notice);
     RelationList(PersonalDB(true), "RecordNoticesPool")->AddTail(notice);
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "TXTools/values/HValue.h"
 
@@ -33,6 +34,9 @@ void SetTouchViewFields(uint32_t did, const HProperties& arguments);
 HValue GetRecordAccessTime(uint32_t did, uint32_t key);
 void SetRecordAccessTime(uint32_t did, uint32_t key);
 
+// The logged-in user's notices of the database, in stored order; none for
+// a guest.
+std::vector<HObject*> GetRecordNotices(uint32_t did);
 // The first of the database's notices for the record number, or null.
 HObject* FindRecordNotice(uint32_t did, int32_t number);
 // A notice without properties in the database's "RecordNotices", from the

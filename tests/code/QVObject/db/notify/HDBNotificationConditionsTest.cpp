@@ -655,4 +655,62 @@ TEST_F(HDBNotificationConditionsTest, EveryChangeNeedsTheDatabasesDesignRight)
     });
 }
 
+// A database made from a file of another installation keeps its conditions
+// but not the ids of that installation's users and groups.
+TEST_F(HDBNotificationConditionsTest, ClearingTheTargetsKeepsOnlyWhatNamesNoUser)
+{
+    for (HDBNotificationCondition* each :
+         {condition, GetOrCreateRemindSettings(inner)->NewCondition()}) {
+        each->AddInternalUID(Id(second->GetID()));
+        each->AddInternalUID(Text("Creator"));
+        each->AddMentionUID(Id(sales->GetID()));
+        each->AddMentionUID(Text("F12"));
+        each->AddUID(second->GetID());
+        each->AddAddress("x@example.com");
+    }
+    const uint32_t remindID = FindRemindSettings(inner)->GetHead()->GetID();
+    auto texts = [](HVector* items) {
+        std::vector<std::string> all;
+        for (int32_t i = 0; items && i < items->GetCount(); ++i)
+            all.emplace_back(items->GetAt(i)->GetString());
+        return all;
+    };
+    ClearConditionTargets(inner);
+    EXPECT_EQ(texts(condition->GetInternalUIDs()), std::vector<std::string>{"Creator"});
+    EXPECT_EQ(texts(condition->GetMentionUIDs()), std::vector<std::string>{"F12"});
+    EXPECT_EQ(condition->GetUIDs()->GetCount(), 0);
+    EXPECT_EQ(condition->GetAddresses()->GetCount(), 0);
+    // The reminders are cleared on their own.
+    HDBNotificationCondition* remind = FindRemindSettings(inner)->GetCondition(remindID);
+    EXPECT_EQ(remind->GetInternalUIDs()->GetCount(), 2);
+    EXPECT_EQ(remind->GetAddresses()->GetCount(), 1);
+    ClearRemindTargets(inner);
+    EXPECT_EQ(texts(remind->GetInternalUIDs()), std::vector<std::string>{"Creator"});
+    EXPECT_EQ(texts(remind->GetMentionUIDs()), std::vector<std::string>{"F12"});
+    EXPECT_EQ(remind->GetUIDs()->GetCount(), 0);
+    // A database without lists has nothing to clear.
+    HDBDatabase* empty = NewDatabase("Empty");
+    ClearConditionTargets(InnerOf(empty));
+    ClearRemindTargets(InnerOf(empty));
+    EXPECT_EQ(FindNotificationConditions(InnerOf(empty)), nullptr);
+}
+
+// A working copy is guarded by the command that hands it out (it lies in
+// the editor's drafts): the copy itself refuses nothing, a stored condition
+// keeps the design right of its store's database.
+TEST_F(HDBNotificationConditionsTest, AWorkingCopyOutsideTheDatabaseCanBeEdited)
+{
+    HDBDatabase* other = NewDatabase("Drafts");
+    auto* copy = dynamic_cast<HDBNotificationCondition*>(
+        GetChildObject(InnerOf(other), "Cond", IFACE_TARGET, HDBNotificationCondition::kClassName));
+    ASSERT_NE(copy, nullptr);
+    Entry(Grant(other, 0, "EditAccess"), owner, HDBBaseAccess::kAll);
+    As(second);
+    EXPECT_NE(ThrownCode([&] { copy->AddAddress("a@example.com"); }), 0);
+    copy->SetWorkingCopy(true);
+    copy->AddAddress("a@example.com");
+    copy->SetSubject("");
+    EXPECT_EQ(copy->GetAddresses()->GetCount(), 1);
+}
+
 } // namespace

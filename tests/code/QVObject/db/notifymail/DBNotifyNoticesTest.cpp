@@ -13,7 +13,11 @@
 #include "QVObject/common/HInternalAlertData.h"
 #include "QVObject/db/notifymail/DBNotifyEvents.h"
 #include "QVObject/db/notifymail/DBNotifyNotices.h"
+#include "QVObject/db/notifymail/HDBNotifyList.h"
 #include "QVObject/db/notifymail/HMailHeaderCreator.h"
+#include "QVObject/db/comments/HDBRecordComments.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/personal/DBPersonalData.h"
 #include "QVObject/mailclient/SmtpClient.h"
 #include "objects/shell/HGeneralServer.h"
@@ -163,6 +167,103 @@ TEST_F(DBNotifyNoticesTest, NewerEntryWinsAndReminderHoldsItsPlace)
     // Unknown condition types and databases are ignored.
     ApplyRecordNotice(Entry(5, 6000, 13, "x"), 10);
     EXPECT_EQ(nullptr, FindRecordNotice(did, 5));
+}
+
+// Comments of a record were deleted: the entry carries no comment id. What
+// the notice then shows follows the comments left, weighed against the
+// notice a comment notice covered.
+TEST_F(DBNotifyNoticesTest, DeletedCommentsGiveWayToWhatTheyCovered)
+{
+    HObject* inner = InnerOf(database);
+    const int32_t number = NewRecordInDatabase(inner, 0)->GetProperty("RNumber")->GetInt();
+    auto comment = [&](int32_t time, const char* subject) {
+        HInternalAlertData alert = Entry(number, time, 10, subject);
+        alert.Lines.push_back("77");
+        return alert;
+    };
+    auto deleted = [&](int32_t time) { return Entry(number, time, 10, "deleted"); };
+    struct Step {
+        const char* what;
+        HInternalAlertData entry;
+        int kind;
+        const char* subject;  // the notice's afterwards; null: no notice
+        const char* backUp;   // its backup's subject; null: none
+    };
+    const Step steps[] = {
+        {"an edit", Entry(number, 1000, 2, "edit"), 10, "edit", nullptr},
+        {"a comment covers the edit", comment(1100, "comment"), 13, "comment", "edit"},
+        {"all comments deleted: the edit is back", deleted(1200), 13, "edit", nullptr},
+        {"a second comment covers it again", comment(1300, "comment 2"), 13, "comment 2", "edit"},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(1, ApplyRecordNotice(step.entry, step.kind)) << step.what;
+        HObject* notice = FindRecordNotice(did, number);
+        ASSERT_NE(notice, nullptr) << step.what;
+        EXPECT_EQ(step.subject, Text(notice, "Subject")) << step.what;
+        HObject* backUp = notice->GetObject("BackUp");
+        EXPECT_EQ(step.backUp ? step.backUp : "", Text(backUp, "Subject")) << step.what;
+        EXPECT_EQ(step.backUp != nullptr, backUp != nullptr) << step.what;
+    }
+    // Without a covered notice the comment notice goes altogether.
+    RemoveRecordNotice(did, number);
+    ApplyRecordNotice(comment(1400, "comment 3"), 13);
+    ASSERT_NE(FindRecordNotice(did, number), nullptr);
+    ApplyRecordNotice(deleted(1500), 13);
+    EXPECT_EQ(FindRecordNotice(did, number), nullptr);
+
+    // A comment is left: a newer one than the covered notice takes the
+    // notice over, with its writer and text.
+    ApplyRecordNotice(Entry(number, 1000, 2, "edit"), 10);
+    ApplyRecordNotice(comment(1600, "comment 4"), 13);
+    system.requestTime = 2000;
+    HDBRecordComments* comments = GetComments(FindRecordByNumber(inner, number));
+    const uint32_t left = comments->AddComment(1, "line one\r\nline two", 0);
+    ApplyRecordNotice(deleted(2100), 13);
+    HObject* notice = FindRecordNotice(did, number);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(Text(notice, "Data"), "line one line two");
+    EXPECT_EQ(notice->GetProperty("CondType")->GetInt(), 10);
+    EXPECT_EQ(Text(notice, "Type"), "rf");
+    EXPECT_EQ(Text(notice->GetObject("BackUp"), "Subject"), "edit");
+    // An edit newer than the comment left wins over it.
+    comments->RemoveComment(left);
+    system.requestTime = 2500;
+    comments->AddComment(2, "older", 0);
+    RemoveRecordNotice(did, number);
+    ApplyRecordNotice(Entry(number, 3000, 2, "edit 2"), 10);
+    ApplyRecordNotice(deleted(3100), 13);
+    EXPECT_EQ(Text(FindRecordNotice(did, number), "Subject"), "edit 2");
+    EXPECT_EQ(FindRecordNotice(did, number)->GetObject("BackUp"), nullptr);
+    // A reminder notice is never touched by a deletion.
+    ApplyRecordNotice(Entry(number, 3200, 12, "remind"), 18);
+    ApplyRecordNotice(deleted(3300), 13);
+    EXPECT_EQ(Text(FindRecordNotice(did, number), "Subject"), "remind");
+}
+
+TEST_F(DBNotifyNoticesTest, TheNoticeListIsTheUsersOwnNewestFirst)
+{
+    struct Given {
+        int32_t number;
+        int32_t time;
+        const char* subject;
+    };
+    for (const Given& entry : {Given{1, 3000, "middle"}, Given{2, 5000, "newest"}, Given{3, 1000, "oldest"}})
+        ApplyRecordNotice(Entry(entry.number, entry.time, 2, entry.subject), 10);
+    auto walk = [&](uint32_t database) {
+        std::vector<std::string> subjects;
+        HDBNotifyList* list = GetNotifyList(database);
+        for (HIterator* it = list->GetIterator(); it->HasNext();)
+            subjects.push_back(Text(it->GetNext(), "Subject"));
+        return subjects;
+    };
+    EXPECT_EQ(walk(did), (std::vector<std::string>{"newest", "middle", "oldest"}));
+    EXPECT_EQ(GetNotifyList(did)->GetCount(), 3);
+    // Another database's list is empty, and so is every list of another user.
+    EXPECT_TRUE(walk(did + 1000).empty());
+    As(second);
+    EXPECT_TRUE(walk(did).empty());
+    As(nullptr);
+    EXPECT_TRUE(walk(did).empty());
 }
 
 }  // namespace

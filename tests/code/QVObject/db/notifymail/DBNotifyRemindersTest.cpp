@@ -155,4 +155,37 @@ TEST_F(DBNotifyRemindersTest, AClockSetBackRunsAgain)
     EXPECT_EQ(4u, s_queued.size());
 }
 
+TEST_F(DBNotifyRemindersTest, TheRemindFieldIsCheckedAndIndexed)
+{
+    GetDBShellHooks().isCommandLine = nullptr;
+    As(owner);
+    HDBField* text = NewField("String");
+    HDBField* moment = NewField("DateTime");
+    struct Case {
+        std::string fid;
+        bool remindable;
+        HObject* indexed;  // the field whose "Index" must then exist
+    };
+    const Case cases[] = {
+        {"CTime", true, nullptr},
+        {"MTime", true, nullptr},
+        {"ctime", false, nullptr},
+        {"Name", false, nullptr},
+        {"", false, nullptr},
+        {std::to_string(text->GetID()), false, nullptr},
+        {"99999", false, nullptr},
+        {"12x", false, nullptr},
+        {std::to_string(due->GetID()), true, due},
+        {std::to_string(moment->GetID()), true, moment},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckRemindField(did, c.fid.c_str()), c.remindable) << c.fid;
+        if (c.indexed) {
+            EXPECT_NE(FindField(GetDatabaseInner(did, 1), c.indexed->GetID())->GetObject("Index"), nullptr) << c.fid;
+        }
+    }
+    EXPECT_NE(GetDatabaseInner(did, 1)->GetObject("CreateTimeIndex"), nullptr);
+    EXPECT_EQ(FindField(GetDatabaseInner(did, 1), text->GetID())->GetObject("Index"), nullptr);
+}
+
 }  // namespace
