@@ -5,11 +5,21 @@
 #include <memory>
 
 #include "QV/command/HQVCommand.h"
+#include "QV/dbcommand/HDBFeedCommand.h"
+#include "QV/dbcommand/HDBFolderCommand.h"
+#include "QV/dbcommand/HDBLibraryLogCommand.h"
+#include "QV/dbcommand/HDBMyLinkCommand.h"
+#include "QV/dbcommand/HDBOnlineDBCommand.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
 // Each area's command object, made with the table and kept for the life of
 // the process.
 struct HDBCommandObjects::Members {
+    HDBFeedCommand feed;
+    HDBFolderCommand folder;
+    HDBLibraryLogCommand libraryLog;
+    HDBMyLinkCommand myLink;
+    HDBOnlineDBCommand onlineDB;
 };
 
 HDBCommandObjects::HDBCommandObjects() : m_members(new Members) {}
@@ -28,8 +38,8 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         HObject* object;
     } rows[] = {
         {"DB", nullptr},
-        {"LibraryLog", nullptr},
-        {"DBFolder", nullptr},
+        {"LibraryLog", &m.libraryLog},
+        {"DBFolder", &m.folder},
         {"Database", nullptr},
         {"Field", nullptr},
         {"Query", nullptr},
@@ -40,16 +50,16 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"Graph", nullptr},
         {"Customize", nullptr},
         {"DBNotification", nullptr},
-        {"MyLink", nullptr},
+        {"MyLink", &m.myLink},
         {"FormView", nullptr},
         {"Template", nullptr},
         {"MailRecord", nullptr},
         {"RecordCopy", nullptr},
-        {"Feed", nullptr},
+        {"Feed", &m.feed},
         {"RecordComment", nullptr},
         {"FieldFormat", nullptr},
         {"Task", nullptr},
-        {"OnlineDB", nullptr},
+        {"OnlineDB", &m.onlineDB},
         {"Sort", nullptr},
         {"WistarUserSync", nullptr},
     };
