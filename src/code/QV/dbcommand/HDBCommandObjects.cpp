@@ -10,6 +10,7 @@
 #include "QV/dbcommand/HDBLibraryLogCommand.h"
 #include "QV/dbcommand/HDBMyLinkCommand.h"
 #include "QV/dbcommand/HDBOnlineDBCommand.h"
+#include "QV/dbcommand/HDBTemplateCommand.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
 // Each area's command object, made with the table and kept for the life of
@@ -20,6 +21,7 @@ struct HDBCommandObjects::Members {
     HDBLibraryLogCommand libraryLog;
     HDBMyLinkCommand myLink;
     HDBOnlineDBCommand onlineDB;
+    HDBTemplateCommand templates;
 };
 
 HDBCommandObjects::HDBCommandObjects() : m_members(new Members) {}
@@ -52,7 +54,7 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"DBNotification", nullptr},
         {"MyLink", &m.myLink},
         {"FormView", nullptr},
-        {"Template", nullptr},
+        {"Template", &m.templates},
         {"MailRecord", nullptr},
         {"RecordCopy", nullptr},
         {"Feed", &m.feed},
