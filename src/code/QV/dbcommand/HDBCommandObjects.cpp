@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "QV/command/HQVCommand.h"
+#include "QV/dbcommand/HDBCustomizeCommand.h"
 #include "QV/dbcommand/HDBFeedCommand.h"
 #include "QV/dbcommand/HDBFolderCommand.h"
 #include "QV/dbcommand/HDBLibraryLogCommand.h"
@@ -16,6 +17,7 @@
 // Each area's command object, made with the table and kept for the life of
 // the process.
 struct HDBCommandObjects::Members {
+    HDBCustomizeCommand customize;
     HDBFeedCommand feed;
     HDBFolderCommand folder;
     HDBLibraryLogCommand libraryLog;
@@ -50,7 +52,7 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"Relation", nullptr},
         {"Totaling", nullptr},
         {"Graph", nullptr},
-        {"Customize", nullptr},
+        {"Customize", &m.customize},
         {"DBNotification", nullptr},
         {"MyLink", &m.myLink},
         {"FormView", nullptr},
