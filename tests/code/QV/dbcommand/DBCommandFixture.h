@@ -55,6 +55,17 @@ inline std::string CallCommand(HObject& command, const char* method, const Comma
     return code ? "code " + std::to_string(code) : answer;
 }
 
+// The name as written, in lower case and in upper case (ASCII).
+inline std::vector<std::string> Spellings(const char* name)
+{
+    std::string lower(name), upper(name);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return {name, lower, upper};
+}
+
 class DBCommandFixture : public DBDesignRightTest {
 protected:
     using Parameters = CommandParameters;
@@ -103,26 +114,22 @@ protected:
     void ExpectEveryNameInAnyCase(HObject& command, const std::vector<MethodRow>& rows)
     {
         for (const MethodRow& row : rows) {
-            std::string lower(row.name), upper(row.name);
-            for (char& c : lower)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            for (char& c : upper)
-                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            const std::vector<std::string> spellings = Spellings(row.name);
             const std::vector<HValue> enough(static_cast<size_t>(row.minimum), Int(static_cast<int32_t>(did)));
             // Without the posted form every changing method refuses, so
             // the spellings meet the same state.
             As(nullptr);
             system.formPost = false;
             const std::string guest = Call(command, row.name, {}, enough);
-            EXPECT_EQ(Call(command, lower.c_str(), {}, enough), guest) << row.name;
-            EXPECT_EQ(Call(command, upper.c_str(), {}, enough), guest) << row.name;
+            for (const std::string& spelling : spellings)
+                EXPECT_EQ(Call(command, spelling.c_str(), {}, enough), guest) << spelling;
             system.formPost = true;
             As(owner);
             CommitAll();
             if (row.minimum > 0) {
                 const std::vector<uint64_t> before = ChangeCounts();
                 const std::vector<HValue> fewer(static_cast<size_t>(row.minimum - 1), Int(static_cast<int32_t>(did)));
-                EXPECT_EQ(Call(command, upper.c_str(), {}, fewer), "(null)") << row.name;
+                EXPECT_EQ(Call(command, spellings[2].c_str(), {}, fewer), "(null)") << row.name;
                 EXPECT_FALSE(AnyStoreChanged(before)) << row.name;
             }
         }

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 
 #include "DBCommandFixture.h"
@@ -44,17 +43,13 @@ TEST_F(HDBOnlineDBCommandTest, EveryNameInAnyCaseAndNothingForGuests)
                 {"SearchDBsByCondition", 1}, {"GetOnlineDBBaseURL", 0}};
     As(nullptr);
     for (const auto& row : rows) {
-        std::string lower(row.name), upper(row.name);
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (char& c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::vector<std::string> spellings = Spellings(row.name);
         const std::vector<HValue> enough(static_cast<size_t>(row.minimum), Int(1));
-        for (const std::string& name : {std::string(row.name), lower, upper}) {
+        for (const std::string& name : spellings) {
             EXPECT_EQ(Call(name.c_str(), {{"SSID", HValue().SetString("1x")}}, enough), "code 10102") << name;
         }
         if (row.minimum > 0) {
-            EXPECT_EQ(Call(upper.c_str()), "(null)") << row.name;
+            EXPECT_EQ(Call(spellings[2].c_str()), "(null)") << row.name;
         }
     }
     EXPECT_EQ(Call("NoSuchMethod"), "(null)");

@@ -90,12 +90,7 @@ TEST_F(HDBTemplateCommandTest, EveryNameInAnyCase)
 {
     system.formPost = false;
     for (const char* name : {"CreateFromLibrary", "Modify", "Delete", "ImportDBM", "AddDBM"}) {
-        std::string lower(name), upper(name);
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (char& c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        for (const std::string& spelling : {std::string(name), lower, upper})
+        for (const std::string& spelling : Spellings(name))
             EXPECT_EQ(Call(spelling.c_str(), {}, {Int(1)}), "code 14011") << spelling;
     }
     EXPECT_EQ(Call("NoSuchMethod"), "(null)");
