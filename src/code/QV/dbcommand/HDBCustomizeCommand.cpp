@@ -9,6 +9,7 @@
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/catalogue/DBScriptEdits.h"
 #include "QVObject/db/links/HDBScripts.h"
+#include "QVObject/db/records/HDBDraftKey.h"
 #include "TXTools/files/FileOperations.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr int kMissing = 501;
+constexpr int kNotMade = 502;
 
 // The request's draft's "Menus"; 501 without a draft.
 HVector* DraftMenus()
@@ -49,6 +51,7 @@ HUploadedFile* UploadOf(const char* part)
 const HValue* HDBCustomizeCommand::Call(const char* method, HArgs& args)
 {
     static const HCommandMethod<HDBCustomizeCommand> table[] = {
+        {"MakeDraft", 0, &HDBCustomizeCommand::MakeDraft},
         {"AddFeature", 0, &HDBCustomizeCommand::AddFeature},
         {"AddScript", 0, &HDBCustomizeCommand::AddScript},
         {"Remove", 0, &HDBCustomizeCommand::Remove},
@@ -60,6 +63,16 @@ const HValue* HDBCustomizeCommand::Call(const char* method, HArgs& args)
         {"DeleteScript", 0, &HDBCustomizeCommand::DeleteScript},
     };
     return DispatchCommand(*this, table, method, args);
+}
+
+const HValue* HDBCustomizeCommand::MakeDraft(HArgs&)
+{
+    const HDBDraftKey key(nullptr);
+    HObject* draft = GetGeneralSystem()->GetDraftObjectByKey(key.GetText().GetText(), nullptr, false);
+    if (!draft)
+        HTHROW(HServerException, kNotMade);
+    CopyCustomizeSettings(draft, GetRequestArgs());
+    return CommandText(key.GetText());
 }
 
 const HValue* HDBCustomizeCommand::AddFeature(HArgs&)

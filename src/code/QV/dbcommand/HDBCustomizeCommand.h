@@ -12,6 +12,8 @@ class HDBCustomizeCommand : public HCommandBase {
 public:
     const HValue* Call(const char* method, HArgs& args) override;
 
+    // A new draft of the request's settings: its key.
+    const HValue* MakeDraft(HArgs& args);
     // Every request "MenuOn" that names a feature joins the draft's "Menus".
     const HValue* AddFeature(HArgs& args);
     // (database id): every request "SID" that is a script of the database

@@ -11,6 +11,7 @@
 #include "QV/dbcommand/HDBCustomizeCommand.h"
 #include "QVObject/db/catalogue/DBCustomize.h"
 #include "QVObject/db/links/HDBScripts.h"
+#include "QVObject/db/records/HDBDraftKey.h"
 #include "objects/model/HVector.h"
 
 namespace {
@@ -20,7 +21,13 @@ class DraftSystem : public OneStoreTestSystem {
 public:
     DraftSystem(HDatabase& store, HObject* draftObject) : OneStoreTestSystem(store), draft(draftObject) {}
     HObject* GetDraftObject(bool) override { return draft; }
+    HObject* GetDraftObjectByKey(const char* key, const char* name, bool admin) override
+    {
+        asked = std::string(key) + (name ? "|name" : "") + (admin ? "|admin" : "");
+        return draft;
+    }
     HObject* draft;
+    std::string asked;
 };
 
 class HDBCustomizeCommandTest : public DBCommandFixture {
@@ -41,7 +48,8 @@ protected:
 
 TEST_F(HDBCustomizeCommandTest, EveryNameInAnyCase)
 {
-    ExpectEveryNameInAnyCase(command, {{"AddFeature", 0},
+    ExpectEveryNameInAnyCase(command, {{"MakeDraft", 0},
+                                       {"AddFeature", 0},
                                        {"AddScript", 0},
                                        {"Remove", 0},
                                        {"SetMenu", 0},
@@ -73,6 +81,18 @@ TEST_F(HDBCustomizeCommandTest, TheDraftCollectsKnownFeaturesAndTheDatabasesScri
         EXPECT_EQ(Menus(draft), "CSV:feed:" + sid);
         EXPECT_EQ(Call(command, "Remove", {{"MenuOff", Text("CSV")}, {"MenuOff", Text("xml")}}), "(null)");
         EXPECT_EQ(Menus(draft), "feed:" + sid);
+        // A new draft gets the request's settings under a new key of the
+        // acting user, whoever may design the database.
+        drafting.loginUser = second;
+        const std::string key =
+            Call(command, "MakeDraft", {{"Memo", Text("draft memo")}, {"Menus", Text("xml")}, {"inline", Text("1")}});
+        EXPECT_EQ(drafting.asked, key);
+        EXPECT_EQ(HDBDraftKey(key.c_str()).GetSlot(), HDBDraftKey::GetCurrentSlot(drafting.requestTime));
+        EXPECT_STREQ(draft->GetProperty("Memo")->GetText(), "draft memo");
+        EXPECT_TRUE(draft->GetProperty("NoInline")->IsEmpty());
+        EXPECT_EQ(Menus(draft), "xml");
+        drafting.draft = nullptr;
+        EXPECT_EQ(Call(command, "MakeDraft"), "code 502");
     }
     // The fixture's system again, which the draft system's end cleared.
     SetSystem(&system);

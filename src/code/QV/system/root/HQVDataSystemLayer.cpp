@@ -664,7 +664,12 @@ HObject* HQVDataSystemLayer::GetDraftObject(bool admin)
     HBasicString<> ssid, record;
     GetRequestParameterText("SSID", ssid);
     GetRequestParameterText("DRKey", record);
-    const HDBDraftKey key(ssid.GetText());
+    return GetDraftObjectByKey(ssid.GetText(), record.GetText(), admin);
+}
+
+HObject* HQVDataSystemLayer::GetDraftObjectByKey(const char* keyText, const char* name, bool admin)
+{
+    const HDBDraftKey key(keyText);
     if (key.GetSlot() == 0)
         return nullptr;
     HObject* root = GetDraftRoot(admin, true);
@@ -672,8 +677,8 @@ HObject* HQVDataSystemLayer::GetDraftObject(bool admin)
         return nullptr;
     HObject* slot = GetChildObject(root, SlotName(key.GetSlot()).GetText(), IFACE_TARGET, "Object");
     HObject* draft = GetChildObject(slot, key.GetText().GetText(), IFACE_TARGET, "Object");
-    if (!record.IsEmpty())
-        draft = GetChildObject(draft, record.GetText(), IFACE_TARGET, "Object");
+    if (name && *name)
+        draft = GetChildObject(draft, name, IFACE_TARGET, "Object");
     DropNextSlot(root, key, GetRequestTime());
     return draft;
 }

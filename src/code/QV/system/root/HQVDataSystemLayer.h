@@ -141,6 +141,7 @@ public:
     // When the key is of the current slot, the drafts of the slot whose
     // turn comes next are dropped.
     HObject* GetDraftObject(bool admin) override;
+    HObject* GetDraftObjectByKey(const char* key, const char* name, bool admin) override;
     // The same object removed ("DRKey"'s child, else the key's object),
     // with the same turn of the slots; nothing is made.
     void DeleteDraftObject(bool admin);
