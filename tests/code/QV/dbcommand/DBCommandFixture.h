@@ -21,8 +21,55 @@
 
 #include "QV/command/HCommandBase.h"
 #include "QV/server/HCGIArgs.h"
+#include "QVObject/db/catalogue/DBShellHooks.h"
+#include "QVObject/db/templates/DBOnlineCatalogue.h"
+#include "TXTools/files/UserDirectory.h"
+#include "objects/shell/HServerServices.h"
+#include "objects/shell/HSystemServices.h"
+#include "objects/store/DatabasePath.h"
 #include "db/DesignRightTestSupport.h"
 #include "objects/model/HArgs.h"
+
+// What the program bound at start and the database fixtures replace for a
+// test: kept when the fixture is made, put back when it is gone, so that
+// the tests of the program that follow in this binary find it.
+class ProgramStateKeeper {
+public:
+    ProgramStateKeeper()
+        : m_shellHooks(GetDBShellHooks()), m_catalogueHooks(GetDBOnlineCatalogueHooks()), m_system(Current(&GetSystem)),
+          m_server(Current(&GetServer)), m_userDirectory(GetUserDirectory().GetText() ? GetUserDirectory().GetText() : ""),
+          m_dataFolder(GetDataFolderName())
+    {
+    }
+    ~ProgramStateKeeper()
+    {
+        GetDBShellHooks() = m_shellHooks;
+        GetDBOnlineCatalogueHooks() = m_catalogueHooks;
+        SetSystem(m_system);
+        SetServer(m_server);
+        SetUserDirectory(m_userDirectory.empty() ? nullptr : m_userDirectory.c_str());
+        SetDataFolderName(m_dataFolder.c_str());
+    }
+
+private:
+    // The object the getter answers; null when there is none (it throws then).
+    template <class Object>
+    static Object* Current(Object* (*getter)())
+    {
+        try {
+            return getter();
+        } catch (...) {
+            return nullptr;
+        }
+    }
+
+    HDBShellHooks m_shellHooks;
+    HDBOnlineCatalogueHooks m_catalogueHooks;
+    HSystemServices* m_system;
+    HServerServices* m_server;
+    std::string m_userDirectory;
+    std::string m_dataFolder;
+};
 
 // Request parameters in request order; a name may come more than once.
 using CommandParameters = std::vector<std::pair<std::string, HValue>>;
@@ -66,7 +113,7 @@ inline std::vector<std::string> Spellings(const char* name)
     return {name, lower, upper};
 }
 
-class DBCommandFixture : public DBDesignRightTest {
+class DBCommandFixture : private ProgramStateKeeper, public DBDesignRightTest {
 protected:
     using Parameters = CommandParameters;
 

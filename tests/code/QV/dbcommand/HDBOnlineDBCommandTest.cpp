@@ -12,13 +12,21 @@
 #include "DBCommandFixture.h"
 #include "QV/dbcommand/HDBOnlineDBCommand.h"
 #include "db/templates/OnlineCatalogueFixture.h"
+#include "objects/store/DatabasePath.h"
 
 namespace {
 
 using namespace online_catalogue_test;
 
-class HDBOnlineDBCommandTest : public DBOnlineCatalogueTest {
+class HDBOnlineDBCommandTest : private ProgramStateKeeper, public DBOnlineCatalogueTest {
 protected:
+    void SetUp() override
+    {
+        // The catalogue lies below the default data folder, whatever the
+        // program's tests before set.
+        SetDataFolderName("data");
+        DBOnlineCatalogueTest::SetUp();
+    }
     void TearDown() override
     {
         ClearRequestParameters();

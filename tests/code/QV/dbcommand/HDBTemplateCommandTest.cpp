@@ -21,10 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class HDBTemplateCommandTest : public DBTemplateFilesTest {
+class HDBTemplateCommandTest : private ProgramStateKeeper, public DBTemplateFilesTest {
 protected:
     void SetUp() override
     {
+        // The stores lie below the default data folder, whatever the
+        // program's tests before set.
+        SetDataFolderName("data");
         DBTemplateFilesTest::SetUp();
         fs::create_directories(system.fileDirectory);
         source = CreateDatabaseNamed("Orders");
