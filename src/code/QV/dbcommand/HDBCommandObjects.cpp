@@ -20,6 +20,13 @@
 #include "QV/dbcommand/HDBRecordCommentCommand.h"
 #include "QV/dbcommand/HDBRecordCopyCommand.h"
 #include "QV/dbcommand/HDBNotificationCommand.h"
+#include "QV/dbcommand/HDBCustomizeCommand.h"
+#include "QV/dbcommand/HDBFeedCommand.h"
+#include "QV/dbcommand/HDBFolderCommand.h"
+#include "QV/dbcommand/HDBLibraryLogCommand.h"
+#include "QV/dbcommand/HDBMyLinkCommand.h"
+#include "QV/dbcommand/HDBOnlineDBCommand.h"
+#include "QV/dbcommand/HDBTemplateCommand.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
 // Each area's command object, made with the table and kept for the life of
@@ -40,6 +47,13 @@ struct HDBCommandObjects::Members {
     HDBRecordCopyCommand recordCopy;
     HDBRecordCommentCommand recordComment;
     HDBNotificationCommand notification;
+    HDBCustomizeCommand customize;
+    HDBFeedCommand feed;
+    HDBFolderCommand folder;
+    HDBLibraryLogCommand libraryLog;
+    HDBMyLinkCommand myLink;
+    HDBOnlineDBCommand onlineDB;
+    HDBTemplateCommand templates;
 };
 
 HDBCommandObjects::HDBCommandObjects() : m_members(new Members) {}
@@ -58,8 +72,8 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         HObject* object;
     } rows[] = {
         {"DB", &m.db},
-        {"LibraryLog", nullptr},
-        {"DBFolder", nullptr},
+        {"LibraryLog", &m.libraryLog},
+        {"DBFolder", &m.folder},
         {"Database", nullptr},
         {"Field", &m.field},
         {"Query", &m.query},
@@ -68,18 +82,18 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"Relation", &m.relation},
         {"Totaling", &m.totaling},
         {"Graph", &m.graph},
-        {"Customize", nullptr},
+        {"Customize", &m.customize},
         {"DBNotification", &m.notification},
-        {"MyLink", nullptr},
+        {"MyLink", &m.myLink},
         {"FormView", &m.formView},
-        {"Template", nullptr},
+        {"Template", &m.templates},
         {"MailRecord", nullptr},
         {"RecordCopy", &m.recordCopy},
-        {"Feed", nullptr},
+        {"Feed", &m.feed},
         {"RecordComment", &m.recordComment},
         {"FieldFormat", nullptr},
         {"Task", &m.task},
-        {"OnlineDB", nullptr},
+        {"OnlineDB", &m.onlineDB},
         {"Sort", &m.sort},
         {"WistarUserSync", &m.userSync},
     };

@@ -67,7 +67,7 @@ uint32_t RequireDesigner(bool writing = false)
 // The caller has checked the design right.
 HDBNotificationCondition* DraftCondition(const HDBDraftKey& key)
 {
-    HObject* draft = GetQVSystem()->GetDraftObjectByKey(key);
+    HObject* draft = GetQVSystem()->GetDraftObjectByKey(key.GetText().GetText(), nullptr, false);
     if (!draft)
         return nullptr;
     auto* condition = dynamic_cast<HDBNotificationCondition*>(

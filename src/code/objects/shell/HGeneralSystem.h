@@ -41,6 +41,9 @@ public:
     // administrator's area when admin is set); null when the request names
     // none or the layer keeps no drafts.
     virtual HObject* GetDraftObject(bool /*admin*/) { return nullptr; }
+    // The same for a key (and the key's child of that name when one is
+    // given) that the request does not carry.
+    virtual HObject* GetDraftObjectByKey(const char* /*key*/, const char* /*name*/, bool /*admin*/) { return nullptr; }
 
     // Work that must wait until the request's changes are safely stored,
     // such as a mail that tells of them: the shell runs it once every store

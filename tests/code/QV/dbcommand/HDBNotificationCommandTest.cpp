@@ -27,7 +27,7 @@ protected:
     std::string DraftList(const std::string& key, const char* list)
     {
         return By("taro", [&] {
-            HObject* draft = GetQVSystem()->GetDraftObjectByKey(HDBDraftKey(key.c_str()));
+            HObject* draft = GetQVSystem()->GetDraftObjectByKey(key.c_str(), nullptr, false);
             HObject* cond = draft ? draft->GetObject("Cond") : nullptr;
             auto* items = InterfaceOf<HVector>(cond ? cond->GetObject(list) : nullptr);
             std::string joined;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "NotificationCommandFixture.h"
-#include "QV/dbcommand/HDBObjectCreator.h"
+#include "QVObject/db/catalogue/DBObjectCreator.h"
 #include "QV/dbcommand/HDBVantoNotificationCGIParameter.h"
 #include "QV/dbcommand/HDBVantoNotificationMailPreviewParameter.h"
 #include "QVObject/db/calc/DBCalcFields.h"

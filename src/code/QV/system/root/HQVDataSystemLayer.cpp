@@ -677,20 +677,12 @@ HObject* HQVDataSystemLayer::GetDraftObject(bool admin)
     HBasicString<> ssid, record;
     GetRequestParameterText("SSID", ssid);
     GetRequestParameterText("DRKey", record);
-    const HDBDraftKey key(ssid.GetText());
-    HObject* draft = DraftObjectOf(key, admin);
-    if (draft && !record.IsEmpty())
-        draft = GetChildObject(draft, record.GetText(), IFACE_TARGET, "Object");
-    return draft;
+    return GetDraftObjectByKey(ssid.GetText(), record.GetText(), admin);
 }
 
-HObject* HQVDataSystemLayer::GetDraftObjectByKey(const HDBDraftKey& key)
+HObject* HQVDataSystemLayer::GetDraftObjectByKey(const char* keyText, const char* name, bool admin)
 {
-    return DraftObjectOf(key, false);
-}
-
-HObject* HQVDataSystemLayer::DraftObjectOf(const HDBDraftKey& key, bool admin)
-{
+    const HDBDraftKey key(keyText);
     if (key.GetSlot() == 0)
         return nullptr;
     HObject* root = GetDraftRoot(admin, true);
@@ -698,6 +690,8 @@ HObject* HQVDataSystemLayer::DraftObjectOf(const HDBDraftKey& key, bool admin)
         return nullptr;
     HObject* slot = GetChildObject(root, SlotName(key.GetSlot()).GetText(), IFACE_TARGET, "Object");
     HObject* draft = GetChildObject(slot, key.GetText().GetText(), IFACE_TARGET, "Object");
+    if (name && *name)
+        draft = GetChildObject(draft, name, IFACE_TARGET, "Object");
     DropNextSlot(root, key, GetRequestTime());
     return draft;
 }

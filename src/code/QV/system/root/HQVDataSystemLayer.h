@@ -147,10 +147,7 @@ public:
     // When the key is of the current slot, the drafts of the slot whose
     // turn comes next are dropped.
     HObject* GetDraftObject(bool admin) override;
-    // The user's draft object of that key itself (no "DRKey" child), made
-    // when missing, with the same turn of the slots; null for the empty
-    // key or without the parent.
-    HObject* GetDraftObjectByKey(const HDBDraftKey& key);
+    HObject* GetDraftObjectByKey(const char* key, const char* name, bool admin) override;
     // The same object removed ("DRKey"'s child, else the key's object),
     // with the same turn of the slots; nothing is made.
     void DeleteDraftObject(bool admin);
@@ -264,7 +261,6 @@ private:
     void FlushStatusFiles();
     // The draft root, or null; made when create.
     HObject* GetDraftRoot(bool admin, bool create);
-    HObject* DraftObjectOf(const HDBDraftKey& key, bool admin);
 
     void RestoreDatabase(const char* encodedName, uint32_t id);
 

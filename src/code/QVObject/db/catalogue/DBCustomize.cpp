@@ -71,6 +71,11 @@ bool IsKnownMenu(const char* name)
 void SetCustomizeFromParameters(HObject* customize, const HProperties& parameters)
 {
     RequireDesignRightOf(customize);
+    CopyCustomizeSettings(customize, parameters);
+}
+
+void CopyCustomizeSettings(HObject* customize, const HProperties& parameters)
+{
     for (const char* part : kCopiedParts)
         customize->SetProperty(part, ArgumentValue(parameters, part));
     customize->SetProperty("NoInline", IsEmptyArgument(ArgumentValue(parameters, "inline")) ? "on" : "");

@@ -15,5 +15,8 @@ HObject* GetCustomizeByDID(uint32_t did);
 // letter case).
 bool IsKnownMenu(const char* name);
 void SetCustomizeFromParameters(HObject* customize, const HProperties& parameters);
+// The same settings into the acting user's own draft, which needs no right
+// (they reach a database only through SetCustomizeMenus).
+void CopyCustomizeSettings(HObject* draft, const HProperties& parameters);
 // The parameters on the database's "Customize", the inner object touched.
 void SetCustomizeMenus(uint32_t did, const HProperties& parameters);

@@ -267,8 +267,9 @@ bool IsFeedUsable(HObject* inner, HDBFeed* feed)
     const HValue* time = feed->HTarget::GetProperty("ItemMTimeFID");
     if (time->GetTag() == HValue::kString) {
         const char* text = time->GetText();
-        const bool known = std::strcmp(text, "c") == 0 || std::strcmp(text, "m") == 0
-                           || (std::strcmp(text, "k") == 0 && IsRecordCommentEnabled(inner));
+        // The words are the page's, in either letter case.
+        const bool known = StrICmp(text, "c") == 0 || StrICmp(text, "m") == 0
+                           || (StrICmp(text, "k") == 0 && IsRecordCommentEnabled(inner));
         if (!known)
             return false;
     } else if (!IsFieldOfKind(inner, time, [](int32_t type) { return type == Type::kDateTime; })) {

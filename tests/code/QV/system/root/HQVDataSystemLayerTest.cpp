@@ -151,8 +151,16 @@ TEST_F(DataSystemLayer, DraftObjectsTakeTurnsBySlot)
                   Note(system.GetDraftObject(false) ? "draft of 1/../x" : "no draft of 1/../x");
               })),
               0);
+    // A key the request does not carry, as a command that makes a new one asks.
+    EXPECT_EQ(RunRequest(HServer::kPost, {}, asTaro([&](TestRootSystem& system) {
+                  HObject* draft = system.GetDraftObjectByKey("2-fresh", "rec", false);
+                  HObject* key = draftRoot(system)->GetObject("2")->GetObject("2-fresh");
+                  Note(draft && key && key->GetObject("rec") == draft ? "fresh made" : "fresh missing");
+                  Note(system.GetDraftObjectByKey("7-x", nullptr, false) ? "draft of 7" : "no draft of 7");
+              })),
+              0);
     EXPECT_EQ(Notes(), "made\nno admin draft\nrecord made\n2\nrecord gone\nkey gone\nno draft of 7\n"
-                       "no draft of 1/../x\n");
+                       "no draft of 1/../x\nfresh made\nno draft of 7\n");
 }
 
 TEST_F(DataSystemLayer, TheAdministratorsDraftsLieInTheMainStore)

@@ -195,6 +195,11 @@ TEST_F(DBFeedEditsTest, AFeedIsUsableWhenItsTimeQueryAndLinkFieldsAre)
         {"record by creation time", {{"Type", "record"}, {"ItemMTimeFID", "c"}}, false, true},
         {"comment time without comments", {{"Type", "record"}, {"ItemMTimeFID", "k"}}, false, false},
         {"comment time with comments", {{"Type", "record"}, {"ItemMTimeFID", "k"}}, true, true},
+        // The pages' words in either letter case.
+        {"change time in capitals", {{"Type", "record"}, {"ItemMTimeFID", "M"}}, false, true},
+        {"creation time in capitals", {{"Type", "record"}, {"ItemMTimeFID", "C"}}, false, true},
+        {"comment time in capitals without comments", {{"Type", "record"}, {"ItemMTimeFID", "K"}}, false, false},
+        {"comment time in capitals with comments", {{"Type", "record"}, {"ItemMTimeFID", "K"}}, true, true},
         {"another text", {{"Type", "record"}, {"ItemMTimeFID", "x"}}, false, false},
         {"a DateTime field", {{"Type", "record"}, {"ItemMTimeFID", idDateTime.c_str()}}, false, true},
         {"a Date field", {{"Type", "record"}, {"ItemMTimeFID", idDate.c_str()}}, false, false},

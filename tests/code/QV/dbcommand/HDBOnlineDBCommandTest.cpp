@@ -1,0 +1,132 @@
+// The command object "OnlineDB" against the online catalogue served by
+// Python's http.server on loopback (the catalogue's own fixture): the
+// catalogue fetched and read through the command, templates numbered from 1,
+// a template downloaded under a draft key and installed as a database, and
+// no catalogue for guests.
+#define QV_CATALOGUE_SITE_SCRIPT QV_SOURCE_ROOT "/tests/code/QVObject/db/templates/fixtures/catalogue_site.py"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DBCommandFixture.h"
+#include "QV/dbcommand/HDBOnlineDBCommand.h"
+#include "db/templates/OnlineCatalogueFixture.h"
+#include "objects/store/DatabasePath.h"
+
+namespace {
+
+using namespace online_catalogue_test;
+
+class HDBOnlineDBCommandTest : private ProgramStateKeeper, public DBOnlineCatalogueTest {
+protected:
+    void SetUp() override
+    {
+        // The catalogue lies below the default data folder, whatever the
+        // program's tests before set.
+        SetDataFolderName("data");
+        DBOnlineCatalogueTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ClearRequestParameters();
+        DBOnlineCatalogueTest::TearDown();
+    }
+    static HValue Int(int32_t number) { return HValue().SetInt(number); }
+    std::string Call(const char* method, const CommandParameters& parameters = {},
+                     const std::vector<HValue>& arguments = {})
+    {
+        return CallCommand(command, method, parameters, arguments);
+    }
+    HDBOnlineDBCommand command;
+};
+
+TEST_F(HDBOnlineDBCommandTest, EveryNameInAnyCaseAndNothingForGuests)
+{
+    const struct {
+        const char* name;
+        int minimum;
+    } rows[] = {{"Init", 0},           {"LoadIfNeeded", 0}, {"GetListPage", 0}, {"GetDetailPage", 1},
+                {"GetTermsOfUse", 0},  {"ImportTemplate", 1}, {"AddDBM", 0},    {"NeedRefresh", 0},
+                {"SearchDBsByCondition", 1}, {"GetOnlineDBBaseURL", 0}};
+    As(nullptr);
+    for (const auto& row : rows) {
+        const std::vector<std::string> spellings = Spellings(row.name);
+        const std::vector<HValue> enough(static_cast<size_t>(row.minimum), Int(1));
+        for (const std::string& name : spellings) {
+            EXPECT_EQ(Call(name.c_str(), {{"SSID", HValue().SetString("1x")}}, enough), "code 10102") << name;
+        }
+        if (row.minimum > 0) {
+            EXPECT_EQ(Call(spellings[2].c_str()), "(null)") << row.name;
+        }
+    }
+    EXPECT_EQ(Call("NoSuchMethod"), "(null)");
+    EXPECT_EQ(Catalogue(), nullptr) << "a guest's call touched the catalogue";
+    EXPECT_FALSE(fs::exists(Local("list.html")));
+}
+
+TEST_F(HDBOnlineDBCommandTest, TheCatalogueIsFetchedAndReadThroughTheCommand)
+{
+    EXPECT_EQ(Call("GetListPage"), "") << "no local copy yet";
+    EXPECT_EQ(Call("NeedRefresh"), "1");
+    EXPECT_EQ(Call("Init"), "(null)");
+    ASSERT_NE(Catalogue(), nullptr);
+    EXPECT_EQ(Call("NeedRefresh"), "0");
+    EXPECT_EQ(Call("LoadIfNeeded"), "(null)");
+    const std::string list = Call("GetListPage");
+    const std::string terms = Call("GetTermsOfUse");
+    const std::string detail = Call("GetDetailPage", {}, {Int(PositionOf(1) + 1)});
+    for (const std::string* page : {&list, &terms, &detail}) {
+        EXPECT_NE(page->find("Templates"), std::string::npos) << *page;
+        EXPECT_EQ(page->find("<script"), std::string::npos) << *page;
+    }
+    EXPECT_EQ(Call("GetDetailPage", {}, {Int(999)}), "code 13960");
+    EXPECT_EQ(Call("GetOnlineDBBaseURL"), "http://127.0.0.1:" + std::to_string(port) + "/");
+}
+
+TEST_F(HDBOnlineDBCommandTest, TemplateNumberZeroOrNoneAnswersNullWithoutTheCatalogue)
+{
+    for (const char* method : {"GetDetailPage", "ImportTemplate"}) {
+        EXPECT_EQ(Call(method, {}, {Int(0)}), "(null)") << method;
+        EXPECT_EQ(Call(method, {}, {Int(-1)}), "(null)") << method;
+        EXPECT_EQ(Call(method), "(null)") << method;
+    }
+    EXPECT_EQ(Catalogue(), nullptr);
+    EXPECT_FALSE(fs::exists(Local("list.html")));
+}
+
+TEST_F(HDBOnlineDBCommandTest, ALockHeldElsewhereWithFilesMissingRefusesInit)
+{
+    HBasicString<> lock;
+    GetCatalogueFilePath(lock, "lock");
+    std::ofstream(lock.GetText()) << GetNow();
+    EXPECT_EQ(Call("Init"), "code 13964");
+    EXPECT_FALSE(fs::exists(Local("list.html"))) << "nothing fetched under another's lock";
+    // A lock whose time lies ahead is taken over.
+    std::ofstream(lock.GetText()) << GetNow() + 1000;
+    EXPECT_EQ(Call("Init"), "(null)");
+    EXPECT_TRUE(fs::exists(Local("list.html")));
+    EXPECT_FALSE(fs::exists(lock.GetText()));
+}
+
+TEST_F(HDBOnlineDBCommandTest, AnImportedTemplateBecomesADatabaseInTheFolder)
+{
+    ASSERT_EQ(Call("Init"), "(null)");
+    const std::string key = Call("ImportTemplate", {}, {Int(PositionOf(1) + 1)});
+    ASSERT_FALSE(key.empty());
+    ASSERT_NE(key.rfind("code", 0), 0U) << key;
+    EXPECT_EQ(Text(Catalogue(), "Name"), "Sales");
+    EXPECT_EQ(Call("AddDBM", {{"Name", HValue().SetString("Sales")}}), "code 101") << "no draft key";
+    const std::string did = Call("AddDBM", {{"SSID", HValue().SetString(key.c_str())},
+                                            {"Name", HValue().SetString("Sales")},
+                                            {"Memo", HValue().SetString("installed")},
+                                            {"DbmzCount", Int(1)},
+                                            {"ID", Int(0)}});
+    ASSERT_NE(did.rfind("code", 0), 0U) << did;
+    HObject* database = GetDatabase(static_cast<uint32_t>(std::stoul(did)));
+    EXPECT_EQ(Text(database, "Name"), "Sales");
+    EXPECT_EQ(Text(GetDatabaseInner(database->GetID(), 0), "Memo"), "installed");
+    EXPECT_EQ(Call("ImportTemplate", {}, {Int(999)}), "code 13960");
+}
+
+} // namespace
