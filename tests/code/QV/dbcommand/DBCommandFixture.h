@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "DBCommandCallSupport.h"
 #include "QV/command/HCommandBase.h"
 #include "QV/server/HCGIArgs.h"
 #include "QVObject/db/catalogue/DBShellHooks.h"
@@ -102,16 +103,6 @@ inline std::string CallCommand(HObject& command, const char* method, const Comma
     return code ? "code " + std::to_string(code) : answer;
 }
 
-// The name as written, in lower case and in upper case (ASCII).
-inline std::vector<std::string> Spellings(const char* name)
-{
-    std::string lower(name), upper(name);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return {name, lower, upper};
-}
 
 class DBCommandFixture : private ProgramStateKeeper, public DBDesignRightTest {
 protected:
@@ -161,7 +152,7 @@ protected:
     void ExpectEveryNameInAnyCase(HObject& command, const std::vector<MethodRow>& rows)
     {
         for (const MethodRow& row : rows) {
-            const std::vector<std::string> spellings = Spellings(row.name);
+            const std::vector<std::string> spellings = NameSpellings(row.name);
             const std::vector<HValue> enough(static_cast<size_t>(row.minimum), Int(static_cast<int32_t>(did)));
             // Without the posted form every changing method refuses, so
             // the spellings meet the same state.

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "DBCommandCallSupport.h"
 #include "QV/server/HCGIArgs.h"
 #include "db/DesignRightTestSupport.h"
 #include "objects/model/HArgs.h"
@@ -105,16 +106,6 @@ protected:
         std::string answer;
         const int code = ThrownCode([&] { answer = Call(command, method, arguments); });
         return code ? "code " + std::to_string(code) : answer;
-    }
-    // The name as written, in lower-case and in upper-case letters.
-    static std::vector<std::string> Spellings(const char* name)
-    {
-        std::string lower(name), upper(name);
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (char& c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return {name, lower, upper};
     }
     // Each change refused without the form key, even to the owner, with the
     // stores unchanged; then the design right's table.

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "DBCommandCallSupport.h"
 #include "db/DBIndexUpkeepTestSupport.h"
 #include "db/DesignRightTestSupport.h"
 #include "QV/server/HCGIArgs.h"
@@ -75,16 +76,6 @@ protected:
         return answer;
     }
 
-    // The name as written, in lower case and in upper case.
-    static std::vector<std::string> Spellings(const char* name)
-    {
-        std::string lower(name), upper(name);
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (char& c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return {name, lower, upper};
-    }
     // What a guest gets from each method, checked to be the same in every
     // spelling; unknown names answer null; no store changes.
     std::vector<std::string> GuestAnswersInAnyCase(HObject& command, const std::vector<const char*>& names,
@@ -95,7 +86,7 @@ protected:
         std::vector<std::string> answers;
         for (const char* name : names) {
             std::vector<std::string> spelled;
-            for (const std::string& spelling : Spellings(name))
+            for (const std::string& spelling : NameSpellings(name))
                 spelled.push_back(Call(command, spelling.c_str(), parameters, arguments));
             EXPECT_EQ(spelled[1], spelled[0]) << name;
             EXPECT_EQ(spelled[2], spelled[0]) << name;

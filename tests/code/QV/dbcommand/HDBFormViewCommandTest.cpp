@@ -108,7 +108,7 @@ TEST_F(HDBFormViewCommandTest, EveryMethodNameInAnyCaseReachesItsMethod)
     // "all" in the second and third arguments answers without a form view.
     const std::vector<HValue> arguments = {Text(""), Text("all"), Text("all")};
     for (const auto& row : rows) {
-        for (const std::string& name : Spellings(row.name)) {
+        for (const std::string& name : NameSpellings(row.name)) {
             std::string got = Outcome(name.c_str(), {{"FIDS", "RNumber"}}, arguments);
             if (GetRequestArgs().Find("SetComment"))
                 got += " SetComment";
@@ -384,7 +384,7 @@ TEST_F(HDBFormViewCommandTest, TheRecordPageMethodsAnswerInAnyCase)
     };
     for (const auto& row : rows) {
         std::vector<std::string> outputs;
-        for (const std::string& name : Spellings(row.name)) {
+        for (const std::string& name : NameSpellings(row.name)) {
             CapturedOutput output;
             EXPECT_EQ(Outcome(name.c_str(), {{"FVID", f}}, row.arguments), row.answer) << name;
             outputs.push_back(output.Text());

@@ -51,7 +51,7 @@ TEST_F(HDBOnlineDBCommandTest, EveryNameInAnyCaseAndNothingForGuests)
                 {"SearchDBsByCondition", 1}, {"GetOnlineDBBaseURL", 0}};
     As(nullptr);
     for (const auto& row : rows) {
-        const std::vector<std::string> spellings = Spellings(row.name);
+        const std::vector<std::string> spellings = NameSpellings(row.name);
         const std::vector<HValue> enough(static_cast<size_t>(row.minimum), Int(1));
         for (const std::string& name : spellings) {
             EXPECT_EQ(Call(name.c_str(), {{"SSID", HValue().SetString("1x")}}, enough), "code 10102") << name;

@@ -67,7 +67,7 @@ TEST_F(HDBSortCommandTest, EveryMethodNameInAnyCaseReachesItsMethod)
     CommitAll();
     const std::vector<uint64_t> before = ChangeCounts();
     for (const auto& row : rows) {
-        for (const std::string& name : Spellings(row.name)) {
+        for (const std::string& name : NameSpellings(row.name)) {
             Request({{"DID", std::to_string(did)}, {"SID", "0"}});
             EXPECT_EQ(ThrownCode([&] { Call(command, name.c_str(), {HValue().SetInt(0)}); }), row.code) << name;
         }

@@ -93,7 +93,7 @@ TEST_F(HDBTemplateCommandTest, EveryNameInAnyCase)
 {
     system.formPost = false;
     for (const char* name : {"CreateFromLibrary", "Modify", "Delete", "ImportDBM", "AddDBM"}) {
-        for (const std::string& spelling : Spellings(name))
+        for (const std::string& spelling : NameSpellings(name))
             EXPECT_EQ(Call(spelling.c_str(), {}, {Int(1)}), "code 14011") << spelling;
     }
     EXPECT_EQ(Call("NoSuchMethod"), "(null)");

@@ -131,7 +131,7 @@ TEST_F(HDBViewCommandTest, EveryMethodNameInAnyCaseReachesItsMethod)
     CommitAll();
     const std::vector<uint64_t> before = ChangeCounts();
     for (const auto& row : rows) {
-        for (const std::string& name : Spellings(row.name)) {
+        for (const std::string& name : NameSpellings(row.name)) {
             std::string got = Outcome(name.c_str(), {{"FIDS", "RNumber"}}, {Text(""), Text(""), Int(0)});
             if (GetRequestArgs().Find("SetWrap"))
                 got += " SetWrap";
@@ -507,7 +507,7 @@ TEST_F(HDBViewCommandTest, TheStyleSheetMethodsAnswerInAnyCase)
     };
     for (const auto& row : rows) {
         std::vector<std::string> outputs;
-        for (const std::string& name : Spellings(row.name)) {
+        for (const std::string& name : NameSpellings(row.name)) {
             CapturedOutput output;
             EXPECT_EQ(Outcome(name.c_str(), {}, row.arguments), row.answer) << name;
             outputs.push_back(output.Text());
