@@ -72,36 +72,11 @@ private:
     std::string m_dataFolder;
 };
 
-// Request parameters in request order; a name may come more than once.
-using CommandParameters = std::vector<std::pair<std::string, HValue>>;
-
 inline void ClearRequestParameters()
 {
     GetRequestArgs().DeleteAll();
 }
 
-// command.method(arguments) with exactly these request parameters: the
-// answer's text form, "(null)" for the null value, "(object)" for an
-// object, or "code <n>" when it threw.
-inline std::string CallCommand(HObject& command, const char* method, const CommandParameters& parameters = {},
-                               const std::vector<HValue>& arguments = {})
-{
-    ClearRequestParameters();
-    for (const auto& [name, value] : parameters)
-        GetRequestArgs().Add(name.c_str())->GetValue() = value;
-    HArgs args;
-    for (const HValue& value : arguments)
-        args.Add(value);
-    std::string answer;
-    const int code = ThrownCode([&] {
-        const HValue* result = command.Call(method, args);
-        if (result->GetTag() == HValue::kEmpty)
-            answer = "(null)";
-        else
-            answer = result->GetObject() ? "(object)" : result->GetString();
-    });
-    return code ? "code " + std::to_string(code) : answer;
-}
 
 
 class DBCommandFixture : private ProgramStateKeeper, public DBDesignRightTest {
