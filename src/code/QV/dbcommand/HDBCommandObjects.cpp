@@ -5,11 +5,13 @@
 #include <memory>
 
 #include "QV/command/HQVCommand.h"
+#include "QV/dbcommand/HDBDatabaseCommand.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
 // Each area's command object, made with the table and kept for the life of
 // the process.
 struct HDBCommandObjects::Members {
+    HDBDatabaseCommand database;
 };
 
 HDBCommandObjects::HDBCommandObjects() : m_members(new Members) {}
@@ -30,7 +32,7 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"DB", nullptr},
         {"LibraryLog", nullptr},
         {"DBFolder", nullptr},
-        {"Database", nullptr},
+        {"Database", &m.database},
         {"Field", nullptr},
         {"Query", nullptr},
         {"View", nullptr},
