@@ -140,6 +140,29 @@ bool IsDraftColumn(const std::string& name, const std::vector<uint32_t>& readabl
     return std::find(readable.begin(), readable.end(), id) != readable.end();
 }
 
+// The page's list of column names (every request parameter of that name)
+// applied to the draft of arg 1 for the database of arg 0.
+void EditDraftColumns(HArgs& args, const char* parameter, void (HDBCSVFieldDraft::*edit)(const char*))
+{
+    const std::vector<uint32_t> readable = ReadableFieldIDs(CommandArgID(args, 0));
+    HDBCSVFieldDraft draft(CommandArgText(args, 1).GetText(), false);
+    for (const std::string& name : RequestParameterTexts(parameter)) {
+        if (IsDraftColumn(name, readable))
+            (draft.*edit)(name.c_str());
+    }
+}
+
+// The request parameter of that name, made when missing, for the page that
+// runs afterwards.
+void SetRequestInt(const char* name, int32_t value)
+{
+    HCGIArgs& request = GetRequestArgs();
+    HProperty* parameter = request.Find(name);
+    if (!parameter)
+        parameter = request.Add(name);
+    parameter->GetValue().SetInt(value);
+}
+
 } // namespace
 
 const HValue* HDBDatabaseCommand::Call(const char* method, HArgs& args)
@@ -213,13 +236,8 @@ const HValue* HDBDatabaseCommand::DeleteAll(HArgs& args)
     int more = 0;
     const int removed = DeleteAllDatabases(more);
     const HBasicString<> name = CommandArgText(args, 0);
-    if (!name.IsEmpty()) {
-        HCGIArgs& request = GetRequestArgs();
-        HProperty* parameter = request.Find(name.GetText());
-        if (!parameter)
-            parameter = request.Add(name.GetText());
-        parameter->GetValue().SetInt(more ? 1 : 0);
-    }
+    if (!name.IsEmpty())
+        SetRequestInt(name.GetText(), more ? 1 : 0);
     return CommandInt(removed);
 }
 
@@ -268,35 +286,20 @@ const HValue* HDBDatabaseCommand::InitImportCSVField(HArgs& args)
         for (uint32_t id : ReadableFieldIDs(did))
             draft.Add(std::to_string(id).c_str());
     }
-    HCGIArgs& request = GetRequestArgs();
-    for (int32_t index = 0; index < draft.GetCount(); ++index) {
-        HProperty* parameter = request.Find(draft.GetAt(index));
-        if (!parameter)
-            parameter = request.Add(draft.GetAt(index));
-        parameter->GetValue().SetInt(1);
-    }
+    for (int32_t index = 0; index < draft.GetCount(); ++index)
+        SetRequestInt(draft.GetAt(index), 1);
     return CommandNull();
 }
 
 const HValue* HDBDatabaseCommand::AddImportCSVField(HArgs& args)
 {
-    const std::vector<uint32_t> readable = ReadableFieldIDs(CommandArgID(args, 0));
-    HDBCSVFieldDraft draft(CommandArgText(args, 1).GetText(), false);
-    for (const std::string& name : RequestParameterTexts("AID")) {
-        if (IsDraftColumn(name, readable))
-            draft.Add(name.c_str());
-    }
+    EditDraftColumns(args, "AID", &HDBCSVFieldDraft::Add);
     return CommandNull();
 }
 
 const HValue* HDBDatabaseCommand::RemoveImportCSVField(HArgs& args)
 {
-    const std::vector<uint32_t> readable = ReadableFieldIDs(CommandArgID(args, 0));
-    HDBCSVFieldDraft draft(CommandArgText(args, 1).GetText(), false);
-    for (const std::string& name : RequestParameterTexts("RID")) {
-        if (IsDraftColumn(name, readable))
-            draft.Remove(name.c_str());
-    }
+    EditDraftColumns(args, "RID", &HDBCSVFieldDraft::Remove);
     return CommandNull();
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "../command/CommandTestSupport.h"
 #include "QV/dbcommand/HDBCommandObjects.h"
 #include "QV/dbcommand/HDBDatabaseCommand.h"
 #include "QV/server/HCGIArgs.h"
@@ -137,15 +138,10 @@ TEST_F(HDBDatabaseCommandTest, EveryNameInAnyCaseReachesItsHandlerAndUnknownName
     system.formPost = false;
     const std::vector<uint64_t> before = ChangeCounts();
     for (const auto& row : rows) {
-        std::string lower(row.name), upper(row.name);
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (char& c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        for (const std::string& name : {std::string(row.name), lower, upper})
+        for (const std::string& name : LetterCases(row.name))
             EXPECT_EQ(Call(name.c_str(), row.arguments), row.expected) << name;
     }
-    for (const char* unknown : {"", "NoSuchMethod", "Add ", "Deletes"})
+    for (const char* unknown : kUnknownMethods)
         EXPECT_EQ(Call(unknown, {Int(static_cast<int32_t>(did)), Int(1)}), "(null)") << unknown;
     EXPECT_FALSE(AnyStoreChanged(before));
 }
