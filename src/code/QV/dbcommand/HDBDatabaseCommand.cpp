@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "QV/server/HCGIArgs.h"
+#include "QV/server/HFileItem.h"
 #include "QVObject/common/FormPost.h"
 #include "QVObject/db/access/DBAccessChecks.h"
 #include "QVObject/db/access/DBAccessEdits.h"
@@ -20,12 +22,15 @@
 #include "QVObject/db/personal/DBPersonalData.h"
 #include "QVObject/db/records/DBStamps.h"
 #include "QVObject/db/records/HDBCSVFieldDraft.h"
+#include "QVObject/db/records/HDBDraftKey.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
 #include "objects/model/InputParsing.h"
 #include "objects/model/ObjectLookup.h"
+#include "objects/shell/HFileActions.h"
+#include "objects/shell/HGeneralSystem.h"
 
 namespace {
 
@@ -33,6 +38,8 @@ constexpr int kTooFewArguments = 301;
 constexpr int kDuplicateFieldName = 13763;
 constexpr int kNameUsed = 13701;
 constexpr int kNoColumnForFields = 13762;
+constexpr int kNotCSV = 13761;
+constexpr int kNoDraftFile = 101;
 
 // The record-information columns a CSV file may hold, in file order.
 constexpr const char* kRecordColumns[] = {"RNumber", "Creator", "CTime", "Modifier", "MTime"};
@@ -51,6 +58,7 @@ const Method kMethods[] = {
     {"CheckManager", 0, &HDBDatabaseCommand::CheckManager},
     {"UpdateTimeStamp", 0, &HDBDatabaseCommand::UpdateTimeStamp},
     {"UpdateViewAccessTime", 0, &HDBDatabaseCommand::UpdateViewAccessTime},
+    {"UploadCSV", 0, &HDBDatabaseCommand::UploadCSV},
     {"CheckCSVCols", 0, &HDBDatabaseCommand::CheckCSVCols},
     {"InitImportCSVField", 0, &HDBDatabaseCommand::InitImportCSVField},
     {"AddImportCSVField", 0, &HDBDatabaseCommand::AddImportCSVField},
@@ -260,6 +268,22 @@ const HValue* HDBDatabaseCommand::UpdateViewAccessTime(HArgs&)
 {
     TouchViewAccessTime(RequestParameterID("DID"));
     return CommandNull();
+}
+
+const HValue* HDBDatabaseCommand::UploadCSV(HArgs&)
+{
+    HFileItem* upload = GetUploadedFile();
+    const char* fileName = upload->GetFileName();
+    const char* dot = fileName ? std::strrchr(fileName, '.') : nullptr;
+    if (!dot || StrICmp(dot + 1, "csv") != 0)
+        HTHROW(HQVException, kNotCSV);
+    const HDBDraftKey key(nullptr);
+    HBasicString<> path;
+    if (!key.GetFilePath(path) || !key.CreateFolder())
+        HTHROW(HServerException, kNoDraftFile);
+    if (!GetGeneralSystem()->GetFileActions().QueueUploadSave(upload, path.GetText()))
+        HTHROW(HServerException, kNoDraftFile);
+    return CommandText(key.GetText());
 }
 
 const HValue* HDBDatabaseCommand::CheckCSVCols(HArgs& args)

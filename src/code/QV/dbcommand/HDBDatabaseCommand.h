@@ -30,6 +30,10 @@ public:
     const HValue* CheckManager(HArgs& args);
     const HValue* UpdateTimeStamp(HArgs& args);
     const HValue* UpdateViewAccessTime(HArgs& args);
+    // The upload "File" (13761 unless its name ends in ".csv", any case)
+    // saved as a new draft key's file once the request commits; answers the
+    // key.
+    const HValue* UploadCSV(HArgs& args);
     // The column draft of a CSV import: the record-information columns
     // flagged in the request (13762 when no column is left for fields), the
     // readable fields of the database, the page's additions and removals.

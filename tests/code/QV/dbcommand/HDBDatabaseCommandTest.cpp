@@ -15,6 +15,8 @@
 #include "QV/dbcommand/HDBCommandObjects.h"
 #include "QV/dbcommand/HDBDatabaseCommand.h"
 #include "QV/server/HCGIArgs.h"
+#include "QV/server/HFileItem.h"
+#include "QV/server/HMultiPart.h"
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/access/HDBBaseAccess.h"
 #include "QVObject/db/links/HDBDefault.h"
@@ -110,6 +112,7 @@ TEST_F(HDBDatabaseCommandTest, EveryNameInAnyCaseReachesItsHandlerAndUnknownName
         {"CheckManager", {}, "code 13784"},
         {"UpdateTimeStamp", {}, "code 10102"},
         {"UpdateViewAccessTime", {}, "code 10102"},
+        {"UploadCSV", {}, "code 10302"},
         {"CheckCSVCols", {Text(""), Int(1), Int(0)}, "(null)"},
         {"InitImportCSVField", {Int(0), Text(""), Int(0)}, "(null)"},
         {"AddImportCSVField", {Int(0), Text("")}, "(null)"},
@@ -507,6 +510,34 @@ TEST_F(HDBDatabaseCommandCSVDraftTest, TheFieldListHoldsOnlyReadableFieldsOfTheD
     // Keeping the draft leaves it as it is.
     EXPECT_EQ(Call("InitImportCSVField", {id, Text(key.c_str()), Int(1)}), "(null)");
     EXPECT_EQ(Stored(), (std::vector<std::string>{amountID, "RNumber", nameID}));
+}
+
+TEST_F(HDBDatabaseCommandCSVDraftTest, AnUploadedCSVFileIsSavedAsANewDraftAfterTheCommit)
+{
+    GetMultiPart().DeleteAll();
+    EXPECT_EQ(Call("UploadCSV"), "code 10302");
+    HFileItem* upload = GetMultiPart().Add("File");
+    const struct {
+        const char* fileName;
+        bool taken;
+    } cases[] = {
+        {"orders.csv", true}, {"ORDERS.CSV", true}, {"orders.txt", false},
+        {"orders", false},    {"orders.csv.gz", false}, {"", false},
+    };
+    for (const auto& one : cases) {
+        upload->GetValue().SetString(one.fileName);
+        system.actions.actions.clear();
+        const std::string answer = Call("UploadCSV");
+        if (!one.taken) {
+            EXPECT_EQ(answer, "code 13761") << one.fileName;
+            EXPECT_TRUE(system.actions.actions.empty()) << one.fileName;
+            continue;
+        }
+        HBasicString<> path;
+        ASSERT_TRUE(HDBDraftKey(answer.c_str()).GetFilePath(path)) << one.fileName;
+        EXPECT_EQ(system.actions.actions, (std::vector<std::string>{"save File -> " + std::string(path.GetText())}));
+    }
+    GetMultiPart().DeleteAll();
 }
 
 TEST_F(HDBDatabaseCommandCSVDraftTest, AnotherUsersKeyKeepsNothing)
