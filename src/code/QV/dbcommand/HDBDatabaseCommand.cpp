@@ -20,6 +20,7 @@
 #include "QVObject/db/catalogue/HDBFolder.h"
 #include "QVObject/db/links/HDBDefault.h"
 #include "QVObject/db/personal/DBPersonalData.h"
+#include "QVObject/db/records/DBRecordSimpleReply.h"
 #include "QVObject/db/records/DBStamps.h"
 #include "QVObject/db/records/HDBCSVFieldDraft.h"
 #include "QVObject/db/records/HDBDraftKey.h"
@@ -58,6 +59,7 @@ const Method kMethods[] = {
     {"CheckManager", 0, &HDBDatabaseCommand::CheckManager},
     {"UpdateTimeStamp", 0, &HDBDatabaseCommand::UpdateTimeStamp},
     {"UpdateViewAccessTime", 0, &HDBDatabaseCommand::UpdateViewAccessTime},
+    {"SimpleReply", 0, &HDBDatabaseCommand::SimpleReply},
     {"UploadCSV", 0, &HDBDatabaseCommand::UploadCSV},
     {"CheckCSVCols", 0, &HDBDatabaseCommand::CheckCSVCols},
     {"InitImportCSVField", 0, &HDBDatabaseCommand::InitImportCSVField},
@@ -267,6 +269,13 @@ const HValue* HDBDatabaseCommand::UpdateTimeStamp(HArgs&)
 const HValue* HDBDatabaseCommand::UpdateViewAccessTime(HArgs&)
 {
     TouchViewAccessTime(RequestParameterID("DID"));
+    return CommandNull();
+}
+
+const HValue* HDBDatabaseCommand::SimpleReply(HArgs&)
+{
+    ::SimpleReply(RequestParameterID("DID"), RequestParameterID("RID"), RequestParameterID("FRID"),
+                  RequestParameterText("Value").c_str(), RequestParameterInt("Cancel") != 0);
     return CommandNull();
 }
 

@@ -30,6 +30,8 @@ public:
     const HValue* CheckManager(HArgs& args);
     const HValue* UpdateTimeStamp(HArgs& args);
     const HValue* UpdateViewAccessTime(HArgs& args);
+    // The acting user's reply on a record's comment, or its withdrawal.
+    const HValue* SimpleReply(HArgs& args);
     // The upload "File" (13761 unless its name ends in ".csv", any case)
     // saved as a new draft key's file once the request commits; answers the
     // key.

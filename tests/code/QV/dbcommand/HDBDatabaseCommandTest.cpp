@@ -112,6 +112,7 @@ TEST_F(HDBDatabaseCommandTest, EveryNameInAnyCaseReachesItsHandlerAndUnknownName
         {"CheckManager", {}, "code 13784"},
         {"UpdateTimeStamp", {}, "code 10102"},
         {"UpdateViewAccessTime", {}, "code 10102"},
+        {"SimpleReply", {}, "code 10102"},
         {"UploadCSV", {}, "code 10302"},
         {"CheckCSVCols", {Text(""), Int(1), Int(0)}, "(null)"},
         {"InitImportCSVField", {Int(0), Text(""), Int(0)}, "(null)"},
