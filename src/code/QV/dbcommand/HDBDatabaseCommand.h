@@ -40,6 +40,13 @@ public:
     // flagged in the request (13762 when no column is left for fields), the
     // readable fields of the database, the page's additions and removals.
     const HValue* CheckCSVCols(HArgs& args);
+    // The draft's file (arg 1) merged into the database's records (arg 0),
+    // its header row skipped when arg 2 is set; the count of records
+    // written. Needs the create right (and the write right on each
+    // numbered record it updates) and a posted form; 101 when the key
+    // names no file, 13952 for a duplicate in a unique field, 14013 past
+    // 100000 records. Batches of 1000 rows before a failure stay stored.
+    const HValue* MargeCSV(HArgs& args);
     const HValue* InitImportCSVField(HArgs& args);
     const HValue* AddImportCSVField(HArgs& args);
     const HValue* RemoveImportCSVField(HArgs& args);
