@@ -462,14 +462,14 @@ int ImportCSVRows(uint32_t did, HDBCSVReader& reader, bool withNumber, bool numb
             GetRecordChangeSet().Reset(record);
         } else {
             record->SetProperty("CTime", HValue().SetTimeStamp(now));
-            if (createTimeIndex)
-                UpdateCreateTimeIndex(inner, record, HValue(), true);
-            // Before the values, so that the creator's copies of the
-            // indexes take the record with them.
+            // Before any index, so that the creator's copies take the
+            // record along; a creator from the file moves it afterwards.
             if (!hasCreator) {
                 SetUserIDAndName(record, "UID", "Creater", nullptr, nullptr);
                 AddToCreatorIndex(inner, record);
             }
+            if (createTimeIndex)
+                UpdateCreateTimeIndex(inner, record, HValue(), true);
         }
         StampRecordModified(inner, record);
         const RowContext context{inner, record, update, merge, draft, statistics};
