@@ -22,6 +22,10 @@
 #include "QVObject/db/links/HDBDefault.h"
 #include "QVObject/db/records/HDBCSVFieldDraft.h"
 #include "QVObject/db/records/HDBDraftKey.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "QVObject/db/records/HDBRecords.h"
+#include "PythonReference.h"
+#include "objects/model/HRecord.h"
 #include "TXTools/values/Clock.h"
 #include "db/DesignRightTestSupport.h"
 #include "objects/model/ObjectLookup.h"
@@ -115,6 +119,7 @@ TEST_F(HDBDatabaseCommandTest, EveryNameInAnyCaseReachesItsHandlerAndUnknownName
         {"SimpleReply", {}, "code 10102"},
         {"UploadCSV", {}, "code 10302"},
         {"CheckCSVCols", {Text(""), Int(1), Int(0)}, "(null)"},
+        {"MargeCSV", {Int(static_cast<int32_t>(did)), Text(""), Int(0)}, "code 14011"},
         {"InitImportCSVField", {Int(0), Text(""), Int(0)}, "(null)"},
         {"AddImportCSVField", {Int(0), Text("")}, "(null)"},
         {"RemoveImportCSVField", {Int(0), Text("")}, "(null)"},
@@ -539,6 +544,89 @@ TEST_F(HDBDatabaseCommandCSVDraftTest, AnUploadedCSVFileIsSavedAsANewDraftAfterT
         EXPECT_EQ(system.actions.actions, (std::vector<std::string>{"save File -> " + std::string(path.GetText())}));
     }
     GetMultiPart().DeleteAll();
+}
+
+// The draft's file merged into the records: the draft names the columns
+// (the record number and one field; the other field is kept), "fencoding"
+// arrives URL-encoded, the count is the answer and the file is removed
+// once the request commits.
+TEST_F(HDBDatabaseCommandCSVDraftTest, MargeCSVMergesTheDraftsFileIntoTheRecords)
+{
+    // Ids, not objects: the commit below reloads the store.
+    const uint32_t name = NewField("String")->GetID();
+    const uint32_t amount = NewField("Number")->GetID();
+    HDBRecord* kept = NewRecordInDatabase(inner, 0);
+    InterfaceOf<HRecord>(kept)->SetValue(name, Text("old name"));
+    InterfaceOf<HRecord>(kept)->SetValue(amount, HValue().SetReal(1));
+    {
+        HDBCSVFieldDraft draft(key.c_str(), true);
+        draft.Add("RNumber");
+        draft.Add(std::to_string(amount).c_str());
+    }
+    HBasicString<> path;
+    ASSERT_TRUE(HDBDraftKey(key.c_str()).GetFilePath(path));
+    // Python's csv writer, in Shift_JIS, with a header row.
+    const std::string job = std::string("{\"path\": \"") + path.GetText() +
+                            "\", \"encoding\": \"shift_jis\", \"rows\": [[\"No\", \"\\u91d1\\u984d\"], "
+                            "[\"1\", \"2.5\"], [\"\", \"7\"], [\"9\", \"1,000\"]]}";
+    ASSERT_EQ(RunPythonScript(QV_TEST_SOURCE_DIR "/../QVObject/db/fixtures/write_import_csv.py", job), "ok\n");
+    CommitAll();
+    Request({{"fencoding", "Shift%5FJIS"}});
+    system.actions.actions.clear();
+    EXPECT_EQ(Call("MargeCSV", {Int(static_cast<int32_t>(did)), Text(key.c_str()), Int(1)}), "3");
+    HObject* first = FindRecordByNumber(inner, 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(InterfaceOf<HRecord>(first)->GetValue(name)->GetString(), "old name");
+    EXPECT_EQ(*InterfaceOf<HRecord>(first)->GetValue(amount), HValue().SetReal(2.5));
+    HObject* nine = FindRecordByNumber(inner, 9);
+    ASSERT_NE(nine, nullptr);
+    EXPECT_TRUE(InterfaceOf<HRecord>(nine)->GetValue(amount)->IsEmpty()) << "1,000 is no number";
+    HObject* next = FindRecordByNumber(inner, 10);
+    ASSERT_NE(next, nullptr) << "the unnumbered row follows the highest number";
+    EXPECT_EQ(*InterfaceOf<HRecord>(next)->GetValue(amount), HValue().SetReal(7));
+    EXPECT_EQ(system.actions.actions, (std::vector<std::string>{"remove " + std::string(path.GetText())}));
+}
+
+// Refusals leave every store as it was: a GET, a user whom the records'
+// access setting gives no create right, a key that is not the acting
+// user's or names nothing.
+TEST_F(HDBDatabaseCommandCSVDraftTest, MargeCSVRefusesBeforeItWritesAnything)
+{
+    NewField("String");
+    HBasicString<> path;
+    ASSERT_TRUE(HDBDraftKey(key.c_str()).GetFilePath(path) && HDBDraftKey(key.c_str()).CreateFolder());
+    std::ofstream(path.GetText()) << "a\r\nb\r\n";
+    HDBAccess* access = Grant(inner, HDBBaseAccess::kRead);
+    Entry(access, owner, HDBBaseAccess::kAll);
+    CommitAll();
+    const HValue id = Int(static_cast<int32_t>(did));
+    const struct {
+        HObject* who;
+        bool formPost;
+        std::string key;
+        const char* expected;
+    } cases[] = {
+        {owner, false, key, "code 14011"},
+        {second, true, key, "code 13724"},
+        {nullptr, true, key, "code 13724"},
+        {owner, true, "", "code 101"},
+        {owner, true, "1zzzzzzzzz", "code 101"},
+        {owner, true, "../../etc", "code 101"},
+    };
+    for (const auto& one : cases) {
+        As(one.who);
+        system.formPost = one.formPost;
+        const std::vector<uint64_t> before = ChangeCounts();
+        EXPECT_EQ(Call("MargeCSV", {id, Text(one.key.c_str()), Int(0)}), one.expected) << one.key;
+        EXPECT_FALSE(AnyStoreChanged(before)) << one.expected;
+    }
+    // A key another user made gives no file.
+    As(second);
+    const std::string theirs = HDBDraftKey(nullptr).GetText().GetText();
+    As(owner);
+    system.formPost = true;
+    EXPECT_EQ(Call("MargeCSV", {id, Text(theirs.c_str()), Int(0)}), "code 101");
+    EXPECT_EQ(Call("MargeCSV", {id, Text(key.c_str()), Int(0)}), "2");
 }
 
 TEST_F(HDBDatabaseCommandCSVDraftTest, AnotherUsersKeyKeepsNothing)
