@@ -432,3 +432,31 @@ TEST_F(DBCSVImportTest, AnImportKilledInTheMiddleOfABatchKeepsWholeBatchesAndRun
 }
 
 } // namespace
+
+namespace {
+
+// A field that forbids duplicates and holds one value twice after the
+// import fails the check with 13952, when the check covers it.
+TEST_F(DBCSVImportTest, ADuplicateInAUniqueFieldFailsTheCheck)
+{
+    auto* fields = dynamic_cast<HDBFields*>(Inner()->GetObject("Fields"));
+    const uint32_t code = NewField(fields, "Code", "String", nullptr, 1, 2);
+    Field(code)->SetProperty("ValidIndex", 1);
+    Field(code)->SetProperty("NotDuplicate", 1);
+    ASSERT_EQ(Field(code)->SetObject("Index", Store()->CreateObject(HDBIndexMap::kClassName)), 1);
+    const std::string path = PathOf("twice.csv");
+    WriteCSV(path, {{"a", "1", "", "same"}, {"b", "2", "", "other"}, {"c", "3", "", "same"}}, "utf-8");
+    HDBCSVFieldDraft draft("", true);
+    Columns(draft, {});
+    draft.Add(std::to_string(code).c_str());
+    EXPECT_EQ(ImportCSVFile(did, path.c_str(), "", false, false, draft, nullptr), 3);
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { CheckCSVImportDuplicates(did, &draft); }), 13952);
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { CheckCSVImportDuplicates(did, nullptr); }), 13952);
+    HDBCSVFieldDraft withoutCode("", true);
+    Columns(withoutCode, {});
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { CheckCSVImportDuplicates(did, &withoutCode); }), -1);
+    Field(code)->SetProperty("NotDuplicate", 0);
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { CheckCSVImportDuplicates(did, nullptr); }), -1);
+}
+
+} // namespace
