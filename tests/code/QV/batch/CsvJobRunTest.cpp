@@ -1,0 +1,193 @@
+// The job "csv" as qv runs it for "-csv" on an installation made by the
+// installation script, with the database catalogue and a database store
+// written through the object model and the CSV file by Python's csv module:
+// an import of every column (the record numbers, the stamps, the fields)
+// with a header row, again with "-d", and each option error with its log
+// line and a failed exit status.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CgiProcess.h"
+#include "PythonReference.h"
+#include "QV/program/ProgramEntry.h"
+#include "QVObject/db/catalogue/HDBDatabase.h"
+#include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/fields/HDBFields.h"
+#include "ScratchDirectory.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/store/HSQLiteDatabase.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+class CsvJobRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterStoredClasses(); }
+    void SetUp() override
+    {
+        const CgiResult made = RunCgiProcess(QV_SOURCE_ROOT "/scripts/new-installation.sh", {Home(), QV_EXECUTABLE},
+                                             {{"PATH", std::getenv("PATH")}}, "", "", 60);
+        ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+        MakeCatalogue();
+    }
+    std::string Home() const { return scratch.Path(); }
+    // The catalogue "DB" with two databases: the first with the fields
+    // "Name" (String) and "Amount" (Number), the second without "Fields".
+    void MakeCatalogue()
+    {
+        fs::create_directories(scratch / "tx5/data/db");
+        HSQLiteDatabase catalogue;
+        ASSERT_TRUE(catalogue.Create((scratch / "tx5/data/db.odbx").c_str(), 3, nullptr));
+        HPersist* root = catalogue.CreateObject("Object");
+        ASSERT_EQ(catalogue.SetObject("DB", root), 1);
+        auto* databases = dynamic_cast<HContainerList*>(catalogue.CreateObject("List"));
+        ASSERT_EQ(root->SetObject("Databases", databases), 1);
+        for (int i = 0; i < 2; ++i) {
+            auto* database = dynamic_cast<HDBDatabase*>(catalogue.CreateObject(HDBDatabase::kClassName));
+            ASSERT_EQ(databases->Add(database), 1);
+            dids.push_back(database->GetID());
+        }
+        ASSERT_TRUE(catalogue.Commit(1));
+        ASSERT_TRUE(catalogue.Close(nullptr));
+        for (size_t i = 0; i < dids.size(); ++i) {
+            HSQLiteDatabase store;
+            ASSERT_TRUE(store.Create(StorePath(dids[i]).c_str(), 3, nullptr));
+            HPersist* inner = store.CreateObject("Object");
+            ASSERT_EQ(store.SetObject("Database", inner), 1);
+            if (i == 0) {
+                auto* fields = dynamic_cast<HDBFields*>(store.CreateObject(HDBFields::kClassName));
+                ASSERT_EQ(inner->SetObject("Fields", fields), 1);
+                for (const auto& [name, type] : {std::pair{"Name", "String"}, std::pair{"Amount", "Number"}}) {
+                    auto* field = dynamic_cast<HDBField*>(store.CreateObject(HDBField::kClassName));
+                    ASSERT_EQ(fields->AddTail(field), 1);
+                    field->SetProperty("Name", name);
+                    field->SetProperty("Type", type);
+                    fids.push_back(field->GetID());
+                }
+            }
+            ASSERT_TRUE(store.Commit(1));
+            ASSERT_TRUE(store.Close(nullptr));
+        }
+    }
+    std::string StorePath(uint32_t did) const { return scratch / ("tx5/data/db/" + std::to_string(did) + ".dbmx"); }
+    // Python's csv writer: header, then the record number, the four stamps
+    // (which the import replaces) and the two fields.
+    std::string WriteCSV(const char* name, const std::vector<std::vector<std::string>>& rows)
+    {
+        const std::string path = scratch / name;
+        std::string job = "{\"path\": \"" + path + "\", \"encoding\": \"utf-8-sig\", \"rows\": [";
+        job += "[\"No\", \"CTime\", \"Creator\", \"MTime\", \"Modifier\", \"Name\", \"Amount\"]";
+        for (const auto& row : rows) {
+            job += ", [";
+            for (size_t c = 0; c < row.size(); ++c)
+                job += (c ? ", \"" : "\"") + row[c] + "\"";
+            job += "]";
+        }
+        job += "]}";
+        EXPECT_EQ(RunPythonScript(QV_TEST_SOURCE_DIR "/../QVObject/db/fixtures/write_import_csv.py", job), "ok\n");
+        return path;
+    }
+    CgiResult Job(const std::vector<std::string>& options)
+    {
+        fs::remove(scratch / "tx5/log/sched/dynamic/csv.log");
+        std::vector<std::string> arguments = {"-csv"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return RunCgiProcess(Home() + "/qv.cgi", arguments, {{"PATH", std::getenv("PATH")}}, "", Home(), 120);
+    }
+    std::string Log() const { return ReadWhole(scratch / "tx5/log/sched/dynamic/csv.log"); }
+    // Record number -> "name|amount" ("-" for none), read from the store file.
+    std::map<int32_t, std::string> Records()
+    {
+        std::map<int32_t, std::string> found;
+        HSQLiteDatabase store;
+        EXPECT_TRUE(store.Open(StorePath(dids[0]).c_str(), 1, nullptr, 10, nullptr));
+        HObject* inner = store.GetObject("Database");
+        HMap* records = inner ? InterfaceOf<HMap>(inner->GetObject("Records")) : nullptr;
+        for (int32_t number = 1; records && number <= 20; ++number) {
+            auto* record = InterfaceOf<HRecord>(records->Lookup(HValue().SetInt(number)));
+            if (!record)
+                continue;
+            const char* name = record->GetValue(fids[0])->GetString();
+            const HValue* amount = record->GetValue(fids[1]);
+            found[number] = std::string(name ? name : "") + "|" +
+                            (amount->IsEmpty() ? std::string("-") : std::to_string(amount->GetDouble()));
+        }
+        store.Close(nullptr);
+        return found;
+    }
+    std::string Id(size_t index) const { return std::to_string(dids[index]); }
+
+    ScratchDirectory scratch;
+    std::vector<uint32_t> dids;
+    std::vector<uint32_t> fids;
+};
+
+} // namespace
+
+TEST_F(CsvJobRun, AnImportWritesEveryRowAndDeleteAllStartsAgain)
+{
+    const std::string path = WriteCSV("orders.csv", {{"3", "x", "nobody", "x", "x", "Tea, green", "12.50"},
+                                                     {"", "x", "", "x", "x", "Rice", "7"},
+                                                     {"", "", "", "", "", "Salt", "1,000"}});
+    const CgiResult run = Job({"-l", Id(0), "-i", path, "-f", "-e", "UTF-8"});
+    ASSERT_EQ(run.exitCode, 0) << run.output << Log();
+    const std::map<int32_t, std::string> expected = {
+        {3, "Tea, green|12.500000"}, {4, "Rice|7.000000"}, {5, "Salt|-"}};
+    EXPECT_EQ(Records(), expected) << Log();
+
+    const std::string again = WriteCSV("again.csv", {{"", "", "", "", "", "Only", "1"}});
+    const CgiResult second = Job({"-d", "-l", Id(0), "-f", "-i", again});
+    ASSERT_EQ(second.exitCode, 0) << second.output << Log();
+    EXPECT_EQ(Records(), (std::map<int32_t, std::string>{{1, "Only|1.000000"}})) << "numbering starts again";
+}
+
+TEST_F(CsvJobRun, OptionErrorsFailTheJobWithTheirLogLine)
+{
+    const std::string path = WriteCSV("orders.csv", {{"1", "", "", "", "", "A", "1"}});
+    fs::create_directories(scratch / "folder.csv");
+    // An option without its value is refused before the job's log opens,
+    // as for every job: its line goes to the console.
+    const struct {
+        std::vector<std::string> options;
+        const char* line;
+        bool console = false;
+    } cases[] = {
+        {{"-i", path}, "Invalid library id"},
+        {{"-l", "abc", "-i", path}, "Invalid library id"},
+        {{"-l", "0", "-i", path}, "Invalid library id"},
+        {{"-l", Id(0), "-i", Home() + "/missing.csv"}, "Cannot import, invalid parameter"},
+        {{"-l", Id(0), "-i", Home() + "/folder.csv"}, "Cannot import, invalid parameter"},
+        {{"-l", Id(0), "-i"}, "Invalid parameter: -i ()", true},
+        {{"-i", path, "-l"}, "Invalid parameter: -l ()", true},
+        {{"-l", Id(0), "-i", path, "-e"}, "Invalid parameter: -e ()", true},
+        {{"-l", Id(0), "-o"}, "Invalid parameter: -o ()", true},
+        // "-I" is not "-i": the job exports, and the page is not installed.
+        {{"-l", Id(0), "-I", path}, "File DBCommandLineExport.html not found"},
+        {{"-l", Id(1)}, "Cannot export, invalid argument"},
+    };
+    for (const auto& c : cases) {
+        const CgiResult run = Job(c.options);
+        EXPECT_EQ(run.exitCode, 1) << c.line << run.output;
+        const std::string written = c.console ? run.output : Log();
+        EXPECT_NE(written.find(c.line), std::string::npos) << c.line << "\n" << written;
+    }
+    EXPECT_TRUE(Records().empty()) << "no failed run wrote a record";
+}
