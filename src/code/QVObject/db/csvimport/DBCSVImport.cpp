@@ -38,7 +38,12 @@
 #include "QVObject/db/values/DBValueParse.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/strings/Words.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
 #include "objects/model/HRecord.h"
+#include "objects/model/HVector.h"
+#include "objects/shell/HFileActions.h"
 #include "objects/model/ObjectLookup.h"
 #include "objects/shell/HGeneralSystem.h"
 
@@ -516,6 +521,69 @@ int32_t ImportCSVFile(uint32_t did, const char* path, const char* charset, bool 
         reader.Close();
     }
     return counter;
+}
+
+int32_t ImportCSVIntoNewDatabase(uint32_t did, const char* draftKey, bool header, const char* charset)
+{
+    const HDBCSVFieldDraft draft(draftKey, false);
+    HBasicString<> path;
+    if (!HDBDraftKey(draftKey).GetFilePath(path))
+        HTHROW(HServerException, kFileDoesNotOpen);
+    HDBCSVFieldProperties statistics;
+    const int32_t count = ImportCSVFile(did, path.GetText(), charset, header, false, draft, &statistics);
+    ApplyCSVFieldProperties(did, statistics);
+    GetGeneralSystem()->GetFileActions().QueueFileRemove(path.GetText());
+    return count;
+}
+
+void ApplyCSVFieldProperties(uint32_t did, const HDBCSVFieldProperties& statistics)
+{
+    for (HDBField* field : FieldsOf(GetDatabaseInner(did, 0))) {
+        const HDBCSVFieldProperty* entry = statistics.Find(field->GetID());
+        if (!entry)
+            continue;
+        switch (TypeOf(field)) {
+        case HDBFieldDefs::kNumber:
+            field->SetProperty("Decimal", HValue().SetInt(entry->decimals));
+            break;
+        case HDBFieldDefs::kURL:
+            field->SetProperty("Alias", HValue().SetInt(entry->alias));
+            break;
+        case HDBFieldDefs::kDate:
+        case HDBFieldDefs::kDateTime:
+            field->SetProperty("Text", HValue().SetInt(entry->textInput));
+            break;
+        case HDBFieldDefs::kRadio:
+        case HDBFieldDefs::kSelect:
+        case HDBFieldDefs::kCheckBoxList:
+        case HDBFieldDefs::kUser: {
+            const bool users = TypeOf(field) == HDBFieldDefs::kUser;
+            HVector* items = InterfaceOf<HVector>(
+                GetChildObject(field, users ? "UIDs" : "Options", IFACE_VECTOR, "Items"));
+            if (!items)
+                break;
+            auto* known = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Users"));
+            for (HStringList::Node* node = entry->items.GetHeadPosition(); node; node = node->pNext) {
+                const char* text = node->item.GetText() ? node->item.GetText() : "";
+                if (!users) {
+                    const HValue option = HValue().SetString(text);
+                    if (!items->Contains(option))
+                        items->Add(option);
+                    continue;
+                }
+                for (HIterator* walk = known ? known->GetIterator() : nullptr; walk && walk->HasNext();) {
+                    HObject* user = walk->GetNext();
+                    const HValue id = HValue().SetInt(static_cast<int32_t>(user ? user->GetID() : 0));
+                    if (user && StrICmp(user->GetProperty("Name")->GetString(), text) == 0 && !items->Contains(id))
+                        items->Add(id);
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
 }
 
 void CheckCSVImportDuplicates(uint32_t did, const HDBCSVFieldDraft* draft)

@@ -52,6 +52,18 @@ int32_t ImportCSVFile(uint32_t did, const char* path, const char* charset, bool 
 void SetFieldValueFromText(HObject* record, HDBField* field, int32_t type, const std::string& text,
                            HDBCSVFieldProperties* statistics);
 
+// The records of a database just made from a form, from the file of the
+// draft key (its column draft read too): HServerException 101 when the key
+// names no file. The first pass gathers what the cells showed and the
+// fields' settings follow it (ApplyCSVFieldProperties); the file is
+// removed once the request commits. The count of records written.
+int32_t ImportCSVIntoNewDatabase(uint32_t did, const char* draftKey, bool header, const char* charset);
+// Number fields take "Decimal", URL fields "Alias", Date and DateTime
+// fields "Text" from their entries; Radio, Select and CheckBoxList fields
+// get the texts seen as their "Options", User fields the ids of the users
+// so named (ASCII case ignored) in their "UIDs".
+void ApplyCSVFieldProperties(uint32_t did, const HDBCSVFieldProperties& statistics);
+
 // After an import that wrote records: each unique field (of the draft
 // when given, else every field) holding a value twice raises HQVException
 // 13952 with "DuplicateField" and "DuplicateFieldID" set.

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "QVObject/db/fields/HDBFieldDefs.h"
 #include "QVObject/db/records/DBRecordHiddenValues.h"
 #include "QVObject/db/records/HDBCSVFieldDraft.h"
+#include "QVObject/db/records/HDBDraftKey.h"
 #include "TXTools/values/HDate.h"
 #include "objects/model/HRecord.h"
 
@@ -457,6 +459,61 @@ TEST_F(DBCSVImportTest, ADuplicateInAUniqueFieldFailsTheCheck)
     EXPECT_EQ(ThrownCode<HToolsException>([&] { CheckCSVImportDuplicates(did, &withoutCode); }), -1);
     Field(code)->SetProperty("NotDuplicate", 0);
     EXPECT_EQ(ThrownCode<HToolsException>([&] { CheckCSVImportDuplicates(did, nullptr); }), -1);
+}
+
+} // namespace
+
+namespace {
+
+// A database made from a file: the records come from the draft's file and
+// the fields' settings from what the cells showed (the most decimals, a
+// label after a URL, a year outside the date pickers, the choice texts and
+// the users they name); the file goes once the request commits.
+TEST_F(DBCSVImportTest, ANewDatabaseTakesItsFieldSettingsFromTheFile)
+{
+    system.fileDirectory = scratch / "files";
+    std::filesystem::create_directories(system.fileDirectory);
+    auto* fields = dynamic_cast<HDBFields*>(Inner()->GetObject("Fields"));
+    const uint32_t price = NewField(fields, "Price", "Number", nullptr, 1, 2);
+    const uint32_t site = NewField(fields, "Site", "URL", nullptr, 1, 2);
+    const uint32_t day = NewField(fields, "Day", "Date", nullptr, 1, 2);
+    const uint32_t color = NewField(fields, "Color", "Select", nullptr, 1, 2);
+    const uint32_t tags = NewField(fields, "Tags", "CheckBoxList", nullptr, 1, 2);
+    const uint32_t person = NewField(fields, "Person", "User", nullptr, 1, 2);
+    const std::string key = HDBDraftKey(nullptr).GetText().GetText();
+    // The column draft holds no record-information column.
+    ASSERT_TRUE(HDBDraftKey(key.c_str()).CreateFolder());
+    HBasicString<> path;
+    ASSERT_TRUE(HDBDraftKey(key.c_str()).GetFilePath(path));
+    // Columns: title, amount, memo, then the six fields above.
+    WriteCSV(path.GetText(),
+             {{"Title", "Amount", "Memo", "Price", "Site", "Day", "Color", "Tags", "Person"},
+              {"a", "1", "", "1.5", "https://example.com,Home", "2024/05/01", "Red", "A,B", "SECOND"},
+              {"b", "2", "", "2.125", "https://example.org", "1985/01/02", "Blue", "B,C,A", "nobody"},
+              {"c", "3", "", "3", "", "2024/05/03", "Red", "", "member"}},
+             "utf-8");
+    system.actions.actions.clear();
+    EXPECT_EQ(ImportCSVIntoNewDatabase(did, key.c_str(), true, ""), 3);
+    EXPECT_EQ(system.actions.actions, (std::vector<std::string>{"remove " + std::string(path.GetText())}));
+    EXPECT_EQ(TextOf(ByNumber(2), tags), "A,B,C") << "the items seen first lead";
+    EXPECT_STREQ(GetHiddenValue(ByNumber(1), site).GetString(), "Home");
+    EXPECT_EQ(Field(price)->GetProperty("Decimal")->GetInt(), 3);
+    EXPECT_EQ(Field(site)->GetProperty("Alias")->GetInt(), 1);
+    EXPECT_EQ(Field(day)->GetProperty("Text")->GetInt(), 1) << "1985 lies before the pickers' years";
+    const auto itemsOf = [&](uint32_t fid, const char* name) {
+        std::vector<std::string> texts;
+        auto* items = dynamic_cast<HValues*>(Field(fid)->GetObject(name));
+        for (int32_t i = 0; items && i < items->GetCount(); ++i) {
+            const HValue* item = items->GetAt(i);
+            texts.push_back(item->GetTag() == HValue::kInteger ? std::to_string(item->GetInt()) : item->GetString());
+        }
+        return texts;
+    };
+    EXPECT_EQ(itemsOf(color, "Options"), (std::vector<std::string>{"Red", "Blue"}));
+    EXPECT_EQ(itemsOf(tags, "Options"), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(itemsOf(person, "UIDs"),
+              (std::vector<std::string>{std::to_string(second->GetID()), std::to_string(member->GetID())}));
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { ImportCSVIntoNewDatabase(did, "", true, ""); }), 101);
 }
 
 } // namespace
