@@ -19,6 +19,7 @@
 #include "QVObject/db/catalogue/HDBDatabase.h"
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/fields/HDBFields.h"
+#include "QVObject/db/index/DBIndexMap.h"
 #include "ScratchDirectory.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HContainerList.h"
@@ -50,9 +51,12 @@ protected:
     }
     std::string Home() const { return scratch.Path(); }
     // The catalogue "DB" with two databases: the first with the fields
-    // "Name" (String) and "Amount" (Number), the second without "Fields".
-    void MakeCatalogue()
+    // "Name" (String, with uniqueNames indexed and unique) and "Amount"
+    // (Number), the second without "Fields".
+    void MakeCatalogue(bool uniqueNames = false)
     {
+        dids.clear();
+        fids.clear();
         fs::create_directories(scratch / "tx5/data/db");
         HSQLiteDatabase catalogue;
         ASSERT_TRUE(catalogue.Create((scratch / "tx5/data/db.odbx").c_str(), 3, nullptr));
@@ -81,6 +85,11 @@ protected:
                     field->SetProperty("Name", name);
                     field->SetProperty("Type", type);
                     fids.push_back(field->GetID());
+                    if (std::string(name) == "Name" && uniqueNames) {
+                        field->SetProperty("ValidIndex", 1);
+                        field->SetProperty("NotDuplicate", 1);
+                        ASSERT_EQ(field->SetObject("Index", store.CreateObject(HDBIndexMap::kClassName)), 1);
+                    }
                 }
             }
             ASSERT_TRUE(store.Commit(1));
@@ -114,14 +123,14 @@ protected:
     }
     std::string Log() const { return ReadWhole(scratch / "tx5/log/sched/dynamic/csv.log"); }
     // Record number -> "name|amount" ("-" for none), read from the store file.
-    std::map<int32_t, std::string> Records()
+    std::map<int32_t, std::string> Records(int32_t upTo = 20)
     {
         std::map<int32_t, std::string> found;
         HSQLiteDatabase store;
         EXPECT_TRUE(store.Open(StorePath(dids[0]).c_str(), 1, nullptr, 10, nullptr));
         HObject* inner = store.GetObject("Database");
         HMap* records = inner ? InterfaceOf<HMap>(inner->GetObject("Records")) : nullptr;
-        for (int32_t number = 1; records && number <= 20; ++number) {
+        for (int32_t number = 1; records && number <= upTo; ++number) {
             auto* record = InterfaceOf<HRecord>(records->Lookup(HValue().SetInt(number)));
             if (!record)
                 continue;
@@ -190,4 +199,26 @@ TEST_F(CsvJobRun, OptionErrorsFailTheJobWithTheirLogLine)
         EXPECT_NE(written.find(c.line), std::string::npos) << c.line << "\n" << written;
     }
     EXPECT_TRUE(Records().empty()) << "no failed run wrote a record";
+}
+
+// A value twice in a field that forbids duplicates: the job fails with the
+// field's id in its log, and only the committed batch of 1000 rows stays.
+TEST_F(CsvJobRun, ADuplicateFailsTheJobAndKeepsTheCommittedBatches)
+{
+    std::filesystem::remove_all(scratch / "tx5/data/db");
+    std::filesystem::remove(scratch / "tx5/data/db.odbx");
+    MakeCatalogue(true);
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 1; i <= 1500; ++i)
+        rows.push_back({"", "", "", "", "", i == 1500 ? "n1" : "n" + std::to_string(i), std::to_string(i)});
+    const std::string path = WriteCSV("twice.csv", rows);
+    const CgiResult run = Job({"-l", Id(0), "-i", path, "-f"});
+    // The exception goes on from the job: the process ends as failed.
+    EXPECT_NE(run.exitCode, 0) << run.output;
+    EXPECT_NE(Log().find("Duplicate value exist, fieldID(" + std::to_string(fids[0]) + ")"), std::string::npos)
+        << Log();
+    const std::map<int32_t, std::string> kept = Records(1600);
+    EXPECT_EQ(kept.size(), 1000u);
+    EXPECT_EQ(kept.rbegin()->first, 1000);
+    EXPECT_EQ(kept.at(1000), "n1000|1000.000000");
 }
