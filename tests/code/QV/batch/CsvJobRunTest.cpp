@@ -222,3 +222,28 @@ TEST_F(CsvJobRun, ADuplicateFailsTheJobAndKeepsTheCommittedBatches)
     EXPECT_EQ(kept.rbegin()->first, 1000);
     EXPECT_EQ(kept.at(1000), "n1000|1000.000000");
 }
+
+// An export runs the installation's page "DBCommandLineExport" with the
+// request it describes (here a page that writes the parameters back), into
+// the "-o" file; the column list key names the fields and the
+// record-information columns in file order.
+TEST_F(CsvJobRun, AnExportRunsTheExportPageIntoTheOutputFile)
+{
+    scratch.Write("tx5/page/DBCommandLineExport.html",
+                  "rows $DID $VID $CT $RNumber $BP [$FieldName] [$fencoding]\n$FSID\n");
+    const std::string out = Home() + "/out.txt";
+    const CgiResult run = Job({"-l", Id(0), "-o", out, "-f", "-e", "Shift_JIS"});
+    ASSERT_EQ(run.exitCode, 0) << run.output << Log();
+    const std::string written = ReadWhole(out);
+    EXPECT_EQ(written.substr(0, written.find('\n')), "rows " + Id(0) + " all 1 1 ed [1] [Shift_JIS]") << written;
+    EXPECT_EQ(run.output.find("rows "), std::string::npos) << "the page's output goes to the file only";
+    const std::string key = written.substr(written.find('\n') + 1, written.find('\n', written.find('\n') + 1) -
+                                                                      written.find('\n') - 1);
+    ASSERT_FALSE(key.empty()) << written;
+    std::string listed;
+    for (const auto& entry : fs::recursive_directory_iterator(scratch.Path()))
+        if (entry.path().filename() == key)
+            listed = ReadWhole(entry.path());
+    EXPECT_EQ(listed, std::to_string(fids[0]) + "\n" + std::to_string(fids[1]) +
+                          "\nRNumber\nCreator\nCTime\nModifier\nMTime\n");
+}
