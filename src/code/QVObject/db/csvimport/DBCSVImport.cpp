@@ -20,6 +20,7 @@
 #include "QVObject/db/editors/DBRecordEditor.h"
 #include "QVObject/db/editors/DBValueEditorChangeSet.h"
 #include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/fields/HDBFields.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
 #include "QVObject/db/index/DBCreatorIndex.h"
 #include "QVObject/db/index/DBIndexRebuild.h"
@@ -55,15 +56,6 @@ constexpr int kFileDoesNotOpen = 101;
 constexpr int kNumberDecimals = 10;
 
 using Type = HDBFieldDefs::Type;
-
-std::vector<HDBField*> FieldsOf(HObject* inner)
-{
-    std::vector<HDBField*> fields;
-    for (HObject* member : MembersOf(inner->GetObject("Fields")))
-        if (auto* field = dynamic_cast<HDBField*>(member))
-            fields.push_back(field);
-    return fields;
-}
 
 // The type id, an unknown name counting as String.
 int32_t TypeOf(HDBField* field)
@@ -430,7 +422,7 @@ int ImportCSVRows(uint32_t did, HDBCSVReader& reader, bool withNumber, bool numb
                   int32_t& counter, const HDBCSVFieldDraft& draft, HDBCSVFieldProperties* statistics)
 {
     HObject* inner = GetDatabaseInner(did, 0);
-    const std::vector<HDBField*> fields = FieldsOf(inner);
+    const std::vector<HDBField*> fields = GetDatabaseFields(inner);
     const bool hasCTime = draft.Contains("CTime");
     const bool hasCreator = draft.Contains("Creator");
     const bool hasMTime = draft.Contains("MTime");
@@ -538,7 +530,7 @@ int32_t ImportCSVIntoNewDatabase(uint32_t did, const char* draftKey, bool header
 
 void ApplyCSVFieldProperties(uint32_t did, const HDBCSVFieldProperties& statistics)
 {
-    for (HDBField* field : FieldsOf(GetDatabaseInner(did, 0))) {
+    for (HDBField* field : GetDatabaseFields(GetDatabaseInner(did, 0))) {
         const HDBCSVFieldProperty* entry = statistics.Find(field->GetID());
         if (!entry)
             continue;
@@ -588,7 +580,7 @@ void ApplyCSVFieldProperties(uint32_t did, const HDBCSVFieldProperties& statisti
 
 void CheckCSVImportDuplicates(uint32_t did, const HDBCSVFieldDraft* draft)
 {
-    for (HDBField* field : FieldsOf(GetDatabaseInner(did, 0))) {
+    for (HDBField* field : GetDatabaseFields(GetDatabaseInner(did, 0))) {
         if (field->IsUnique() && (!draft || draft->ContainsField(field->GetID())))
             field->FindDuplicateValues(1);
     }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,6 +92,22 @@ protected:
     {
         const char* text = ValueOf(record, fid).GetString();
         return text ? text : "";
+    }
+    // The store committed and closed, the body run in a child process on
+    // the file opened again there (it must end by SIGKILL); then the file
+    // passes Python's sqlite3 integrity check and is opened here again.
+    void KilledInChild(const std::function<int()>& body)
+    {
+        const std::string storePath = Store()->GetFileName().GetText();
+        ASSERT_TRUE(Store()->Commit(1) && Store()->Close(nullptr)) << Store()->GetErrorText();
+        const pid_t child = StartChildProcess([&] {
+            stores[did] = std::make_unique<HSQLiteDatabase>();
+            return stores[did]->Open(storePath.c_str(), 3, nullptr, 10, nullptr) ? body() : 5;
+        });
+        EXPECT_EQ(WaitForChildProcess(child), -SIGKILL);
+        EXPECT_EQ(IntegrityInPython(storePath), "ok");
+        stores[did] = std::make_unique<HSQLiteDatabase>();
+        ASSERT_TRUE(Store()->Open(storePath.c_str(), 3, nullptr, 10, nullptr)) << Store()->GetErrorText();
     }
     // The model learns a record the import made by the acting user now.
     void ModelNew(int32_t number, const HValue& titleValue, const HValue& amountValue)
@@ -343,12 +360,7 @@ TEST_F(DBCSVImportTest, TheRecordPastTheLimitFailsAndEarlierBatchesStay)
         rows.push_back({"t" + std::to_string(i % 9), std::to_string(i)});
     const std::string path = PathOf("limit.csv");
     WriteCSV(path, rows, "utf-8");
-    const std::string storePath = Store()->GetFileName().GetText();
-    ASSERT_TRUE(Store()->Commit(1) && Store()->Close(nullptr)) << Store()->GetErrorText();
-    const pid_t child = StartChildProcess([&] {
-        stores[did] = std::make_unique<HSQLiteDatabase>();
-        if (!stores[did]->Open(storePath.c_str(), 3, nullptr, 10, nullptr))
-            return 5;
+    KilledInChild([&] {
         HDBCSVFieldDraft draft("", true);
         Columns(draft, {});
         HDBCSVReader reader;
@@ -364,10 +376,6 @@ TEST_F(DBCSVImportTest, TheRecordPastTheLimitFailsAndEarlierBatchesStay)
         raise(SIGKILL);
         return 9;
     });
-    EXPECT_EQ(WaitForChildProcess(child), -SIGKILL);
-    EXPECT_EQ(IntegrityInPython(storePath), "ok");
-    stores[did] = std::make_unique<HSQLiteDatabase>();
-    ASSERT_TRUE(Store()->Open(storePath.c_str(), 3, nullptr, 10, nullptr)) << Store()->GetErrorText();
     for (int32_t number = 1; number <= 1000; ++number)
         ModelNew(number, TextValue(("t" + std::to_string(number % 9)).c_str()), Real(number));
     EXPECT_EQ(ByNumber(1001), nullptr);
@@ -385,12 +393,7 @@ TEST_F(DBCSVImportTest, AnImportKilledInTheMiddleOfABatchKeepsWholeBatchesAndRun
         rows.push_back({std::to_string(i), "t" + std::to_string(i % 13), std::to_string(i % 17) + ".5", "m"});
     const std::string path = PathOf("killed.csv");
     WriteCSV(path, rows, "utf-8-sig");
-    const std::string storePath = Store()->GetFileName().GetText();
-    ASSERT_TRUE(Store()->Commit(1) && Store()->Close(nullptr)) << Store()->GetErrorText();
-    const pid_t child = StartChildProcess([&] {
-        stores[did] = std::make_unique<HSQLiteDatabase>();
-        if (!stores[did]->Open(storePath.c_str(), 3, nullptr, 10, nullptr))
-            return 5;
+    KilledInChild([&] {
         // Half-way through the second batch.
         GetDBRecordEditorHooks().taskAfterAdd = [](uint32_t, int32_t number, uint32_t) {
             if (number == 1500)
@@ -406,10 +409,6 @@ TEST_F(DBCSVImportTest, AnImportKilledInTheMiddleOfABatchKeepsWholeBatchesAndRun
         }
         return 7;
     });
-    EXPECT_EQ(WaitForChildProcess(child), -SIGKILL);
-    EXPECT_EQ(IntegrityInPython(storePath), "ok");
-    stores[did] = std::make_unique<HSQLiteDatabase>();
-    ASSERT_TRUE(Store()->Open(storePath.c_str(), 3, nullptr, 10, nullptr)) << Store()->GetErrorText();
     const auto titleOf = [](int32_t n) { return TextValue(("t" + std::to_string(n % 13)).c_str()); };
     const auto amountOf = [](int32_t n) { return Real(n % 17 + 0.5); };
     for (int32_t number = 1; number <= 1000; ++number)
