@@ -22,6 +22,7 @@
 #include "TXTools/files/FileOperations.h"
 #include "TXTools/files/PathNames.h"
 #include "TXTools/process/HException.h"
+#include "TXTools/process/HPageOutput.h"
 #include "TXTools/values/HValue.h"
 #include "objects/model/ObjectLookup.h"
 
@@ -36,6 +37,40 @@ HQVSystem* QVSystemOrNull()
 {
     return dynamic_cast<HQVSystem*>(&HSystem::GetInstance());
 }
+
+// The page writes to standard output: while this lives, that is the file
+// of the descriptor (none for -1), so that the job's own log lines, which
+// are echoed there too, stay out of the export.
+class HStandardOutputRedirect {
+public:
+    explicit HStandardOutputRedirect(int fd)
+    {
+        if (fd < 0)
+            return;
+        std::fflush(stdout);
+        m_saved = dup(STDOUT_FILENO);
+        if (m_saved < 0 || dup2(fd, STDOUT_FILENO) < 0)
+            HTHROW(HServerException, 101);
+    }
+    ~HStandardOutputRedirect()
+    {
+        if (m_saved < 0)
+            return;
+        try {
+            GetPageOutput().Flush();
+        } catch (...) {
+            // What the page left unwritable is lost; the console comes back.
+        }
+        std::fflush(stdout);
+        dup2(m_saved, STDOUT_FILENO);
+        close(m_saved);
+    }
+    HStandardOutputRedirect(const HStandardOutputRedirect&) = delete;
+    HStandardOutputRedirect& operator=(const HStandardOutputRedirect&) = delete;
+
+private:
+    int m_saved = -1;
+};
 
 void SetRequestText(const char* name, const char* text)
 {
@@ -156,7 +191,8 @@ std::string HDBCSVBatchCommand::MakeColumnList(HDBCSVFieldDraft* draft)
         return std::string();
     const uint32_t did = static_cast<uint32_t>(m_options->databaseID);
     GetDatabase(did);
-    HObject* inner = GetDatabaseInner(did, 0);
+    // An export only reads the database.
+    HObject* inner = GetDatabaseInner(did, m_options->importMode ? 0 : 1);
     HObject* fields = inner ? inner->GetObject("Fields") : nullptr;
     if (!fields)
         return std::string();
@@ -210,17 +246,10 @@ bool HDBCSVBatchCommand::Export(HServer& server)
         LogError(0, "Cannot export, invalid argument");
         return false;
     }
-    if (!options.outputPath.empty()) {
-        if (!options.Open(options.outputPath.c_str(), HFile::OpenWrite | HFile::OpenCreate | HFile::TypeBinary)) {
-            LogError(0, "Failed to export");
-            return false;
-        }
-        // The page writes to standard output: that becomes the file.
-        std::fflush(stdout);
-        if (dup2(options.GetDescriptor(), STDOUT_FILENO) < 0) {
-            LogError(1, "Failed to export");
-            return false;
-        }
+    if (!options.outputPath.empty() &&
+        !options.Open(options.outputPath.c_str(), HFile::OpenWrite | HFile::OpenCreate | HFile::TypeBinary)) {
+        LogError(0, "Failed to export");
+        return false;
     }
     SetRequestText("page", kExportPage);
     SetRequestText("DID", std::to_string(options.databaseID).c_str());
@@ -246,6 +275,7 @@ bool HDBCSVBatchCommand::Export(HServer& server)
     try {
         if (!script)
             HTHROW(HServerException, 501);
+        const HStandardOutputRedirect redirect(options.IsOpen() ? options.GetDescriptor() : -1);
         script->RunFile(path.GetText());
     } catch (const HException& e) {
         LogException(e, "Failed to export");
@@ -254,6 +284,5 @@ bool HDBCSVBatchCommand::Export(HServer& server)
         LogError(1, "Failed to export");
         return false;
     }
-    std::fflush(stdout);
     return true;
 }

@@ -6,6 +6,7 @@
 // line and a failed exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -236,6 +237,8 @@ TEST_F(CsvJobRun, AnExportRunsTheExportPageIntoTheOutputFile)
     ASSERT_EQ(run.exitCode, 0) << run.output << Log();
     const std::string written = ReadWhole(out);
     EXPECT_EQ(written.substr(0, written.find('\n')), "rows " + Id(0) + " all 1 1 ed [1] [Shift_JIS]") << written;
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2) << "nothing but the page: " << written;
+    EXPECT_NE(run.output.find("End"), std::string::npos) << "the job's last log lines stay on the console";
     EXPECT_EQ(run.output.find("rows "), std::string::npos) << "the page's output goes to the file only";
     const std::string key = written.substr(written.find('\n') + 1, written.find('\n', written.find('\n') + 1) -
                                                                       written.find('\n') - 1);
