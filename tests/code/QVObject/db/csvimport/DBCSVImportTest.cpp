@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "db/DBIndexUpkeepTestSupport.h"
+#include "db/OperationLogLines.h"
 #include "PythonReference.h"
 #include "ThrownCode.h"
 #include "ValueMakers.h"
@@ -26,6 +27,7 @@
 #include "QVObject/db/csvimport/HDBCSVFieldProperties.h"
 #include "QVObject/db/editors/DBRecordEditor.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
+#include "QVObject/db/logs/HDBLibraryLogConf.h"
 #include "QVObject/db/records/DBRecordHiddenValues.h"
 #include "QVObject/db/records/HDBCSVFieldDraft.h"
 #include "QVObject/db/records/HDBDraftKey.h"
@@ -513,6 +515,24 @@ TEST_F(DBCSVImportTest, ANewDatabaseTakesItsFieldSettingsFromTheFile)
     EXPECT_EQ(itemsOf(person, "UIDs"),
               (std::vector<std::string>{std::to_string(second->GetID()), std::to_string(member->GetID())}));
     EXPECT_EQ(ThrownCode<HToolsException>([&] { ImportCSVIntoNewDatabase(did, "", true, ""); }), 101);
+}
+
+} // namespace
+
+namespace {
+
+// An import that wrote records leaves its operation-log line with the
+// count, the command-line job its own; an import of nothing leaves none.
+TEST_F(DBCSVImportTest, AnImportIsLoggedWithItsRecordCount)
+{
+    system.fileDirectory = scratch / "file";
+    GetOrCreateLibraryLogConf(Inner())->SetProperty("FileIO", 1);
+    ReportCSVImport(did, 0, false);
+    EXPECT_TRUE(OperationLogLines(did).empty());
+    ReportCSVImport(did, 12, false);
+    ReportCSVImport(did, 3, true);
+    EXPECT_EQ(OperationLogLines(did), (std::vector<std::string>{"CSV読み込み|レコード数=12|",
+                                                                "コマンドラインCSV読み込み|レコード数=3|"}));
 }
 
 } // namespace
