@@ -55,8 +55,6 @@ constexpr int kFileDoesNotOpen = 101;
 // Digits after the "." that a Number cell may have.
 constexpr int kNumberDecimals = 10;
 
-using Type = HDBFieldDefs::Type;
-
 // The type id, an unknown name counting as String.
 int32_t TypeOf(HDBField* field)
 {
