@@ -62,7 +62,7 @@ const Method kMethods[] = {
     {"SimpleReply", 0, &HDBDatabaseCommand::SimpleReply},
     {"UploadCSV", 0, &HDBDatabaseCommand::UploadCSV},
     {"CheckCSVCols", 0, &HDBDatabaseCommand::CheckCSVCols},
-    {"MargeCSV", 0, &HDBDatabaseCommand::MargeCSV},
+    {"MargeCSV", 2, &HDBDatabaseCommand::MargeCSV},
     {"InitImportCSVField", 0, &HDBDatabaseCommand::InitImportCSVField},
     {"AddImportCSVField", 0, &HDBDatabaseCommand::AddImportCSVField},
     {"RemoveImportCSVField", 0, &HDBDatabaseCommand::RemoveImportCSVField},

@@ -152,6 +152,9 @@ TEST_F(HDBDatabaseCommandTest, EveryNameInAnyCaseReachesItsHandlerAndUnknownName
     }
     for (const char* unknown : kUnknownMethods)
         EXPECT_EQ(Call(unknown, {Int(static_cast<int32_t>(did)), Int(1)}), "(null)") << unknown;
+    // The merge needs the database and the draft key.
+    for (const std::string& name : LetterCases("MargeCSV"))
+        EXPECT_EQ(Call(name.c_str(), {Int(static_cast<int32_t>(did))}), "(null)") << name;
     EXPECT_FALSE(AnyStoreChanged(before));
 }
 
