@@ -5,6 +5,7 @@
 #include "QV/batch/HCabinetFileCleanBatchCommand.h"
 #include "QV/batch/HCleanupBatchCommand.h"
 #include "QV/batch/HConvertDatabaseBatchCommand.h"
+#include "QV/batch/HDBCSVBatchCommand.h"
 #include "QV/batch/HDatabaseBatchCommand.h"
 #include "QV/batch/HInfoBatchCommand.h"
 #include "QV/batch/HMailsaveBatchCommand.h"
@@ -38,4 +39,9 @@ void RegisterBatchJobs()
     RegisterBatchJob("convertdb", &RunBatchJob<HConvertDatabaseBatchCommand>);
     RegisterBatchJob("task", &RunBatchJob<HTaskBatchCommand>);
     RegisterBatchJob("convertdbx", &RunBatchJob<HConvertDatabaseBatchCommand>);
+    // Started by "-csv" rather than "-x csv".
+    RegisterBatchJob("csv", [](HServer& server, HCGIArgs& args, const char* jobName) {
+        HDBCSVBatchCommand job(jobName, 1);
+        return job.Run(server, args);
+    });
 }

@@ -27,6 +27,7 @@
 #include "QV/dbcommand/HDBMyLinkCommand.h"
 #include "QV/dbcommand/HDBOnlineDBCommand.h"
 #include "QV/dbcommand/HDBTemplateCommand.h"
+#include "QV/dbcommand/HDBDatabaseCommand.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
 // Each area's command object, made with the table and kept for the life of
@@ -54,6 +55,7 @@ struct HDBCommandObjects::Members {
     HDBMyLinkCommand myLink;
     HDBOnlineDBCommand onlineDB;
     HDBTemplateCommand templates;
+    HDBDatabaseCommand database;
 };
 
 HDBCommandObjects::HDBCommandObjects() : m_members(new Members) {}
@@ -87,6 +89,22 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"MyLink", &m.myLink},
         {"FormView", &m.formView},
         {"Template", &m.templates},
+        {"DB", nullptr},
+        {"LibraryLog", nullptr},
+        {"DBFolder", nullptr},
+        {"Database", &m.database},
+        {"Field", nullptr},
+        {"Query", nullptr},
+        {"View", nullptr},
+        {"Record", nullptr},
+        {"Relation", nullptr},
+        {"Totaling", nullptr},
+        {"Graph", nullptr},
+        {"Customize", nullptr},
+        {"DBNotification", nullptr},
+        {"MyLink", nullptr},
+        {"FormView", nullptr},
+        {"Template", nullptr},
         {"MailRecord", nullptr},
         {"RecordCopy", &m.recordCopy},
         {"Feed", &m.feed},

@@ -16,6 +16,7 @@
 #include "QVObject/db/editors/DBValueEditorChangeSet.h"
 #include "QVObject/db/access/HDBBaseAccess.h"
 #include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/fields/HDBFields.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/access/HDBRecordRights.h"
 #include "QVObject/db/records/HDBRecords.h"
@@ -28,15 +29,6 @@
 namespace {
 
 constexpr int kMissingObject = 501;
-
-std::vector<HDBField*> FieldsOf(HObject* inner)
-{
-    std::vector<HDBField*> fields;
-    for (HObject* member : MembersOf(inner->GetObject("Fields")))
-        if (auto* field = dynamic_cast<HDBField*>(member))
-            fields.push_back(field);
-    return fields;
-}
 
 HObject* WhatsNewOf(HObject* inner)
 {
@@ -190,7 +182,7 @@ std::vector<uint32_t> HDBRecordEditor::RunFieldLoop(HObject* record, HObject* so
     const uint32_t formView = fieldIDs ? 0 : GetFormView();
     const auto& hooks = GetDBRecordEditorHooks();
     std::vector<uint32_t> changed;
-    for (HDBField* field : FieldsOf(Inner())) {
+    for (HDBField* field : GetDatabaseFields(Inner())) {
         const uint32_t id = field->GetID();
         bool useInput = true;
         if (fieldIDs)
@@ -235,7 +227,7 @@ int32_t HDBRecordEditor::AddFilledRecord(HObject* source, const std::string& com
 {
     HObject* inner = Inner();
     RequireRecordRight(m_did, HDBBaseAccess::kCreate, nullptr);
-    AddUndo undo(inner, FieldsOf(inner));
+    AddUndo undo(inner, GetDatabaseFields(inner));
     HDBRecord* record = nullptr;
     bool inCompositeIndexes = false;
     int32_t number = 0;
@@ -283,7 +275,7 @@ void HDBRecordEditor::EditRecord(int32_t number, const std::vector<uint32_t>* fi
     record->CheckEditLock(session.c_str());
     HDBRecordChangeSet& changes = GetRecordChangeSet();
     changes.Reset(record);
-    const std::vector<HDBField*> fields = FieldsOf(inner);
+    const std::vector<HDBField*> fields = GetDatabaseFields(inner);
     EditUndo undo(inner, record, fields);
     std::vector<uint32_t> changed;
     try {
@@ -321,7 +313,7 @@ void HDBRecordEditor::DeleteRecord(int32_t number)
     RemoveFromMap(inner->GetObject("CreateTimeIndex"), created, record);
     RemoveFromMap(inner->GetObject("CommentTimeIndex"), *record->GetProperty("LatestCommentTime"), record);
     RemoveFromCompositeIndexes(inner, record);
-    for (HDBField* field : FieldsOf(inner))
+    for (HDBField* field : GetDatabaseFields(inner))
         MakeValueEditor(field)->RemoveValue(record);
     if (hooks.removeRecordComments)
         hooks.removeRecordComments(m_did, record);

@@ -2,7 +2,12 @@
 // members are the database's HDBField definitions in their stored order.
 #pragma once
 
+#include <vector>
+
 #include "objects/model/HContainerList.h"
+
+class HDBField;
+class HObject;
 
 class HDBFields : public HContainerList {
 public:
@@ -12,3 +17,7 @@ public:
 
     const char* ClassName() const override { return kClassName; }
 };
+
+// The field definitions of the inner object's "Fields" in their order;
+// none without the list.
+std::vector<HDBField*> GetDatabaseFields(HObject* inner);

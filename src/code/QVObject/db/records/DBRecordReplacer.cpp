@@ -19,6 +19,7 @@
 #include "QVObject/db/records/DBValueReplacerForm.h"
 #include "QVObject/db/records/HDBDraftKey.h"
 #include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/fields/HDBFields.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
@@ -30,16 +31,6 @@
 namespace {
 
 using Defs = HDBFieldDefs;
-
-std::vector<HDBField*> FieldsOf(HObject* inner)
-{
-    std::vector<HDBField*> fields;
-    for (HObject* member : MembersOf(inner->GetObject("Fields"))) {
-        if (auto* field = dynamic_cast<HDBField*>(member))
-            fields.push_back(field);
-    }
-    return fields;
-}
 
 std::vector<HObject*> PageOf(HObject* rowSet)
 {
@@ -164,7 +155,7 @@ void HDBRecordReplacer::CheckDuplicatesOfFields(HObject* inner)
             field->FindDuplicateValues(1);
         return;
     }
-    for (HDBField* field : FieldsOf(inner))
+    for (HDBField* field : GetDatabaseFields(inner))
         field->FindDuplicateValues(1);
 }
 
@@ -310,7 +301,7 @@ void HDBVantoRecordReplacer::MakeValueReplacers(HDBValueReplacers& replacers)
     const uint32_t fid = GetFieldID();
     std::vector<HDBField*> fields;
     if (fid == 0)
-        fields = FieldsOf(inner);
+        fields = GetDatabaseFields(inner);
     else if (HDBField* field = FindField(inner, fid))
         fields.push_back(field);
     for (HDBField* field : fields) {

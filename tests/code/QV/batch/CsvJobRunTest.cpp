@@ -1,0 +1,252 @@
+// The job "csv" as qv runs it for "-csv" on an installation made by the
+// installation script, with the database catalogue and a database store
+// written through the object model and the CSV file by Python's csv module:
+// an import of every column (the record numbers, the stamps, the fields)
+// with a header row, again with "-d", and each option error with its log
+// line and a failed exit status.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CgiProcess.h"
+#include "PythonReference.h"
+#include "QV/program/ProgramEntry.h"
+#include "QVObject/db/catalogue/HDBDatabase.h"
+#include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/fields/HDBFields.h"
+#include "QVObject/db/index/DBIndexMap.h"
+#include "ScratchDirectory.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/store/HSQLiteDatabase.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+class CsvJobRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterStoredClasses(); }
+    void SetUp() override
+    {
+        const CgiResult made = RunCgiProcess(QV_SOURCE_ROOT "/scripts/new-installation.sh", {Home(), QV_EXECUTABLE},
+                                             {{"PATH", std::getenv("PATH")}}, "", "", 60);
+        ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+        MakeCatalogue();
+    }
+    std::string Home() const { return scratch.Path(); }
+    // The catalogue "DB" with two databases: the first with the fields
+    // "Name" (String, with uniqueNames indexed and unique) and "Amount"
+    // (Number), the second without "Fields".
+    void MakeCatalogue(bool uniqueNames = false)
+    {
+        dids.clear();
+        fids.clear();
+        fs::create_directories(scratch / "tx5/data/db");
+        HSQLiteDatabase catalogue;
+        ASSERT_TRUE(catalogue.Create((scratch / "tx5/data/db.odbx").c_str(), 3, nullptr));
+        HPersist* root = catalogue.CreateObject("Object");
+        ASSERT_EQ(catalogue.SetObject("DB", root), 1);
+        auto* databases = dynamic_cast<HContainerList*>(catalogue.CreateObject("List"));
+        ASSERT_EQ(root->SetObject("Databases", databases), 1);
+        for (int i = 0; i < 2; ++i) {
+            auto* database = dynamic_cast<HDBDatabase*>(catalogue.CreateObject(HDBDatabase::kClassName));
+            ASSERT_EQ(databases->Add(database), 1);
+            dids.push_back(database->GetID());
+        }
+        ASSERT_TRUE(catalogue.Commit(1));
+        ASSERT_TRUE(catalogue.Close(nullptr));
+        for (size_t i = 0; i < dids.size(); ++i) {
+            HSQLiteDatabase store;
+            ASSERT_TRUE(store.Create(StorePath(dids[i]).c_str(), 3, nullptr));
+            HPersist* inner = store.CreateObject("Object");
+            ASSERT_EQ(store.SetObject("Database", inner), 1);
+            if (i == 0) {
+                auto* fields = dynamic_cast<HDBFields*>(store.CreateObject(HDBFields::kClassName));
+                ASSERT_EQ(inner->SetObject("Fields", fields), 1);
+                for (const auto& [name, type] : {std::pair{"Name", "String"}, std::pair{"Amount", "Number"}}) {
+                    auto* field = dynamic_cast<HDBField*>(store.CreateObject(HDBField::kClassName));
+                    ASSERT_EQ(fields->AddTail(field), 1);
+                    field->SetProperty("Name", name);
+                    field->SetProperty("Type", type);
+                    fids.push_back(field->GetID());
+                    if (std::string(name) == "Name" && uniqueNames) {
+                        field->SetProperty("ValidIndex", 1);
+                        field->SetProperty("NotDuplicate", 1);
+                        ASSERT_EQ(field->SetObject("Index", store.CreateObject(HDBIndexMap::kClassName)), 1);
+                    }
+                }
+            }
+            ASSERT_TRUE(store.Commit(1));
+            ASSERT_TRUE(store.Close(nullptr));
+        }
+    }
+    std::string StorePath(uint32_t did) const { return scratch / ("tx5/data/db/" + std::to_string(did) + ".dbmx"); }
+    // Python's csv writer: header, then the record number, the four stamps
+    // (which the import replaces) and the two fields.
+    std::string WriteCSV(const char* name, const std::vector<std::vector<std::string>>& rows)
+    {
+        const std::string path = scratch / name;
+        std::string job = "{\"path\": \"" + path + "\", \"encoding\": \"utf-8-sig\", \"rows\": [";
+        job += "[\"No\", \"CTime\", \"Creator\", \"MTime\", \"Modifier\", \"Name\", \"Amount\"]";
+        for (const auto& row : rows) {
+            job += ", [";
+            for (size_t c = 0; c < row.size(); ++c)
+                job += (c ? ", \"" : "\"") + row[c] + "\"";
+            job += "]";
+        }
+        job += "]}";
+        EXPECT_EQ(RunPythonScript(QV_TEST_SOURCE_DIR "/../QVObject/db/fixtures/write_import_csv.py", job), "ok\n");
+        return path;
+    }
+    CgiResult Job(const std::vector<std::string>& options)
+    {
+        fs::remove(scratch / "tx5/log/sched/dynamic/csv.log");
+        std::vector<std::string> arguments = {"-csv"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return RunCgiProcess(Home() + "/qv.cgi", arguments, {{"PATH", std::getenv("PATH")}}, "", Home(), 120);
+    }
+    std::string Log() const { return ReadWhole(scratch / "tx5/log/sched/dynamic/csv.log"); }
+    // Record number -> "name|amount" ("-" for none), read from the store file.
+    std::map<int32_t, std::string> Records(int32_t upTo = 20)
+    {
+        std::map<int32_t, std::string> found;
+        HSQLiteDatabase store;
+        EXPECT_TRUE(store.Open(StorePath(dids[0]).c_str(), 1, nullptr, 10, nullptr));
+        HObject* inner = store.GetObject("Database");
+        HMap* records = inner ? InterfaceOf<HMap>(inner->GetObject("Records")) : nullptr;
+        for (int32_t number = 1; records && number <= upTo; ++number) {
+            auto* record = InterfaceOf<HRecord>(records->Lookup(HValue().SetInt(number)));
+            if (!record)
+                continue;
+            const char* name = record->GetValue(fids[0])->GetString();
+            const HValue* amount = record->GetValue(fids[1]);
+            found[number] = std::string(name ? name : "") + "|" +
+                            (amount->IsEmpty() ? std::string("-") : std::to_string(amount->GetDouble()));
+        }
+        store.Close(nullptr);
+        return found;
+    }
+    std::string Id(size_t index) const { return std::to_string(dids[index]); }
+
+    ScratchDirectory scratch;
+    std::vector<uint32_t> dids;
+    std::vector<uint32_t> fids;
+};
+
+} // namespace
+
+TEST_F(CsvJobRun, AnImportWritesEveryRowAndDeleteAllStartsAgain)
+{
+    const std::string path = WriteCSV("orders.csv", {{"3", "x", "nobody", "x", "x", "Tea, green", "12.50"},
+                                                     {"", "x", "", "x", "x", "Rice", "7"},
+                                                     {"", "", "", "", "", "Salt", "1,000"}});
+    const CgiResult run = Job({"-l", Id(0), "-i", path, "-f", "-e", "UTF-8"});
+    ASSERT_EQ(run.exitCode, 0) << run.output << Log();
+    const std::map<int32_t, std::string> expected = {
+        {3, "Tea, green|12.500000"}, {4, "Rice|7.000000"}, {5, "Salt|-"}};
+    EXPECT_EQ(Records(), expected) << Log();
+
+    const std::string again = WriteCSV("again.csv", {{"", "", "", "", "", "Only", "1"}});
+    const CgiResult second = Job({"-d", "-l", Id(0), "-f", "-i", again});
+    ASSERT_EQ(second.exitCode, 0) << second.output << Log();
+    EXPECT_EQ(Records(), (std::map<int32_t, std::string>{{1, "Only|1.000000"}})) << "numbering starts again";
+}
+
+TEST_F(CsvJobRun, OptionErrorsFailTheJobWithTheirLogLine)
+{
+    const std::string path = WriteCSV("orders.csv", {{"1", "", "", "", "", "A", "1"}});
+    fs::create_directories(scratch / "folder.csv");
+    // An option without its value is refused before the job's log opens,
+    // as for every job: its line goes to the console.
+    const struct {
+        std::vector<std::string> options;
+        const char* line;
+        bool console = false;
+    } cases[] = {
+        {{"-i", path}, "Invalid library id"},
+        {{"-l", "abc", "-i", path}, "Invalid library id"},
+        {{"-l", "0", "-i", path}, "Invalid library id"},
+        {{"-l", Id(0), "-i", Home() + "/missing.csv"}, "Cannot import, invalid parameter"},
+        {{"-l", Id(0), "-i", Home() + "/folder.csv"}, "Cannot import, invalid parameter"},
+        {{"-l", Id(0), "-i"}, "Invalid parameter: -i ()", true},
+        {{"-i", path, "-l"}, "Invalid parameter: -l ()", true},
+        {{"-l", Id(0), "-i", path, "-e"}, "Invalid parameter: -e ()", true},
+        {{"-l", Id(0), "-o"}, "Invalid parameter: -o ()", true},
+        // "-I" is not "-i": the job exports, and the page is not installed.
+        {{"-l", Id(0), "-I", path}, "File DBCommandLineExport.html not found"},
+        {{"-l", Id(1)}, "Cannot export, invalid argument"},
+    };
+    for (const auto& c : cases) {
+        const CgiResult run = Job(c.options);
+        EXPECT_EQ(run.exitCode, 1) << c.line << run.output;
+        const std::string written = c.console ? run.output : Log();
+        EXPECT_NE(written.find(c.line), std::string::npos) << c.line << "\n" << written;
+    }
+    EXPECT_TRUE(Records().empty()) << "no failed run wrote a record";
+}
+
+// A value twice in a field that forbids duplicates: the job fails with the
+// field's id in its log, and only the committed batch of 1000 rows stays.
+TEST_F(CsvJobRun, ADuplicateFailsTheJobAndKeepsTheCommittedBatches)
+{
+    std::filesystem::remove_all(scratch / "tx5/data/db");
+    std::filesystem::remove(scratch / "tx5/data/db.odbx");
+    MakeCatalogue(true);
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 1; i <= 1500; ++i)
+        rows.push_back({"", "", "", "", "", i == 1500 ? "n1" : "n" + std::to_string(i), std::to_string(i)});
+    const std::string path = WriteCSV("twice.csv", rows);
+    const CgiResult run = Job({"-l", Id(0), "-i", path, "-f"});
+    // The exception goes on from the job: the process ends as failed.
+    EXPECT_NE(run.exitCode, 0) << run.output;
+    EXPECT_NE(Log().find("Duplicate value exist, fieldID(" + std::to_string(fids[0]) + ")"), std::string::npos)
+        << Log();
+    const std::map<int32_t, std::string> kept = Records(1600);
+    EXPECT_EQ(kept.size(), 1000u);
+    EXPECT_EQ(kept.rbegin()->first, 1000);
+    EXPECT_EQ(kept.at(1000), "n1000|1000.000000");
+}
+
+// An export runs the installation's page "DBCommandLineExport" with the
+// request it describes (here a page that writes the parameters back), into
+// the "-o" file; the column list key names the fields and the
+// record-information columns in file order.
+TEST_F(CsvJobRun, AnExportRunsTheExportPageIntoTheOutputFile)
+{
+    scratch.Write("tx5/page/DBCommandLineExport.html",
+                  "rows $DID $VID $CT $RNumber $BP [$FieldName] [$fencoding]\n$FSID\n");
+    const std::string out = Home() + "/out.txt";
+    const CgiResult run = Job({"-l", Id(0), "-o", out, "-f", "-e", "Shift_JIS"});
+    ASSERT_EQ(run.exitCode, 0) << run.output << Log();
+    const std::string written = ReadWhole(out);
+    EXPECT_EQ(written.substr(0, written.find('\n')), "rows " + Id(0) + " all 1 1 ed [1] [Shift_JIS]") << written;
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2) << "nothing but the page: " << written;
+    EXPECT_NE(run.output.find("End"), std::string::npos) << "the job's last log lines stay on the console";
+    EXPECT_EQ(run.output.find("rows "), std::string::npos) << "the page's output goes to the file only";
+    const std::string key = written.substr(written.find('\n') + 1, written.find('\n', written.find('\n') + 1) -
+                                                                      written.find('\n') - 1);
+    ASSERT_FALSE(key.empty()) << written;
+    std::string listed;
+    for (const auto& entry : fs::recursive_directory_iterator(scratch.Path()))
+        if (entry.path().filename() == key)
+            listed = ReadWhole(entry.path());
+    EXPECT_EQ(listed, std::to_string(fids[0]) + "\n" + std::to_string(fids[1]) +
+                          "\nRNumber\nCreator\nCTime\nModifier\nMTime\n");
+}
