@@ -10,6 +10,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "QV/dbcommand/HDBVantoSearchConditionParameter.h"
 #include "QV/server/HCGIArgs.h"
@@ -26,6 +29,16 @@
 #include "QVObject/db/comments/DBRecordCommentLogic.h"
 #include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/records/DBDraftFile.h"
+#include "QVObject/db/records/DBRecordFiles.h"
+#include "QVObject/db/records/DBRecordSetFiles.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "QVObject/db/records/HDBRecords.h"
+#include "QVObject/db/catalogue/HDBDatabase.h"
+#include "QVObject/db/logs/DBOperationLogWriters.h"
+#include "QV/server/HBrowserDetection.h"
+#include "QV/system/root/HSystem.h"
+#include "TXTools/formats/HZipWriter.h"
+#include "TXTools/process/HPageOutput.h"
 #include "QVObject/db/housekeeping/DBHousekeeping.h"
 #include "QVObject/db/records/HDBDraftKey.h"
 #include "QVObject/db/search/DBDateSearch.h"
@@ -299,6 +312,37 @@ void PutUserOption(HObject* user, const std::string& label, bool selected)
     PutOption(std::to_string(user->GetID()).c_str(), label.c_str(), selected);
 }
 
+// The files of the record set for an archive of database did, for the
+// acting user; null when the database has no "Fields" list. The all-files
+// flag widens the set only for the database's administrator: a page
+// cannot hand out what its user may not read.
+bool RecordSetFiles(HArgs& args, uint32_t did, std::vector<HDBPackedFile>& files, bool& isSet)
+{
+    if (!CanReadRecordsByDID(did, true))
+        HTHROW(HServerException, LoginUserID() == 0 ? 10102 : 10103);
+    HObject* inner = GetDatabaseInner(did, 1);
+    if (!inner || !inner->GetObject("Fields"))
+        return false;
+    const bool everyFile = CommandArgInt(args, 1) != 0 && IsEditAllowedByDID(did, nullptr);
+    files = CollectRecordSetFiles(did, inner, CommandArgObject(args, 2), everyFile, isSet);
+    return true;
+}
+
+bool IsDesktopSafari()
+{
+    const HBrowserDetection& browser = HBrowserDetection::ForRequest();
+    return browser.IsMac() && !browser.IsIOS() && browser.IsSafari();
+}
+
+bool IsKeptImageType(const char* type)
+{
+    for (const char* image : {"image/gif", "image/jpeg", "image/pjpeg", "image/png"}) {
+        if (StrICmp(type, image) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 const HValue* HDBCommand::Call(const char* method, HArgs& args)
@@ -310,7 +354,10 @@ const HValue* HDBCommand::Call(const char* method, HArgs& args)
         {"GetLibrarySearchDraft", 0, &HDBCommand::GetLibrarySearchDraft},
         {"GetFileSize", 2, &HDBCommand::GetFileSize},
         {"GetFileSizeKB", 2, &HDBCommand::GetFileSizeKB},
+        {"Download", 8, &HDBCommand::Download},
+        {"ExportAttachment", 0, &HDBCommand::ExportAttachment},
         {"GetTotalAppSizeKB", 0, &HDBCommand::GetTotalAppSizeKB},
+        {"GetTotalRowSetSizeKB", 0, &HDBCommand::GetTotalRowSetSizeKB},
         {"GetExportMaxDbBackupSizeMB", 0, &HDBCommand::GetExportMaxDbBackupSizeMB},
         {"GetExportMaxDbAttachSizeMB", 0, &HDBCommand::GetExportMaxDbAttachSizeMB},
         {"SetDusts", 0, &HDBCommand::SetDusts},
@@ -403,6 +450,105 @@ const HValue* HDBCommand::GetTotalAppSizeKB(HArgs& args)
     int64_t total = 0;
     if (!SumDatabaseFileSizes(did, total))
         return CommandNull();
+    return CommandInt(static_cast<int32_t>(std::min<int64_t>(total / 1024, INT32_MAX)));
+}
+
+const HValue* HDBCommand::Download(HArgs& args)
+{
+    const uint32_t did = CommandArgID(args, 3), fid = CommandArgID(args, 4);
+    const uint32_t number = CommandArgID(args, 5), fileID = CommandArgID(args, 6);
+    HBasicString<> path;
+    // A file the user may not read is answered as a missing one, so that
+    // ids alone tell nothing.
+    HObject* inner = did != 0 && FindDatabase(did) ? GetDatabaseInner(did, 1) : nullptr;
+    HObject* field = inner ? FindField(inner, fid) : nullptr;
+    struct stat status;
+    if (!field || !IsObjectReadable(field) || !FindReadableRecordFile(path, did, number, fid, fileID) ||
+        stat(path.GetText(), &status) != 0 || !S_ISREG(status.st_mode))
+        HTHROW(HServerException, 10302);
+    std::string type = CommandArgText(args, 0).GetText() ? CommandArgText(args, 0).GetText() : "";
+    if (IsDesktopSafari() && !(CommandArgInt(args, 7) != 0 && IsKeptImageType(type.c_str())))
+        type = "application/octet-stream";
+    std::string name = CommandArgText(args, 1).GetText() ? CommandArgText(args, 1).GetText() : "";
+    HObject* record = FindRecordByNumber(inner, static_cast<int32_t>(number));
+    HCollection* items = record ? GetFileItems(record, fid, false) : nullptr;
+    if (HObject* item = items ? items->GetByID(fileID) : nullptr)
+        name = item->GetProperty("FileName")->GetString();
+    HSystem::GetInstance().SendFile(name.c_str(), path.GetText(), type.c_str(), "attachment");
+    return CommandNull();
+}
+
+const HValue* HDBCommand::ExportAttachment(HArgs& args)
+{
+    const uint32_t did = CommandArgID(args, 0);
+    std::vector<HDBPackedFile> files;
+    bool isSet = false;
+    if (!RecordSetFiles(args, did, files, isSet))
+        HTHROW(HServerException, 501);
+    if (isSet && files.empty())
+        HTHROW(HServerException, 101);
+    for (const HDBPackedFile& file : files) {
+        if (file.fileName.empty())
+            continue;
+        if (file.comment)
+            HDBFileDownloadLogWriter(did, static_cast<uint32_t>(file.number), HDBFileDownloadLogWriter::OfComment{},
+                                     file.commentNumber, file.fileName).Write();
+        else
+            HDBFileDownloadLogWriter(did, static_cast<uint32_t>(file.number), file.fieldID, file.fileName).Write();
+    }
+    const int64_t limit = static_cast<int64_t>(MegabytesOr(ServerSettings().exportMaxDbAttachMB, kDefaultAttachMB)) *
+                          1048576;
+    HZipWriter writer(false, stdout, HSystem::GetInstance().GetRequestDateTime());
+    AddAttachmentEntries(writer, files, limit);
+    std::string name = std::to_string(did);
+    if (CommandArgInt(args, 3) != 0) {
+        HObject* database = FindDatabase(did);
+        const char* text = database ? database->GetProperty("Name")->GetText() : nullptr;
+        if (text && *text)
+            name = text;
+    }
+    name += ".zip";
+    auto* server = dynamic_cast<HServer*>(GetServer());
+    if (!server)
+        HTHROW(HServerException, 501);
+    server->WriteSecurityHeaders(nullptr);
+    HSystem::GetInstance().WriteContentDisposition(name.c_str(), "attachment", true);
+    HPageOutput& output = GetPageOutput();
+    const char type[] = "Content-Type: application/octet-stream;\r\n";
+    output.WriteHead(type, static_cast<int>(sizeof type - 1));
+    server->MarkHeaderWritten();
+    output.WriteHead("\r\n", 2);
+    output.BeginBinaryOutput();
+    std::fflush(stdout);
+    try {
+        writer.Close();
+    } catch (...) {
+        // The headers are out: the broken archive says so in its body.
+        std::fputs("**BROKEN FILE** UNRECOVERABLE ERROR. PLEASE TRY AGAIN.", stdout);
+    }
+    std::fflush(stdout);
+    return CommandNull();
+}
+
+const HValue* HDBCommand::GetTotalRowSetSizeKB(HArgs& args)
+{
+    if (!CommandArgObject(args, 2))
+        return CommandNull();
+    std::vector<HDBPackedFile> files;
+    bool isSet = false;
+    if (!RecordSetFiles(args, CommandArgID(args, 0), files, isSet))
+        return CommandNull();
+    int64_t total = 0;
+    bool added = false;
+    for (const HDBPackedFile& file : files) {
+        const int64_t size = PackedFileSize(file);
+        if (size < 0)
+            continue;
+        total += size;
+        added = true;
+    }
+    if (added && total < 1024)
+        total = 1024;
     return CommandInt(static_cast<int32_t>(std::min<int64_t>(total / 1024, INT32_MAX)));
 }
 

@@ -31,6 +31,17 @@ public:
     // KiB of the files an export of database argument 0 packs; null when it
     // has no "Fields" list.
     const HValue* GetTotalAppSizeKB(HArgs& args);
+    // Sends file argument 6 of field argument 4 of record argument 5 of
+    // database argument 3 as an attachment, when the acting user may read
+    // the record and the field; 10302 otherwise.
+    const HValue* Download(HArgs& args);
+    // Sends the zip archive of the files of record set argument 2 that the
+    // acting user may read (argument 1 widens it to every file for the
+    // database's administrator only).
+    const HValue* ExportAttachment(HArgs& args);
+    // KiB of the files "ExportAttachment" would pack; null when argument 2
+    // is no object or the database has no "Fields" list.
+    const HValue* GetTotalRowSetSizeKB(HArgs& args);
     const HValue* GetExportMaxDbBackupSizeMB(HArgs& args);
     const HValue* GetExportMaxDbAttachSizeMB(HArgs& args);
     const HValue* SetDusts(HArgs& args);
