@@ -43,6 +43,8 @@
 #include "QVObject/db/records/HDBDraftKey.h"
 #include "QVObject/db/search/DBDateSearch.h"
 #include "QVObject/db/search/DBLibrarySearch.h"
+#include "QVObject/db/tasks/DBTaskLists.h"
+#include "QVObject/db/templates/HDBTemplate.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/strings/HStringArray.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
@@ -328,6 +330,59 @@ bool RecordSetFiles(HArgs& args, uint32_t did, std::vector<HDBPackedFile>& files
     return true;
 }
 
+HServer& RequestServer()
+{
+    auto* server = dynamic_cast<HServer*>(GetServer());
+    if (!server)
+        HTHROW(HServerException, 501);
+    return *server;
+}
+
+// The download's name: the database's "Name" when asked for and set, else
+// its id; then the extension.
+std::string DownloadName(uint32_t did, bool useName, const char* extension)
+{
+    std::string name = std::to_string(did);
+    HObject* database = useName ? FindDatabase(did) : nullptr;
+    const char* text = database ? database->GetProperty("Name")->GetText() : nullptr;
+    if (text && *text)
+        name = text;
+    return name + extension;
+}
+
+// The headers of a file sent as an attachment of that name, then binary
+// output.
+void WriteDownloadHeaders(const std::string& name, const char* typeLine)
+{
+    HServer& server = RequestServer();
+    server.WriteSecurityHeaders(nullptr);
+    if (!name.empty())
+        HSystem::GetInstance().WriteContentDisposition(name.c_str(), "attachment", true);
+    HPageOutput& output = GetPageOutput();
+    output.WriteHead(typeLine, static_cast<int>(std::strlen(typeLine)));
+    server.MarkHeaderWritten();
+    output.BeginBinaryOutput();
+    std::fflush(stdout);
+}
+
+// Sends the queued archive; once the headers are out a failure can only
+// be told in the body.
+void SendArchive(HZipWriter& writer, const std::string& name)
+{
+    WriteDownloadHeaders(name, "Content-Type: application/octet-stream;\r\n\r\n");
+    try {
+        writer.Close();
+    } catch (...) {
+        std::fputs("**BROKEN FILE** UNRECOVERABLE ERROR. PLEASE TRY AGAIN.", stdout);
+    }
+    std::fflush(stdout);
+}
+
+int64_t LimitBytes(int32_t setting, int32_t fallback)
+{
+    return static_cast<int64_t>(MegabytesOr(setting, fallback)) * 1048576;
+}
+
 bool IsDesktopSafari()
 {
     const HBrowserDetection& browser = HBrowserDetection::ForRequest();
@@ -352,9 +407,13 @@ const HValue* HDBCommand::Call(const char* method, HArgs& args)
         {"GetSearchDraft", 1, &HDBCommand::GetSearchDraft},
         {"SetSearchDraft", 0, &HDBCommand::SetSearchDraft},
         {"GetLibrarySearchDraft", 0, &HDBCommand::GetLibrarySearchDraft},
+        {"GetSimpleSearchDraft", 7, &HDBCommand::GetSimpleSearchDraft},
         {"GetFileSize", 2, &HDBCommand::GetFileSize},
         {"GetFileSizeKB", 2, &HDBCommand::GetFileSizeKB},
         {"Download", 8, &HDBCommand::Download},
+        {"Export", 0, &HDBCommand::Export},
+        {"PrepareExport", 0, &HDBCommand::PrepareExport},
+        {"ExportFull", 0, &HDBCommand::ExportFull},
         {"ExportAttachment", 0, &HDBCommand::ExportAttachment},
         {"GetTotalAppSizeKB", 0, &HDBCommand::GetTotalAppSizeKB},
         {"GetTotalRowSetSizeKB", 0, &HDBCommand::GetTotalRowSetSizeKB},
@@ -423,6 +482,27 @@ const HValue* HDBCommand::GetLibrarySearchDraft(HArgs& args)
     return CommandObject(draft);
 }
 
+const HValue* HDBCommand::GetSimpleSearchDraft(HArgs& args)
+{
+    const uint32_t did = RequestParameterID("DID");
+    // The search names the database's fields: only its readers see it.
+    if (!CanReadRecordsByDID(did, true))
+        HTHROW(HServerException, LoginUserID() == 0 ? 10102 : 10103);
+    HDBTaskSearch search;
+    std::string* texts[] = {&search.worker, &search.workerText, &search.status, &search.statusText};
+    for (int at = 0; at < 4; ++at) {
+        const HBasicString<> text = CommandArgText(args, at);
+        *texts[at] = text.GetText() ? text.GetText() : "";
+    }
+    const HDate* from = CommandArg(args, 4).GetDate();
+    const HDate* to = CommandArg(args, 5).GetDate();
+    search.from = from ? *from : HDate::None();
+    search.to = to ? *to : HDate::None();
+    search.starting = CommandArgInt(args, 6) != 0;
+    MakeTaskSimpleSearchDraft(GetDatabaseInner(did, 1), m_draft, search);
+    return CommandObject(&m_draft);
+}
+
 const HValue* HDBCommand::GetFileSize(HArgs& args)
 {
     int64_t size = -1;
@@ -478,6 +558,70 @@ const HValue* HDBCommand::Download(HArgs& args)
     return CommandNull();
 }
 
+const HValue* HDBCommand::Export(HArgs& args)
+{
+    const uint32_t did = CommandArgID(args, 0);
+    RequireDatabaseDesignRight(did);
+    CheckDatabaseFileVersion(did);
+    HBasicString<> path;
+    GetDatabaseFilePath(path, did);
+    std::FILE* file = std::fopen(path.GetText(), "rb");
+    if (!file)
+        HTHROW(HServerException, 401);
+    std::string name;
+    const int32_t kind = CommandArgInt(args, 1);
+    if (kind != 0) {
+        const HBasicString<> given = CommandArgText(args, 2);
+        const char* extension = given.GetText() && *given.GetText() ? given.GetText() : ".txt";
+        name = DownloadName(did, CommandArgInt(args, 3) != 0 && kind == 1, extension);
+        if (kind == 2 && CommandArgInt(args, 3) != 0) {
+            HDBTemplates* templates = GetTemplates();
+            HObject* found = templates ? templates->GetByID(did) : nullptr;
+            const char* text = found ? found->GetProperty("Name")->GetText() : nullptr;
+            if (text && *text)
+                name = std::string(text) + extension;
+        }
+    }
+    try {
+        WriteDownloadHeaders(name, "Content-Type: application/octet-stream\n\n");
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        std::fwrite(buffer, 1, got, stdout);
+    std::fclose(file);
+    std::fflush(stdout);
+    if (!HasRequestParameter("tid"))
+        HDBExportDBMLogWriter(did).Write();
+    return CommandNull();
+}
+
+const HValue* HDBCommand::PrepareExport(HArgs& args)
+{
+    const uint32_t did = CommandArgID(args, 0);
+    RequireDatabaseDesignRight(did);
+    CheckDatabaseFileVersion(did);
+    StampDatabaseFile(did);
+    return CommandNull();
+}
+
+const HValue* HDBCommand::ExportFull(HArgs& args)
+{
+    const uint32_t did = CommandArgID(args, 0);
+    // A backup holds every record, field and comment.
+    RequireDatabaseDesignRight(did);
+    HObject* inner = GetDatabaseInner(did, 1);
+    bool isSet = false;
+    const std::vector<HDBPackedFile> files = CollectRecordSetFiles(did, inner, CommandArgObject(args, 1), true, isSet);
+    HDBExportDBMLogWriter(did).Write();
+    HZipWriter writer(true, stdout, HSystem::GetInstance().GetRequestDateTime());
+    AddBackupEntries(writer, did, files, LimitBytes(ServerSettings().exportMaxDbBackupMB, kDefaultBackupMB));
+    SendArchive(writer, DownloadName(did, CommandArgInt(args, 2) != 0, ".dbmz"));
+    return CommandNull();
+}
+
 const HValue* HDBCommand::ExportAttachment(HArgs& args)
 {
     const uint32_t did = CommandArgID(args, 0);
@@ -496,37 +640,9 @@ const HValue* HDBCommand::ExportAttachment(HArgs& args)
         else
             HDBFileDownloadLogWriter(did, static_cast<uint32_t>(file.number), file.fieldID, file.fileName).Write();
     }
-    const int64_t limit = static_cast<int64_t>(MegabytesOr(ServerSettings().exportMaxDbAttachMB, kDefaultAttachMB)) *
-                          1048576;
     HZipWriter writer(false, stdout, HSystem::GetInstance().GetRequestDateTime());
-    AddAttachmentEntries(writer, files, limit);
-    std::string name = std::to_string(did);
-    if (CommandArgInt(args, 3) != 0) {
-        HObject* database = FindDatabase(did);
-        const char* text = database ? database->GetProperty("Name")->GetText() : nullptr;
-        if (text && *text)
-            name = text;
-    }
-    name += ".zip";
-    auto* server = dynamic_cast<HServer*>(GetServer());
-    if (!server)
-        HTHROW(HServerException, 501);
-    server->WriteSecurityHeaders(nullptr);
-    HSystem::GetInstance().WriteContentDisposition(name.c_str(), "attachment", true);
-    HPageOutput& output = GetPageOutput();
-    const char type[] = "Content-Type: application/octet-stream;\r\n";
-    output.WriteHead(type, static_cast<int>(sizeof type - 1));
-    server->MarkHeaderWritten();
-    output.WriteHead("\r\n", 2);
-    output.BeginBinaryOutput();
-    std::fflush(stdout);
-    try {
-        writer.Close();
-    } catch (...) {
-        // The headers are out: the broken archive says so in its body.
-        std::fputs("**BROKEN FILE** UNRECOVERABLE ERROR. PLEASE TRY AGAIN.", stdout);
-    }
-    std::fflush(stdout);
+    AddAttachmentEntries(writer, files, LimitBytes(ServerSettings().exportMaxDbAttachMB, kDefaultAttachMB));
+    SendArchive(writer, DownloadName(did, CommandArgInt(args, 3) != 0, ".zip"));
     return CommandNull();
 }
 

@@ -24,6 +24,11 @@ public:
     const HValue* SetSearchDraft(HArgs& args);
     // The process's one search over several databases, made on first call.
     const HValue* GetLibrarySearchDraft(HArgs& args);
+    // The member draft filled with the task search of the request's
+    // database "DID": worker id, worker name, status, status text
+    // (arguments 0-3), the deadline's first and last day (4, 5), started
+    // only (6).
+    const HValue* GetSimpleSearchDraft(HArgs& args);
     // Size in bytes of the file the path parts name below the file folder;
     // -1 for no readable file; null when the parts make no path.
     const HValue* GetFileSize(HArgs& args);
@@ -35,6 +40,17 @@ public:
     // database argument 3 as an attachment, when the acting user may read
     // the record and the field; 10302 otherwise.
     const HValue* Download(HArgs& args);
+    // Sends database argument 0's store file as it is; the store holds
+    // every record, so only the database's administrator gets it. Argument
+    // 1 names the download (1 the database's name, 2 its template's, with
+    // argument 3; else the id), argument 2 its extension.
+    const HValue* Export(HArgs& args);
+    // Stamps the store file with this installation and the database id.
+    const HValue* PrepareExport(HArgs& args);
+    // Sends the ".dbmz" backup of database argument 0 (every file of
+    // record set argument 1, the store, icon and background image), for
+    // the database's administrator.
+    const HValue* ExportFull(HArgs& args);
     // Sends the zip archive of the files of record set argument 2 that the
     // acting user may read (argument 1 widens it to every file for the
     // database's administrator only).

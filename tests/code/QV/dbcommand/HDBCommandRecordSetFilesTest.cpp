@@ -12,6 +12,7 @@
 
 #include "PythonReference.h"
 #include "QV/dbcommand/HDBCommand.h"
+#include "QVObject/db/catalogue/DBFiles.h"
 #include "QVObject/db/comments/DBRecordCommentLogic.h"
 #include "QVObject/db/comments/HDBRecordComments.h"
 #include "QVObject/db/records/DBRecordFiles.h"
@@ -81,7 +82,7 @@ protected:
     }
     // Python's zipfile reading the archive of the files: "name size sha256"
     // per member, then "test None" when every CRC holds; or the code thrown.
-    std::string Archive(const std::vector<HDBPackedFile>& files, int64_t limit)
+    std::string Archive(const std::vector<HDBPackedFile>& files, int64_t limit, bool backup = false)
     {
         const std::string path = scratch.Path() + "/archive.zip";
         std::FILE* output = std::fopen(path.c_str(), "wb");
@@ -90,8 +91,11 @@ protected:
         stamp.time.Set(7, 8, 10, 0);
         std::string answer;
         try {
-            HZipWriter writer(false, output, stamp);
-            AddAttachmentEntries(writer, files, limit);
+            HZipWriter writer(backup, output, stamp);
+            if (backup)
+                AddBackupEntries(writer, did, files, limit);
+            else
+                AddAttachmentEntries(writer, files, limit);
             writer.Close();
         } catch (const HServerException& error) {
             answer = "code " + std::to_string(error.GetCode());
@@ -181,6 +185,28 @@ TEST_F(HDBCommandRecordSetFilesTest, TheSizeLimitRefusesBeforeAByteIsWritten)
     EXPECT_EQ(Archive(files, 501), Line("00007-Docs-b.txt", std::string(500, 'b')) + "test None\n");
 }
 
+// A backup packs every file under its ids, then the store file, the icon
+// and the background image; the store counts against the limit too.
+TEST_F(HDBCommandRecordSetFilesTest, ABackupPacksEveryFileAndTheStore)
+{
+    const uint32_t open = AddFile(docs, "a.txt", "first");
+    const uint32_t hidden = AddFile(secret, "pay.txt", "salaries");
+    HBasicString<> folder, storePath;
+    GetDatabaseRecordFilesPath(folder, did);
+    Write(std::string(folder.GetText()) + "/IconFile", "icon");
+    GetDatabaseFilePath(storePath, did);
+    Write(storePath.GetText(), "store bytes");
+    As(second);
+    const auto files = Collect(true);
+    const std::string d = std::to_string(docs->GetID()), s = std::to_string(secret->GetID());
+    EXPECT_EQ(Archive(files, 1 << 20, true),
+              Line("Files/" + d + "/7-" + std::to_string(open), "first") +
+                  Line("Files/" + s + "/7-" + std::to_string(hidden), "salaries") + Line("data.dbmx", "store bytes") +
+                  Line("Files/IconFile", "icon") + "test None\n");
+    // 5 + 8 + 11 bytes reach a limit of 24.
+    EXPECT_EQ(Archive(files, 24, true), "code 13986 size 0");
+}
+
 TEST_F(HDBCommandRecordSetFilesTest, TheSizeOfASetsFiles)
 {
     const HValue set = HValue().SetObject(Records());
@@ -207,6 +233,28 @@ TEST_F(HDBCommandRecordSetFilesTest, TheSizeOfASetsFiles)
     As(nullptr);
     EXPECT_EQ(Call("GetTotalRowSetSizeKB", {Did(), IntegerValue(0), set}), "code 10102");
     EXPECT_EQ(Call("ExportAttachment", {Did(), IntegerValue(0), set}), "code 10102");
+}
+
+// The store file and a backup hold every record, field and comment: only
+// the database's administrator gets them.
+TEST_F(HDBCommandRecordSetFilesTest, StoreExportsAreTheDatabaseAdministrators)
+{
+    AddFile(docs, "a.txt", "first");
+    const HValue set = HValue().SetObject(Records());
+    const struct {
+        const char* method;
+        std::vector<HValue> arguments;
+    } cases[] = {
+        {"Export", {Did(), IntegerValue(1), TextValue(".dbmx"), IntegerValue(1)}},
+        {"PrepareExport", {Did()}},
+        {"ExportFull", {Did(), set, IntegerValue(1)}},
+    };
+    for (const auto& row : cases) {
+        As(second);
+        EXPECT_EQ(Call(row.method, row.arguments), "code 10103") << row.method;
+        As(nullptr);
+        EXPECT_EQ(Call(row.method, row.arguments), "code 10102") << row.method;
+    }
 }
 
 TEST_F(HDBCommandRecordSetFilesTest, AnArchiveOfASetWithoutFilesIsRefused)

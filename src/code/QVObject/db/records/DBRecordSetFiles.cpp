@@ -9,6 +9,7 @@
 
 #include "QVObject/db/access/DBAccessChecks.h"
 #include "QVObject/db/access/HDBRecordRights.h"
+#include "QVObject/db/catalogue/DBFiles.h"
 #include "QVObject/db/comments/DBRecordCommentLogic.h"
 #include "QVObject/db/comments/HDBRecordComments.h"
 #include "QVObject/db/records/DBRecordFiles.h"
@@ -26,6 +27,28 @@ namespace {
 
 constexpr uint32_t kReadRight = 1;
 constexpr int kAttachmentsTooLarge = 13985;
+constexpr int kBackupTooLarge = 13986;
+
+int64_t RegularFileSize(const std::string& path)
+{
+    struct stat status;
+    if (path.empty() || stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return -1;
+    return static_cast<int64_t>(status.st_size);
+}
+
+// Adds an existing file to the running total and queues it; the code when
+// the total reaches the limit.
+void AddCounted(HZipWriter& writer, const std::string& path, int64_t size, const std::string& name, int64_t limit,
+                int64_t& total, int code)
+{
+    if (size < 0)
+        return;
+    total += size;
+    if (total >= limit)
+        HTHROW(HQVException, code);
+    writer.AddFile(path.c_str(), name.c_str(), true);
+}
 
 std::string TextOf(HObject* object, const char* name)
 {
@@ -136,10 +159,8 @@ std::vector<HDBPackedFile> CollectRecordSetFiles(uint32_t did, HObject* inner, H
 
 int64_t PackedFileSize(const HDBPackedFile& file)
 {
-    struct stat status;
-    if (file.path.empty() || stat(file.path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return -1;
-    return file.comment ? file.storedSize : static_cast<int64_t>(status.st_size);
+    const int64_t size = RegularFileSize(file.path);
+    return size >= 0 && file.comment ? file.storedSize : size;
 }
 
 std::vector<std::string> AttachmentEntryNames(const std::vector<HDBPackedFile>& files)
@@ -171,13 +192,27 @@ void AddAttachmentEntries(HZipWriter& writer, const std::vector<HDBPackedFile>& 
 {
     const std::vector<std::string> names = AttachmentEntryNames(files);
     int64_t total = 0;
-    for (size_t at = 0; at < files.size(); ++at) {
-        const int64_t size = PackedFileSize(files[at]);
-        if (size < 0)
-            continue;
-        total += size;
-        if (total >= limit)
-            HTHROW(HQVException, kAttachmentsTooLarge);
-        writer.AddFile(files[at].path.c_str(), names[at].c_str(), true);
+    for (size_t at = 0; at < files.size(); ++at)
+        AddCounted(writer, files[at].path, PackedFileSize(files[at]), names[at], limit, total, kAttachmentsTooLarge);
+}
+
+void AddBackupEntries(HZipWriter& writer, uint32_t did, const std::vector<HDBPackedFile>& files, int64_t limit)
+{
+    int64_t total = 0;
+    for (const HDBPackedFile& file : files) {
+        const std::string name = file.comment ? "Files/Comment/" + std::to_string(file.itemID)
+                                              : "Files/" + std::to_string(file.fieldID) + "/" +
+                                                    std::to_string(file.number) + "-" + std::to_string(file.itemID);
+        AddCounted(writer, file.path, PackedFileSize(file), name, limit, total, kBackupTooLarge);
+    }
+    HBasicString<> store;
+    GetDatabaseFilePath(store, did);
+    const std::string storePath = store.GetText() ? store.GetText() : "";
+    AddCounted(writer, storePath, RegularFileSize(storePath), "data.dbmx", limit, total, kBackupTooLarge);
+    HBasicString<> folder;
+    GetDatabaseRecordFilesPath(folder, did);
+    for (const char* name : {"IconFile", "BackGroundImage"}) {
+        const std::string path = std::string(folder.GetText() ? folder.GetText() : "") + "/" + name;
+        AddCounted(writer, path, RegularFileSize(path), std::string("Files/") + name, limit, total, kBackupTooLarge);
     }
 }
