@@ -411,6 +411,8 @@ const HValue* HDBCommand::Call(const char* method, HArgs& args)
         {"GetFileSize", 2, &HDBCommand::GetFileSize},
         {"GetFileSizeKB", 2, &HDBCommand::GetFileSizeKB},
         {"Download", 8, &HDBCommand::Download},
+        {"DownloadCommentFile", 0, &HDBCommand::DownloadCommentFile},
+        {"DownloadCommentImageFile", 0, &HDBCommand::DownloadCommentImageFile},
         {"Export", 0, &HDBCommand::Export},
         {"PrepareExport", 0, &HDBCommand::PrepareExport},
         {"ExportFull", 0, &HDBCommand::ExportFull},
@@ -555,6 +557,33 @@ const HValue* HDBCommand::Download(HArgs& args)
     if (HObject* item = items ? items->GetByID(fileID) : nullptr)
         name = item->GetProperty("FileName")->GetString();
     HSystem::GetInstance().SendFile(name.c_str(), path.GetText(), type.c_str(), "attachment");
+    return CommandNull();
+}
+
+const HValue* HDBCommand::DownloadCommentFile(HArgs& args)
+{
+    const std::string path = FindReadableCommentFile(CommandArgID(args, 2), CommandArgID(args, 3));
+    struct stat status;
+    if (path.empty() || stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        HTHROW(HServerException, 10302);
+    const HBasicString<> type = CommandArgText(args, 0);
+    const HBasicString<> name = CommandArgText(args, 1);
+    HSystem::GetInstance().SendFile(name.GetText(), path.c_str(),
+                                    type.GetText() && *type.GetText() ? type.GetText() : "text/plain", "attachment");
+    return CommandNull();
+}
+
+const HValue* HDBCommand::DownloadCommentImageFile(HArgs& args)
+{
+    const uint32_t did = CommandArgID(args, 3), fileID = CommandArgID(args, 4);
+    if (FindReadableCommentFile(did, fileID).empty())
+        HTHROW(HServerException, 10302);
+    HStringArray parts;
+    for (const std::string& part : {std::string("DB"), std::to_string(did), std::string("Comment"), std::to_string(fileID)})
+        parts.Append(part.c_str(), -1);
+    const HBasicString<> type = CommandArgText(args, 0), subtype = CommandArgText(args, 1), name = CommandArgText(args, 2);
+    GetQVSystem()->SendImage(type.GetText(), subtype.GetText(), parts, name.GetText(), "attachment",
+                             CommandArgInt(args, 5), CommandArgInt(args, 6), 0);
     return CommandNull();
 }
 

@@ -40,6 +40,14 @@ public:
     // database argument 3 as an attachment, when the acting user may read
     // the record and the field; 10302 otherwise.
     const HValue* Download(HArgs& args);
+    // Sends attachment argument 3 of a comment of database argument 2 (type
+    // argument 0, else "text/plain"; name argument 1) when the acting user
+    // may read the comment's record and the database's comments; 10302
+    // otherwise.
+    const HValue* DownloadCommentFile(HArgs& args);
+    // The same for an image (type arguments 0 and 1, name 2, database 3,
+    // attachment 4), as a thumbnail when width 5 and height 6 are set.
+    const HValue* DownloadCommentImageFile(HArgs& args);
     // Sends database argument 0's store file as it is; the store holds
     // every record, so only the database's administrator gets it. Argument
     // 1 names the download (1 the database's name, 2 its template's, with

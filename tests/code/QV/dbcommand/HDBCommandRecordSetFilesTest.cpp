@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -55,7 +56,7 @@ protected:
         return item->GetID();
     }
     // A comment of the record with one attached file.
-    void AddCommentFile(const char* name, const std::string& bytes)
+    uint32_t AddCommentFile(const char* name, const std::string& bytes)
     {
         HDBRecordComments* comments = GetComments(record);
         HObject* comment = comments->GetByID(comments->AddComment(comments->GetCount() + 1, "note", 0));
@@ -65,6 +66,7 @@ protected:
         file->SetProperty("FileName", name);
         file->SetProperty("Size", static_cast<int32_t>(bytes.size()));
         Write(GetCommentFilePath(did, file->GetID()), bytes);
+        return file->GetID();
     }
     static void Write(const std::string& path, const std::string& bytes)
     {
@@ -288,6 +290,54 @@ TEST_F(HDBCommandRecordSetFilesTest, DownloadsOfFilesTheUserMayNotReadAreMissing
     EXPECT_EQ(download(docs, 7, open), "code 10302");
     // Too few arguments: nothing.
     EXPECT_EQ(Call("Download", {TextValue("text/plain")}), "(null)");
+}
+
+// A comment's file is reached only through a readable comment of a
+// readable record of the database it is asked for.
+TEST_F(HDBCommandRecordSetFilesTest, CommentFilesOnlyForReadersOfTheRecordsComments)
+{
+    ToggleRecordComments(did);
+    const uint32_t file = AddCommentFile("memo.txt", "comment bytes");
+    const uint32_t other = NewDatabase("Other")->GetID();
+    const std::string path = GetCommentFilePath(did, file);
+    As(second);
+    EXPECT_EQ(FindReadableCommentFile(did, file), path);
+    const auto downloads = [&](uint32_t database, uint32_t id) {
+        const HValue d = IntegerValue(static_cast<int32_t>(database)), f = IntegerValue(static_cast<int32_t>(id));
+        return Call("DownloadCommentFile", {TextValue(""), TextValue("x.txt"), d, f}) + " " +
+               Call("DownloadCommentImageFile", {TextValue("image"), TextValue("png"), TextValue("x.png"), d, f,
+                                                 IntegerValue(0), IntegerValue(0)});
+    };
+    const std::string missing = "code 10302 code 10302";
+    EXPECT_EQ(downloads(did, file + 1000), missing) << "no such attachment";
+    EXPECT_EQ(downloads(other, file), missing) << "another database's id";
+    EXPECT_EQ(downloads(did, docs->GetID()), missing) << "an object that is no attachment";
+    // Each refusal on its own, undone before the next.
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> undo;
+    } refusals[] = {
+        {"comments the user may not read", [&] { SetCommentAccessLevel(did, "All", false, false); },
+         [&] { SetCommentAccessLevel(did, "All", true, true); }},
+        {"records the user may not read", [&] { Grant(inner, 0); }, [&] { Grant(inner, 15); }},
+        {"comments switched off", [&] { ToggleRecordComments(did); }, [&] { ToggleRecordComments(did); }},
+    };
+    for (const auto& row : refusals) {
+        As(owner);
+        row.change();
+        As(second);
+        EXPECT_EQ(FindReadableCommentFile(did, file), "") << row.what;
+        EXPECT_EQ(downloads(did, file), missing) << row.what;
+        As(owner);
+        row.undo();
+        As(second);
+        EXPECT_EQ(FindReadableCommentFile(did, file), path) << row.what;
+    }
+    // A guest, where the database's records are closed to him.
+    Grant(inner, 0);
+    As(nullptr);
+    EXPECT_EQ(downloads(did, file), missing);
 }
 
 } // namespace

@@ -104,6 +104,8 @@ TEST_F(HDBCommandTest, EveryMethodNameInAnyCaseAndTooFewArguments)
                                        {"GetFileSize", 2},
                                        {"GetFileSizeKB", 2},
                                        {"Download", 8},
+                                       {"DownloadCommentFile", 0},
+                                       {"DownloadCommentImageFile", 0},
                                        {"Export", 0},
                                        {"PrepareExport", 0},
                                        {"ExportFull", 0},
