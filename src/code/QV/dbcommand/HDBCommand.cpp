@@ -10,6 +10,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "QV/dbcommand/HDBVantoSearchConditionParameter.h"
 #include "QV/server/HCGIArgs.h"
@@ -26,10 +29,22 @@
 #include "QVObject/db/comments/DBRecordCommentLogic.h"
 #include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/records/DBDraftFile.h"
+#include "QVObject/db/records/DBRecordFiles.h"
+#include "QVObject/db/records/DBRecordSetFiles.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "QVObject/db/records/HDBRecords.h"
+#include "QVObject/db/catalogue/HDBDatabase.h"
+#include "QVObject/db/logs/DBOperationLogWriters.h"
+#include "QV/server/HBrowserDetection.h"
+#include "QV/system/root/HSystem.h"
+#include "TXTools/formats/HZipWriter.h"
+#include "TXTools/process/HPageOutput.h"
 #include "QVObject/db/housekeeping/DBHousekeeping.h"
 #include "QVObject/db/records/HDBDraftKey.h"
 #include "QVObject/db/search/DBDateSearch.h"
 #include "QVObject/db/search/DBLibrarySearch.h"
+#include "QVObject/db/tasks/DBTaskLists.h"
+#include "QVObject/db/templates/HDBTemplate.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/strings/HStringArray.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
@@ -299,6 +314,90 @@ void PutUserOption(HObject* user, const std::string& label, bool selected)
     PutOption(std::to_string(user->GetID()).c_str(), label.c_str(), selected);
 }
 
+// The files of the record set for an archive of database did, for the
+// acting user; null when the database has no "Fields" list. The all-files
+// flag widens the set only for the database's administrator: a page
+// cannot hand out what its user may not read.
+bool RecordSetFiles(HArgs& args, uint32_t did, std::vector<HDBPackedFile>& files, bool& isSet)
+{
+    if (!CanReadRecordsByDID(did, true))
+        HTHROW(HServerException, LoginUserID() == 0 ? 10102 : 10103);
+    HObject* inner = GetDatabaseInner(did, 1);
+    if (!inner || !inner->GetObject("Fields"))
+        return false;
+    const bool everyFile = CommandArgInt(args, 1) != 0 && IsEditAllowedByDID(did, nullptr);
+    files = CollectRecordSetFiles(did, inner, CommandArgObject(args, 2), everyFile, isSet);
+    return true;
+}
+
+HServer& RequestServer()
+{
+    auto* server = dynamic_cast<HServer*>(GetServer());
+    if (!server)
+        HTHROW(HServerException, 501);
+    return *server;
+}
+
+// The download's name: the database's "Name" when asked for and set, else
+// its id; then the extension.
+std::string DownloadName(uint32_t did, bool useName, const char* extension)
+{
+    std::string name = std::to_string(did);
+    HObject* database = useName ? FindDatabase(did) : nullptr;
+    const char* text = database ? database->GetProperty("Name")->GetText() : nullptr;
+    if (text && *text)
+        name = text;
+    return name + extension;
+}
+
+// The headers of a file sent as an attachment of that name, then binary
+// output.
+void WriteDownloadHeaders(const std::string& name, const char* typeLine)
+{
+    HServer& server = RequestServer();
+    server.WriteSecurityHeaders(nullptr);
+    if (!name.empty())
+        HSystem::GetInstance().WriteContentDisposition(name.c_str(), "attachment", true);
+    HPageOutput& output = GetPageOutput();
+    output.WriteHead(typeLine, static_cast<int>(std::strlen(typeLine)));
+    server.MarkHeaderWritten();
+    output.BeginBinaryOutput();
+    std::fflush(stdout);
+}
+
+// Sends the queued archive; once the headers are out a failure can only
+// be told in the body.
+void SendArchive(HZipWriter& writer, const std::string& name)
+{
+    WriteDownloadHeaders(name, "Content-Type: application/octet-stream;\r\n\r\n");
+    try {
+        writer.Close();
+    } catch (...) {
+        std::fputs("**BROKEN FILE** UNRECOVERABLE ERROR. PLEASE TRY AGAIN.", stdout);
+    }
+    std::fflush(stdout);
+}
+
+int64_t LimitBytes(int32_t setting, int32_t fallback)
+{
+    return static_cast<int64_t>(MegabytesOr(setting, fallback)) * 1048576;
+}
+
+bool IsDesktopSafari()
+{
+    const HBrowserDetection& browser = HBrowserDetection::ForRequest();
+    return browser.IsMac() && !browser.IsIOS() && browser.IsSafari();
+}
+
+bool IsKeptImageType(const char* type)
+{
+    for (const char* image : {"image/gif", "image/jpeg", "image/pjpeg", "image/png"}) {
+        if (StrICmp(type, image) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 const HValue* HDBCommand::Call(const char* method, HArgs& args)
@@ -308,9 +407,18 @@ const HValue* HDBCommand::Call(const char* method, HArgs& args)
         {"GetSearchDraft", 1, &HDBCommand::GetSearchDraft},
         {"SetSearchDraft", 0, &HDBCommand::SetSearchDraft},
         {"GetLibrarySearchDraft", 0, &HDBCommand::GetLibrarySearchDraft},
+        {"GetSimpleSearchDraft", 7, &HDBCommand::GetSimpleSearchDraft},
         {"GetFileSize", 2, &HDBCommand::GetFileSize},
         {"GetFileSizeKB", 2, &HDBCommand::GetFileSizeKB},
+        {"Download", 8, &HDBCommand::Download},
+        {"DownloadCommentFile", 0, &HDBCommand::DownloadCommentFile},
+        {"DownloadCommentImageFile", 0, &HDBCommand::DownloadCommentImageFile},
+        {"Export", 0, &HDBCommand::Export},
+        {"PrepareExport", 0, &HDBCommand::PrepareExport},
+        {"ExportFull", 0, &HDBCommand::ExportFull},
+        {"ExportAttachment", 0, &HDBCommand::ExportAttachment},
         {"GetTotalAppSizeKB", 0, &HDBCommand::GetTotalAppSizeKB},
+        {"GetTotalRowSetSizeKB", 0, &HDBCommand::GetTotalRowSetSizeKB},
         {"GetExportMaxDbBackupSizeMB", 0, &HDBCommand::GetExportMaxDbBackupSizeMB},
         {"GetExportMaxDbAttachSizeMB", 0, &HDBCommand::GetExportMaxDbAttachSizeMB},
         {"SetDusts", 0, &HDBCommand::SetDusts},
@@ -376,6 +484,27 @@ const HValue* HDBCommand::GetLibrarySearchDraft(HArgs& args)
     return CommandObject(draft);
 }
 
+const HValue* HDBCommand::GetSimpleSearchDraft(HArgs& args)
+{
+    const uint32_t did = RequestParameterID("DID");
+    // The search names the database's fields: only its readers see it.
+    if (!CanReadRecordsByDID(did, true))
+        HTHROW(HServerException, LoginUserID() == 0 ? 10102 : 10103);
+    HDBTaskSearch search;
+    std::string* texts[] = {&search.worker, &search.workerText, &search.status, &search.statusText};
+    for (int at = 0; at < 4; ++at) {
+        const HBasicString<> text = CommandArgText(args, at);
+        *texts[at] = text.GetText() ? text.GetText() : "";
+    }
+    const HDate* from = CommandArg(args, 4).GetDate();
+    const HDate* to = CommandArg(args, 5).GetDate();
+    search.from = from ? *from : HDate::None();
+    search.to = to ? *to : HDate::None();
+    search.starting = CommandArgInt(args, 6) != 0;
+    MakeTaskSimpleSearchDraft(GetDatabaseInner(did, 1), m_draft, search);
+    return CommandObject(&m_draft);
+}
+
 const HValue* HDBCommand::GetFileSize(HArgs& args)
 {
     int64_t size = -1;
@@ -403,6 +532,168 @@ const HValue* HDBCommand::GetTotalAppSizeKB(HArgs& args)
     int64_t total = 0;
     if (!SumDatabaseFileSizes(did, total))
         return CommandNull();
+    return CommandInt(static_cast<int32_t>(std::min<int64_t>(total / 1024, INT32_MAX)));
+}
+
+const HValue* HDBCommand::Download(HArgs& args)
+{
+    const uint32_t did = CommandArgID(args, 3), fid = CommandArgID(args, 4);
+    const uint32_t number = CommandArgID(args, 5), fileID = CommandArgID(args, 6);
+    HBasicString<> path;
+    // A file the user may not read is answered as a missing one, so that
+    // ids alone tell nothing.
+    HObject* inner = did != 0 && FindDatabase(did) ? GetDatabaseInner(did, 1) : nullptr;
+    HObject* field = inner ? FindField(inner, fid) : nullptr;
+    struct stat status;
+    if (!field || !IsObjectReadable(field) || !FindReadableRecordFile(path, did, number, fid, fileID) ||
+        stat(path.GetText(), &status) != 0 || !S_ISREG(status.st_mode))
+        HTHROW(HServerException, 10302);
+    std::string type = CommandArgText(args, 0).GetText() ? CommandArgText(args, 0).GetText() : "";
+    if (IsDesktopSafari() && !(CommandArgInt(args, 7) != 0 && IsKeptImageType(type.c_str())))
+        type = "application/octet-stream";
+    std::string name = CommandArgText(args, 1).GetText() ? CommandArgText(args, 1).GetText() : "";
+    HObject* record = FindRecordByNumber(inner, static_cast<int32_t>(number));
+    HCollection* items = record ? GetFileItems(record, fid, false) : nullptr;
+    if (HObject* item = items ? items->GetByID(fileID) : nullptr)
+        name = item->GetProperty("FileName")->GetString();
+    HSystem::GetInstance().SendFile(name.c_str(), path.GetText(), type.c_str(), "attachment");
+    return CommandNull();
+}
+
+const HValue* HDBCommand::DownloadCommentFile(HArgs& args)
+{
+    const std::string path = FindReadableCommentFile(CommandArgID(args, 2), CommandArgID(args, 3));
+    struct stat status;
+    if (path.empty() || stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        HTHROW(HServerException, 10302);
+    const HBasicString<> type = CommandArgText(args, 0);
+    const HBasicString<> name = CommandArgText(args, 1);
+    HSystem::GetInstance().SendFile(name.GetText(), path.c_str(),
+                                    type.GetText() && *type.GetText() ? type.GetText() : "text/plain", "attachment");
+    return CommandNull();
+}
+
+const HValue* HDBCommand::DownloadCommentImageFile(HArgs& args)
+{
+    const uint32_t did = CommandArgID(args, 3), fileID = CommandArgID(args, 4);
+    if (FindReadableCommentFile(did, fileID).empty())
+        HTHROW(HServerException, 10302);
+    HStringArray parts;
+    for (const std::string& part : {std::string("DB"), std::to_string(did), std::string("Comment"), std::to_string(fileID)})
+        parts.Append(part.c_str(), -1);
+    const HBasicString<> type = CommandArgText(args, 0), subtype = CommandArgText(args, 1), name = CommandArgText(args, 2);
+    GetQVSystem()->SendImage(type.GetText(), subtype.GetText(), parts, name.GetText(), "attachment",
+                             CommandArgInt(args, 5), CommandArgInt(args, 6), 0);
+    return CommandNull();
+}
+
+const HValue* HDBCommand::Export(HArgs& args)
+{
+    const uint32_t did = CommandArgID(args, 0);
+    RequireDatabaseDesignRight(did);
+    CheckDatabaseFileVersion(did);
+    HBasicString<> path;
+    GetDatabaseFilePath(path, did);
+    std::FILE* file = std::fopen(path.GetText(), "rb");
+    if (!file)
+        HTHROW(HServerException, 401);
+    std::string name;
+    const int32_t kind = CommandArgInt(args, 1);
+    if (kind != 0) {
+        const HBasicString<> given = CommandArgText(args, 2);
+        const char* extension = given.GetText() && *given.GetText() ? given.GetText() : ".txt";
+        name = DownloadName(did, CommandArgInt(args, 3) != 0 && kind == 1, extension);
+        if (kind == 2 && CommandArgInt(args, 3) != 0) {
+            HDBTemplates* templates = GetTemplates();
+            HObject* found = templates ? templates->GetByID(did) : nullptr;
+            const char* text = found ? found->GetProperty("Name")->GetText() : nullptr;
+            if (text && *text)
+                name = std::string(text) + extension;
+        }
+    }
+    try {
+        WriteDownloadHeaders(name, "Content-Type: application/octet-stream\n\n");
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        std::fwrite(buffer, 1, got, stdout);
+    std::fclose(file);
+    std::fflush(stdout);
+    if (!HasRequestParameter("tid"))
+        HDBExportDBMLogWriter(did).Write();
+    return CommandNull();
+}
+
+const HValue* HDBCommand::PrepareExport(HArgs& args)
+{
+    const uint32_t did = CommandArgID(args, 0);
+    RequireDatabaseDesignRight(did);
+    CheckDatabaseFileVersion(did);
+    StampDatabaseFile(did);
+    return CommandNull();
+}
+
+const HValue* HDBCommand::ExportFull(HArgs& args)
+{
+    const uint32_t did = CommandArgID(args, 0);
+    // A backup holds every record, field and comment.
+    RequireDatabaseDesignRight(did);
+    HObject* inner = GetDatabaseInner(did, 1);
+    bool isSet = false;
+    const std::vector<HDBPackedFile> files = CollectRecordSetFiles(did, inner, CommandArgObject(args, 1), true, isSet);
+    HDBExportDBMLogWriter(did).Write();
+    HZipWriter writer(true, stdout, HSystem::GetInstance().GetRequestDateTime());
+    AddBackupEntries(writer, did, files, LimitBytes(ServerSettings().exportMaxDbBackupMB, kDefaultBackupMB));
+    SendArchive(writer, DownloadName(did, CommandArgInt(args, 2) != 0, ".dbmz"));
+    return CommandNull();
+}
+
+const HValue* HDBCommand::ExportAttachment(HArgs& args)
+{
+    const uint32_t did = CommandArgID(args, 0);
+    std::vector<HDBPackedFile> files;
+    bool isSet = false;
+    if (!RecordSetFiles(args, did, files, isSet))
+        HTHROW(HServerException, 501);
+    if (isSet && files.empty())
+        HTHROW(HServerException, 101);
+    for (const HDBPackedFile& file : files) {
+        if (file.fileName.empty())
+            continue;
+        if (file.comment)
+            HDBFileDownloadLogWriter(did, static_cast<uint32_t>(file.number), HDBFileDownloadLogWriter::OfComment{},
+                                     file.commentNumber, file.fileName).Write();
+        else
+            HDBFileDownloadLogWriter(did, static_cast<uint32_t>(file.number), file.fieldID, file.fileName).Write();
+    }
+    HZipWriter writer(false, stdout, HSystem::GetInstance().GetRequestDateTime());
+    AddAttachmentEntries(writer, files, LimitBytes(ServerSettings().exportMaxDbAttachMB, kDefaultAttachMB));
+    SendArchive(writer, DownloadName(did, CommandArgInt(args, 3) != 0, ".zip"));
+    return CommandNull();
+}
+
+const HValue* HDBCommand::GetTotalRowSetSizeKB(HArgs& args)
+{
+    if (!CommandArgObject(args, 2))
+        return CommandNull();
+    std::vector<HDBPackedFile> files;
+    bool isSet = false;
+    if (!RecordSetFiles(args, CommandArgID(args, 0), files, isSet))
+        return CommandNull();
+    int64_t total = 0;
+    bool added = false;
+    for (const HDBPackedFile& file : files) {
+        const int64_t size = PackedFileSize(file);
+        if (size < 0)
+            continue;
+        total += size;
+        added = true;
+    }
+    if (added && total < 1024)
+        total = 1024;
     return CommandInt(static_cast<int32_t>(std::min<int64_t>(total / 1024, INT32_MAX)));
 }
 

@@ -24,6 +24,11 @@ public:
     const HValue* SetSearchDraft(HArgs& args);
     // The process's one search over several databases, made on first call.
     const HValue* GetLibrarySearchDraft(HArgs& args);
+    // The member draft filled with the task search of the request's
+    // database "DID": worker id, worker name, status, status text
+    // (arguments 0-3), the deadline's first and last day (4, 5), started
+    // only (6).
+    const HValue* GetSimpleSearchDraft(HArgs& args);
     // Size in bytes of the file the path parts name below the file folder;
     // -1 for no readable file; null when the parts make no path.
     const HValue* GetFileSize(HArgs& args);
@@ -31,6 +36,36 @@ public:
     // KiB of the files an export of database argument 0 packs; null when it
     // has no "Fields" list.
     const HValue* GetTotalAppSizeKB(HArgs& args);
+    // Sends file argument 6 of field argument 4 of record argument 5 of
+    // database argument 3 as an attachment, when the acting user may read
+    // the record and the field; 10302 otherwise.
+    const HValue* Download(HArgs& args);
+    // Sends attachment argument 3 of a comment of database argument 2 (type
+    // argument 0, else "text/plain"; name argument 1) when the acting user
+    // may read the comment's record and the database's comments; 10302
+    // otherwise.
+    const HValue* DownloadCommentFile(HArgs& args);
+    // The same for an image (type arguments 0 and 1, name 2, database 3,
+    // attachment 4), as a thumbnail when width 5 and height 6 are set.
+    const HValue* DownloadCommentImageFile(HArgs& args);
+    // Sends database argument 0's store file as it is; the store holds
+    // every record, so only the database's administrator gets it. Argument
+    // 1 names the download (1 the database's name, 2 its template's, with
+    // argument 3; else the id), argument 2 its extension.
+    const HValue* Export(HArgs& args);
+    // Stamps the store file with this installation and the database id.
+    const HValue* PrepareExport(HArgs& args);
+    // Sends the ".dbmz" backup of database argument 0 (every file of
+    // record set argument 1, the store, icon and background image), for
+    // the database's administrator.
+    const HValue* ExportFull(HArgs& args);
+    // Sends the zip archive of the files of record set argument 2 that the
+    // acting user may read (argument 1 widens it to every file for the
+    // database's administrator only).
+    const HValue* ExportAttachment(HArgs& args);
+    // KiB of the files "ExportAttachment" would pack; null when argument 2
+    // is no object or the database has no "Fields" list.
+    const HValue* GetTotalRowSetSizeKB(HArgs& args);
     const HValue* GetExportMaxDbBackupSizeMB(HArgs& args);
     const HValue* GetExportMaxDbAttachSizeMB(HArgs& args);
     const HValue* SetDusts(HArgs& args);

@@ -13,6 +13,7 @@
 #include "QVObject/db/access/DBAccessEdits.h"
 #include "QVObject/db/access/DBDesignRight.h"
 #include "QVObject/db/access/HDBAccess.h"
+#include "QVObject/db/access/HDBRecordRights.h"
 #include "QVObject/db/catalogue/DBCommandLineJob.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/catalogue/HDBDatabase.h"
@@ -27,6 +28,7 @@
 #include "TXTools/process/HException.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
 #include "objects/model/HMap.h"
 #include "objects/model/HProperties.h"
 #include "objects/model/HRecord.h"
@@ -168,6 +170,31 @@ std::string GetCommentFilePath(uint32_t did, uint32_t attachmentID)
                   static_cast<unsigned long>(attachmentID));
     // The part below the file folder is ours alone, so it stays inside it.
     return IsSafePath(below) ? std::string(folder) + "/" + below : std::string();
+}
+
+std::string FindReadableCommentFile(uint32_t did, uint32_t attachmentID)
+{
+    if (did == 0 || attachmentID == 0 || !FindDatabase(did))
+        return {};
+    HObject* inner = GetDatabaseInner(did, 1);
+    if (!inner || !IsRecordCommentEnabled(inner) || !IsRecordCommentReadable(inner))
+        return {};
+    auto* records = InterfaceOf<HMap>(inner->GetObject("Records"));
+    if (!records)
+        return {};
+    const HDBRecordRights rights(did, 1);
+    inner->GetObject("Records")->SetProperty("CanIterate", HValue().SetInt(1));
+    for (HIterator* walk = records->Iterate(); walk && walk->HasNext();) {
+        HObject* record = walk->GetNext();
+        bool listed = false;
+        EveryCollectionMember(record ? FindRecordComments(record) : nullptr, [&](HObject* comment) {
+            auto* files = InterfaceOf<HCollection>(comment->GetObject("AttachFiles"));
+            listed = listed || (files && files->GetByID(attachmentID));
+        });
+        if (listed)
+            return rights.Allows(record) ? GetCommentFilePath(did, attachmentID) : std::string();
+    }
+    return {};
 }
 
 void RemoveCommentAttachments(uint32_t did, HObject* comment)

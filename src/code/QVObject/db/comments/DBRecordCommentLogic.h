@@ -73,6 +73,10 @@ void DeleteRecordComment(uint32_t did, int32_t recordNumber, uint32_t commentNum
 // "<file folder>/DB/<did>/Comment/<attachment id>"; empty when a part is
 // missing or the path is not safe.
 std::string GetCommentFilePath(uint32_t did, uint32_t attachmentID);
+// The path of the attachment when a comment of a record of the database
+// lists it and the logged-in user may read the record and its comments;
+// empty otherwise, so that ids alone reach no other comment's file.
+std::string FindReadableCommentFile(uint32_t did, uint32_t attachmentID);
 // Queues the removal of every attached file of the comment.
 void RemoveCommentAttachments(uint32_t did, HObject* comment);
 

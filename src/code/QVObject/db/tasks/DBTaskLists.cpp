@@ -119,6 +119,74 @@ std::vector<std::pair<HObject*, bool>> UserTasks(uint32_t did, uint32_t userID)
     return tasks;
 }
 
+// The task search's conditions in the draft: the worker by user id ("no":
+// none) or by name, the deadline's range, the status by name ("no": none),
+// the working ones ("a") or the finished ones ("d"), and with starting the
+// tasks that have started (or have no starting date).
+void AddTaskConditions(HObject* inner, HDBSearchDraft& draft, const HDBTaskSearch& search)
+{
+    HObject* root = FindTaskRoot(inner);
+    if (!root)
+        return;
+    draft.SetOR(1, 0);
+    draft.SetOR(2, 0);
+    HDBField* worker = FindTaskField(root, "WorkerField");
+    HDBField* status = FindTaskField(root, "StatusField");
+    HDBField* deadline = FindTaskField(root, "DeadlineField");
+    HDBField* starting = FindTaskField(root, "StartingField");
+    const std::string& uid = search.worker;
+    const std::string& userText = search.workerText;
+    if (worker && (!uid.empty() || !userText.empty())) {
+        if (StrICmp(uid.c_str(), "no") == 0) {
+            draft.AddCondition(1, FieldKey(worker), Text(""), "EQ");
+        } else if (!uid.empty()) {
+            const uint32_t id = ValueID(HValue().SetString(uid.c_str()));
+            auto* users = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Users"));
+            HObject* user = users && id != 0 && users->ContainsID(id) ? users->GetByID(id) : nullptr;
+            if (user)
+                draft.AddCondition(1, FieldKey(worker), Text(PropertyText(user, "Name")), "EQ");
+        } else {
+            draft.AddCondition(1, FieldKey(worker), Text(userText), "EQ");
+        }
+    }
+    if (deadline) {
+        if (search.from.IsValid())
+            draft.AddCondition(1, FieldKey(deadline), Text(DateText(search.from)), "AE");
+        if (search.to.IsValid())
+            draft.AddCondition(1, FieldKey(deadline), Text(DateText(search.to)), "BE");
+    }
+    const std::string& wanted = search.status;
+    const std::string& statusText = search.statusText;
+    if (status) {
+        if (StrICmp(wanted.c_str(), "no") == 0 || (wanted.empty() && !statusText.empty())) {
+            draft.AddCondition(1, FieldKey(status), Text(wanted.empty() ? statusText : ""), "EQ");
+        } else if (StrICmp(wanted.c_str(), "a") == 0 || StrICmp(wanted.c_str(), "d") == 0) {
+            std::vector<std::string> finished;
+            auto* target = InterfaceOf<HTarget>(root);
+            for (HObject* entry : MapMembers(target ? target->GetObject("Statuses") : nullptr)) {
+                if (entry->GetProperty("Active")->GetInt() == 0)
+                    finished.push_back(PropertyText(entry, "Name"));
+            }
+            const bool active = StrICmp(wanted.c_str(), "a") == 0;
+            int32_t group = 1;
+            if (!active && finished.size() > 1) {
+                group = draft.GetLastUsedGroup() >= 1 ? 2 : 1;
+                draft.SetOR(group, 1);
+            }
+            for (const std::string& name : finished)
+                draft.AddCondition(group, FieldKey(status), Text(name), active ? "NE" : "EQ");
+        }
+    }
+    if (starting && search.starting) {
+        const int32_t group = draft.GetLastUsedGroup() + 1;
+        if (group <= 2) {
+            draft.SetOR(group, 1);
+            draft.AddCondition(group, FieldKey(starting), Text("Today"), "BE");
+            draft.AddCondition(group, FieldKey(starting), Text(""), "EQ");
+        }
+    }
+}
+
 } // namespace
 
 bool IsTaskListQuery(const HProperties& parameters)
@@ -148,64 +216,26 @@ void CollectStatusNames(uint32_t did, std::vector<std::string>& working, std::ve
 
 void AddTaskFilterToDraft(uint32_t did, HDBSearchDraft& draft, const HProperties& parameters)
 {
-    HObject* root = FindTaskRoot(GetDatabaseInner(did, 1));
-    if (!root)
-        return;
-    draft.SetOR(1, 0);
-    draft.SetOR(2, 0);
-    HDBField* worker = FindTaskField(root, "WorkerField");
-    HDBField* status = FindTaskField(root, "StatusField");
-    HDBField* deadline = FindTaskField(root, "DeadlineField");
-    HDBField* starting = FindTaskField(root, "StartingField");
-    const std::string uid = ArgumentText(parameters, "UID");
-    const std::string userText = ArgumentText(parameters, "UText", true);
-    if (worker && (!uid.empty() || !userText.empty())) {
-        if (StrICmp(uid.c_str(), "no") == 0) {
-            draft.AddCondition(1, FieldKey(worker), Text(""), "EQ");
-        } else if (!uid.empty()) {
-            const uint32_t id = ValueID(ArgumentValue(parameters, "UID"));
-            auto* users = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Users"));
-            HObject* user = users && id != 0 && users->ContainsID(id) ? users->GetByID(id) : nullptr;
-            if (user)
-                draft.AddCondition(1, FieldKey(worker), Text(PropertyText(user, "Name")), "EQ");
-        } else {
-            draft.AddCondition(1, FieldKey(worker), Text(userText), "EQ");
-        }
-    }
-    if (deadline) {
-        HDate date = HDate::None();
-        if (ParseDateString(ArgumentText(parameters, "SDate").c_str(), date) && date.IsValid())
-            draft.AddCondition(1, FieldKey(deadline), Text(DateText(date)), "AE");
-        if (ParseDateString(ArgumentText(parameters, "EDate").c_str(), date) && date.IsValid())
-            draft.AddCondition(1, FieldKey(deadline), Text(DateText(date)), "BE");
-    }
-    const std::string wanted = ArgumentText(parameters, "Status");
-    const std::string statusText = ArgumentText(parameters, "SText", true);
-    if (status) {
-        if (StrICmp(wanted.c_str(), "no") == 0 || (wanted.empty() && !statusText.empty())) {
-            draft.AddCondition(1, FieldKey(status), Text(wanted.empty() ? statusText : ""), "EQ");
-        } else if (StrICmp(wanted.c_str(), "a") == 0 || StrICmp(wanted.c_str(), "d") == 0) {
-            std::vector<std::string> working;
-            std::vector<std::string> finished;
-            CollectStatusNames(did, working, finished);
-            const bool active = StrICmp(wanted.c_str(), "a") == 0;
-            int32_t group = 1;
-            if (!active && finished.size() > 1) {
-                group = draft.GetLastUsedGroup() >= 1 ? 2 : 1;
-                draft.SetOR(group, 1);
-            }
-            for (const std::string& name : finished)
-                draft.AddCondition(group, FieldKey(status), Text(name), active ? "NE" : "EQ");
-        }
-    }
-    if (starting && ArgumentValue(parameters, "Starting").GetInt() != 0) {
-        const int32_t group = draft.GetLastUsedGroup() + 1;
-        if (group <= 2) {
-            draft.SetOR(group, 1);
-            draft.AddCondition(group, FieldKey(starting), Text("Today"), "BE");
-            draft.AddCondition(group, FieldKey(starting), Text(""), "EQ");
-        }
-    }
+    HDate from = HDate::None(), to = HDate::None();
+    if (!ParseDateString(ArgumentText(parameters, "SDate").c_str(), from))
+        from = HDate::None();
+    if (!ParseDateString(ArgumentText(parameters, "EDate").c_str(), to))
+        to = HDate::None();
+    HDBTaskSearch search;
+    search.worker = ArgumentText(parameters, "UID");
+    search.workerText = ArgumentText(parameters, "UText", true);
+    search.status = ArgumentText(parameters, "Status");
+    search.statusText = ArgumentText(parameters, "SText", true);
+    search.from = from;
+    search.to = to;
+    search.starting = ArgumentValue(parameters, "Starting").GetInt() != 0;
+    AddTaskConditions(GetDatabaseInner(did, 1), draft, search);
+}
+
+void MakeTaskSimpleSearchDraft(HObject* inner, HDBSearchDraft& draft, const HDBTaskSearch& search)
+{
+    draft.Clear();
+    AddTaskConditions(inner, draft, search);
 }
 
 int32_t GetTaskCount(uint32_t did, uint32_t userID, bool started)

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "QVObject/common/HCommand.h"
+#include "TXTools/values/HDate.h"
 
-class HDate;
+class HObject;
 class HDBSearchDraft;
 class HProperties;
 
@@ -27,6 +28,22 @@ void CollectStatusNames(uint32_t did, std::vector<std::string>& working, std::ve
 // The task list's filters "UID", "UText", "Status", "SText", "SDate",
 // "EDate" and "Starting" of the parameters as conditions of the draft.
 void AddTaskFilterToDraft(uint32_t did, HDBSearchDraft& draft, const HProperties& parameters);
+// A task search: the worker as a user id ("no": tasks without one) or,
+// without it, as a name; the status "no" (none), "a" (the working ones) or
+// "d" (the finished ones), or else a status name; the deadline's first
+// and last day (None: open); whether only started tasks count.
+struct HDBTaskSearch {
+    std::string worker;
+    std::string workerText;
+    std::string status;
+    std::string statusText;
+    HDate from = HDate::None();
+    HDate to = HDate::None();
+    bool starting = false;
+};
+// The draft emptied, then holding the task search of the database's inner
+// object (nothing for a database without tasks).
+void MakeTaskSimpleSearchDraft(HObject* inner, HDBSearchDraft& draft, const HDBTaskSearch& search);
 
 // The user's tasks in a working status (or one without an entry); with
 // started only those whose starting date is not after today.

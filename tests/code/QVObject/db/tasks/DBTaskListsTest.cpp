@@ -182,3 +182,49 @@ TEST_F(DBTaskListsTest, UsersWorkInTheDatabasesOfTheirWorkerObjectsAndGroups)
 }
 
 } // namespace
+
+namespace {
+
+// The page's simple task search fills a draft from its own texts and dates:
+// the draft is emptied first, texts are taken as they are (no URL
+// decoding), and an invalid date leaves the deadline open.
+TEST_F(DBTaskListsTest, TheSimpleTaskSearchFillsAnEmptiedDraft)
+{
+    SetTaskStatuses(did, "todo\ndoing", "done\ncancelled");
+    const std::string secondID = std::to_string(second->GetID());
+    HDate bad = HDate::None();
+    struct Case {
+        const char* what;
+        HDBTaskSearch search;
+        std::vector<std::string> group1;
+        std::vector<std::string> group2;
+    } cases[] = {
+        {"nothing asked", {}, {}, {}},
+        {"a worker by id before a name", {secondID, "other", "", "", bad, bad, false}, {F(ids.worker) + ":second:EQ"}, {}},
+        {"a worker's name as given", {"", "some%20one", "", "", bad, bad, false}, {F(ids.worker) + ":some%20one:EQ"}, {}},
+        {"a status text", {"", "", "", "doing", bad, bad, false}, {F(ids.status) + ":doing:EQ"}, {}},
+        {"the finished ones", {"", "", "d", "", bad, bad, false}, {F(ids.status) + ":done:EQ", F(ids.status) + ":cancelled:EQ"}, {}},
+        {"a deadline range",
+         {"", "", "", "", Day(1), Day(30), false},
+         {F(ids.deadline) + ":2023/11/1:AE", F(ids.deadline) + ":2023/11/30:BE"},
+         {}},
+        {"started only",
+         {"no", "", "", "", bad, Day(2), true},
+         {F(ids.worker) + "::EQ", F(ids.deadline) + ":2023/11/2:BE"},
+         {F(ids.starting) + ":Today:BE", F(ids.starting) + "::EQ"}},
+    };
+    for (const Case& c : cases) {
+        HDBSearchDraft draft;
+        draft.AddCondition(1, HValue().SetString("1"), HValue().SetString("left over"), "EQ");
+        MakeTaskSimpleSearchDraft(inner, draft, c.search);
+        EXPECT_EQ(Group(draft, "Conditions"), c.group1) << c.what;
+        EXPECT_EQ(Group(draft, "Conditions2"), c.group2) << c.what;
+    }
+    // A database without tasks gives an empty draft.
+    HDBSearchDraft draft;
+    draft.AddCondition(1, HValue().SetString("1"), HValue().SetString("left over"), "EQ");
+    MakeTaskSimpleSearchDraft(InnerOf(NewDatabase("Plain")), draft, {secondID, "", "a", "", Day(1), Day(2), true});
+    EXPECT_EQ(Group(draft, "Conditions"), std::vector<std::string>{});
+}
+
+} // namespace
