@@ -137,6 +137,11 @@ std::vector<uint32_t> DraftFileIds(HObject* draft)
     return ids;
 }
 
+void OpenCabinetForWriting()
+{
+    dynamic_cast<HQVSystem&>(HSystem::GetInstance()).SetStoreMode("Cabinet", 2);
+}
+
 void RunQueuedFileActions()
 {
     dynamic_cast<HQVSystem&>(HSystem::GetInstance()).GetFileActions().RunFileActions();
@@ -264,6 +269,8 @@ const HValue* SendItems(HPApiCommand& command, const char* item, Compose kind, c
     int32_t count = 0;
     if (!finder.CountItems(count, nullptr))
         PAPI_PARAMETER_ERROR(item, papi::kMissingParameter);
+    // A draft sent from goes with its files in the cabinet's hidden folder.
+    OpenCabinetForWriting();
     HXmlRpcValue* result = command.NewResult();
     for (int32_t i = 1; i <= count; ++i) {
         ComposedItem mail;
@@ -287,11 +294,14 @@ const HValue* SendItems(HPApiCommand& command, const char* item, Compose kind, c
         SetArgumentString(args, "CC", mail.cc.GetText());
         SetArgumentString(args, "BCC", mail.bcc.GetText());
         SetArgumentString(args, "Subject", mail.subject.GetText());
-        SetArgumentString(args, "Data", mail.body.GetText());
+        // Only a forward goes out as HTML; send and reply are plain text.
+        // In HTML mode the sending takes "Data" as the HTML body, so that
+        // the client's HTML is what leaves.
+        const bool html = kind == Compose::forward && !mail.htmlBody.IsEmpty();
+        SetArgumentString(args, "Data", html ? mail.htmlBody.GetText() : mail.body.GetText());
         if (kind == Compose::forward) {
-            // Only a forward goes out as HTML; send and reply are plain text.
             SetArgumentString(args, "HtmlData", mail.htmlBody.GetText());
-            SetArgumentInt(args, "EditMode", mail.htmlBody.IsEmpty() ? 0 : 1);
+            SetArgumentInt(args, "EditMode", html ? 1 : 0);
         }
         if (kind == Compose::send) {
             AddDraftIcon(mail.draftID, args);
@@ -346,7 +356,7 @@ const HValue* MailSaveDraftMails(HPApiCommand& command)
     if (!finder.CountItems(count, nullptr))
         PAPI_PARAMETER_ERROR("save_mail", papi::kMissingParameter);
     // A draft's files move into the cabinet's hidden folder.
-    dynamic_cast<HQVSystem&>(HSystem::GetInstance()).SetStoreMode("Cabinet", 2);
+    OpenCabinetForWriting();
     HXmlRpcValue* result = command.NewResult();
     for (int32_t i = 1; i <= count; ++i) {
         ComposedItem mail;
@@ -361,8 +371,16 @@ const HValue* MailSaveDraftMails(HPApiCommand& command)
             AddForwardedMailAttachments(mail.key, removed, args);
         if (HObject* draft = FindDraft(mail.draftID)) {
             for (const uint32_t id : DraftFileIds(draft)) {
-                if (Lists(removed, id))
-                    HCabinetLogic::RemoveFile(id, "", false, false);
+                if (!Lists(removed, id))
+                    continue;
+                // The request token stands for the page's form key here; the
+                // user's own right on the file is still asked.
+                HCabinetLogic::CheckFileFullAccess(HCabinetLogic::GetFile(id));
+                HCabinetLogic::RemoveFile(id, "", true, false);
+                // A file gone from the cabinet is no attachment any more: a
+                // later send from the draft would fail on it.
+                if (auto* ids = InterfaceOf<HVector>(draft->GetObject("FileIDs")))
+                    ids->RemoveEqual(HValue().SetInt(static_cast<int32_t>(id)));
             }
         }
         AddUploadedAttachments(finder, "save_mail", i, args);
