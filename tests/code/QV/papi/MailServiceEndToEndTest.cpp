@@ -25,6 +25,7 @@
 #include "objects/model/HTarget.h"
 #include "objects/model/HVector.h"
 #include "papi/SoapRequests.h"
+#include "papi/ZeepCalls.h"
 #include "script/TextEncodings.h"
 
 using namespace browser_tests;
@@ -941,6 +942,107 @@ TEST_F(MailServiceAttachments, DraftFaults)
     EXPECT_EQ(hers.error, "") << hers.body;
     EXPECT_EQ(Stored().Count("Note"), 0u);
     EXPECT_EQ(FileBytes(PersonalStore()), before);
+}
+
+}  // namespace
+
+namespace {
+
+picojson::value Json(std::initializer_list<std::pair<const std::string, picojson::value>> members)
+{
+    return picojson::value(picojson::object(members));
+}
+
+picojson::value Number(const std::string& id)
+{
+    return picojson::value(std::stod(id));
+}
+
+// The new actions as zeep, a real SOAP client, calls them through the
+// installation's WSDL: each answer parses under zeep's strict schema and
+// xmllint's check, and the store and the SMTP receiver are read after each
+// write.
+TEST_F(MailServiceAttachments, ThroughZeepAndTheWsdl)
+{
+    auto call = [](const std::string& operation, const picojson::object& parameters) {
+        zeep_calls::Call each{"MailService", "MailPort", operation};
+        each.parameters["parameters"] = picojson::value(parameters);
+        each.credentials = {"taro", "secret1"};
+        return each;
+    };
+    auto valid = [](const std::vector<picojson::object>& answers, size_t count) {
+        EXPECT_EQ(answers.size(), count);
+        for (const auto& answer : answers) {
+            EXPECT_EQ(answer.count("result"), 1u) << picojson::value(answer).serialize();
+            EXPECT_EQ(answer.count("schema") ? answer.at("schema").to_str() : "", "valid")
+                << picojson::value(answer).serialize();
+        }
+    };
+    const auto reads = zeep_calls::Run(
+        s_server->BaseURL(),
+        {call("MailGetMailVersions", {{"start", picojson::value("2000-01-01T00:00:00Z")}}),
+         call("MailFileDownload", {{"mail_id", Number(m_attached)}, {"file_id", picojson::value(3.0)}}),
+         call("MailFileDownload", {{"mail_id", Number(m_attached)}, {"file_id", picojson::value(9.0)}})});
+    valid(reads, 3u);
+    ASSERT_EQ(reads.size(), 3u);
+    const std::string versions = picojson::value(reads[0]).serialize();
+    EXPECT_NE(versions.find("\"id\":" + m_attached + ","), std::string::npos) << versions;
+    EXPECT_NE(versions.find("\"operation\":\"add\""), std::string::npos) << versions;
+    EXPECT_NE(picojson::value(reads[1]).serialize().find("b'second file'"), std::string::npos)
+        << picojson::value(reads[1]).serialize();
+
+    const picojson::object forward{
+        {"forward_mail",
+         picojson::value(picojson::array{Json({{"account_id", Number(m_account)},
+                                               {"to_string", picojson::value("jiro@example.com")},
+                                               {"mail_id", Number(m_attached)},
+                                               {"mail", Json({{"key", Number(m_attached)},
+                                                              {"version", picojson::value(0.0)},
+                                                              {"subject", picojson::value("Fw: zeep")},
+                                                              {"body", picojson::value("By zeep.")}})},
+                                               {"remove_file_id", picojson::value(picojson::array{
+                                                                      picojson::value(2.0)})}})})}};
+    const auto forwarded = zeep_calls::Run(s_server->BaseURL(), {call("MailForwardMails", forward)});
+    valid(forwarded, 1u);
+    const picojson::array delivered = Delivered();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].get("subject").to_str(), "Fw: zeep");
+    EXPECT_EQ(AttachmentNames(delivered[0]), std::vector<std::string>{"two.txt"}) << delivered[0].serialize();
+    EXPECT_EQ(Stored().Count("SentMail"), 1u);
+
+    const picojson::object draft{
+        {"save_mail",
+         picojson::value(picojson::array{Json(
+             {{"account_id", Number(m_account)},
+              {"to_string", picojson::value("jiro@example.com")},
+              {"operation", picojson::value("reply")},
+              {"mail", Json({{"key", Number(m_mail)},
+                             {"version", picojson::value(0.0)},
+                             {"subject", picojson::value("Re: zeep")},
+                             {"body", picojson::value("Draft by zeep.")},
+                             {"file", picojson::value(picojson::array{Json(
+                                          {{"id", picojson::value("z1")}, {"name", picojson::value("z.txt")}})})}})},
+              {"file", picojson::value(picojson::array{
+                           Json({{"id", picojson::value("z1")},
+                                 {"content", Json({{"base64_bytes", picojson::value("emVlcCBmaWxl")}})}})})}})})}};
+    const auto saved = zeep_calls::Run(s_server->BaseURL(), {call("MailSaveDraftMails", draft)});
+    valid(saved, 1u);
+    const StoredState state = Stored();
+    ASSERT_EQ(state.Count("Note"), 1u);
+    for (const StoredMail& mail : state.mails) {
+        if (mail.type != "Note")
+            continue;
+        EXPECT_EQ(mail.subject, "Re: zeep");
+        EXPECT_EQ(mail.iconType, "reply");
+        ASSERT_EQ(mail.fileIDs.size(), 1u);
+        const auto file = zeep_calls::Run(
+            s_server->BaseURL(), {call("MailFileDownload", {{"mail_id", picojson::value(static_cast<double>(mail.id))},
+                                                            {"file_id", picojson::value(static_cast<double>(
+                                                                            mail.fileIDs[0]))}})});
+        valid(file, 1u);
+        EXPECT_NE(picojson::value(file.at(0)).serialize().find("b'zeep file'"), std::string::npos)
+            << picojson::value(file.at(0)).serialize();
+    }
 }
 
 }  // namespace
