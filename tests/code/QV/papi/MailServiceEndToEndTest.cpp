@@ -908,6 +908,17 @@ TEST_F(MailServiceAttachments, DraftSavedChangedAndSent)
     EXPECT_EQ(keptFile.error, "") << keptFile.body;
     EXPECT_EQ(DownloadedBytes(keptFile), "kept bytes");
     EXPECT_EQ(Ask("hanako", "hana-pw", "MailFileDownload", "", download).error, "501");
+
+    // A draft id naming a received mail carries nothing and the mail stays.
+    const BrowserAnswer notADraft =
+        AsTaro("MailSendMails", Composed("send_mail", " to_string=\"jiro@example.com\" draft_id=\"" + m_attached + "\"",
+                                         "<mail key=\"0\" version=\"0\" subject=\"No draft\" body=\"b\"/>"));
+    ASSERT_EQ(notADraft.error, "") << notADraft.body;
+    const picojson::array after = Delivered();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_TRUE(AttachmentNames(after[1]).empty()) << after[1].serialize();
+    ASSERT_NE(Stored().Find(std::stoul(m_attached)), nullptr);
+    EXPECT_EQ(Stored().Find(std::stoul(m_attached))->type, "Mail");
 }
 
 // Saving refuses before anything is stored: no item, a missing key, a
@@ -1043,6 +1054,56 @@ TEST_F(MailServiceAttachments, ThroughZeepAndTheWsdl)
         EXPECT_NE(picojson::value(file.at(0)).serialize().find("b'zeep file'"), std::string::npos)
             << picojson::value(file.at(0)).serialize();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// In a session the composing actions need the session's request token:
+// without it, or with another, nothing is sent or stored.
+TEST_F(MailServiceAttachments, SessionWritesNeedTheRequestToken)
+{
+    ForgetFailedLogins();
+    Envelope tokenRequest;
+    tokenRequest.action = "UtilGetRequestToken";
+    const auto first = Browse({Soap(UtilLogin("taro", "secret1").Text()), Soap(tokenRequest.Text())});
+    ASSERT_EQ(first.size(), 2u);
+    const std::string token = ElementText(first[1].body, "request_token");
+    ASSERT_EQ(token.size(), 32u) << first[0].body << first[1].body;
+    const std::string cookie = ElementText(first[0].body, "cookie");
+    const std::string session = cookie.substr(9, cookie.find(';') - 9);
+    const std::string mail = "<mail key=\"" + m_attached + "\" version=\"0\" subject=\"s\" body=\"b\"/>";
+    const std::string forward =
+        Composed("forward_mail", " to_string=\"a@example.com\" mail_id=\"" + m_attached + "\"", mail);
+    const std::string draft = Composed("save_mail", "", mail);
+    auto inSession = [&](const char* action, const std::string& parameters) {
+        Envelope envelope;
+        envelope.action = action;
+        envelope.service = "mail";
+        envelope.parameters = parameters;
+        Step step = Soap(envelope.Text(), "PApiMail");
+        step.set["QVSESSID"] = session;
+        const auto answers = Browse({step});
+        return answers.empty() ? BrowserAnswer{} : answers[0];
+    };
+    const std::string before = FileBytes(PersonalStore());
+    const struct {
+        const char* action;
+        std::string parameters;
+    } refused[] = {
+        {"MailForwardMails", forward},
+        {"MailForwardMails", "<request_token>" + token + "x</request_token>" + forward},
+        {"MailSaveDraftMails", draft},
+        {"mailsavedraftmails", "<request_token></request_token>" + draft},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(inSession(c.action, c.parameters).error, "14011") << c.action << c.parameters;
+    EXPECT_EQ(FileBytes(PersonalStore()), before);
+    EXPECT_TRUE(Delivered().empty());
+    const BrowserAnswer saved = inSession("MailSaveDraftMails", "<request_token>" + token + "</request_token>" + draft);
+    EXPECT_EQ(saved.error, "") << saved.body;
+    EXPECT_EQ(Stored().Count("Note"), 1u);
 }
 
 }  // namespace
