@@ -993,9 +993,23 @@ TEST_F(MailServiceAttachments, ThroughZeepAndTheWsdl)
         s_server->BaseURL(),
         {call("MailGetMailVersions", {{"start", picojson::value("2000-01-01T00:00:00Z")}}),
          call("MailFileDownload", {{"mail_id", Number(m_attached)}, {"file_id", picojson::value(3.0)}}),
-         call("MailFileDownload", {{"mail_id", Number(m_attached)}, {"file_id", picojson::value(9.0)}})});
-    valid(reads, 3u);
-    ASSERT_EQ(reads.size(), 3u);
+         call("MailFileDownload", {{"mail_id", Number(m_attached)}, {"file_id", picojson::value(9.0)}}),
+         call("MailSourceDownload", {{"mail_id", Number(m_mail)}}),
+         call("MailSearchMails", {{"text", picojson::value("Photos")},
+                                  {"search_all_accounts", picojson::value(true)},
+                                  {"title_search", picojson::value(true)},
+                                  {"body_search", picojson::value(false)},
+                                  {"from_search", picojson::value(false)},
+                                  {"to_search", picojson::value(false)},
+                                  {"cc_search", picojson::value(false)},
+                                  {"bcc_search", picojson::value(false)}})});
+    valid(reads, 5u);
+    ASSERT_EQ(reads.size(), 5u);
+    EXPECT_NE(picojson::value(reads[3]).serialize().find("Subject: Plans"), std::string::npos)
+        << picojson::value(reads[3]).serialize();
+    const std::string found = picojson::value(reads[4]).serialize();
+    EXPECT_NE(found.find("\"key\":" + m_attached), std::string::npos) << found;
+    EXPECT_EQ(found.find("\"key\":" + m_mail + "}"), std::string::npos) << found;
     const std::string versions = picojson::value(reads[0]).serialize();
     EXPECT_NE(versions.find("\"id\":" + m_attached + ","), std::string::npos) << versions;
     EXPECT_NE(versions.find("\"operation\":\"add\""), std::string::npos) << versions;
