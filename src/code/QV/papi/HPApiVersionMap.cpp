@@ -44,10 +44,10 @@ void WriteVersionDiff(HXmlRpcValue& result, const HPApiVersionMap& request, cons
     }
 }
 
-void ReadItemIdVersions(HPApiParamsFinder& finder, const char* item, HPApiVersionMap& sent)
+void ReadItemIdVersions(HPApiParamsFinder& finder, const char* item, HPApiVersionMap& sent, bool countAll)
 {
     int32_t count = 0;
-    finder.CountItems(count, item);
+    finder.CountItems(count, countAll ? nullptr : item);
     for (int32_t i = 1; i <= count; ++i) {
         uint32_t id = 0, version = 0;
         if (!finder.GetItemId(item, i, id))

@@ -34,6 +34,8 @@ private:
 // Each item is a struct of "ID" (text), "Version" (int) and "Operation".
 void WriteVersionDiff(HXmlRpcValue& result, const HPApiVersionMap& request, const HPApiVersionMap& stored);
 
-// The client's copy: the "id" and "version" of each item of that name
+// The client's copy: the "id" and "version" of each item of that name,
+// counted among the items of that name, or among every parameter element
+// with countAll (an index past the last of the name then fails);
 // HQVException 19105 naming "id" or "version" for an item without one.
-void ReadItemIdVersions(HPApiParamsFinder& finder, const char* item, HPApiVersionMap& sent);
+void ReadItemIdVersions(HPApiParamsFinder& finder, const char* item, HPApiVersionMap& sent, bool countAll = false);

@@ -101,16 +101,7 @@ uint32_t RequireAttr(HPApiParamsFinder& finder, const char* name)
     return value;
 }
 
-// The seconds since 1970 of a date-time read from the request; false for
-// an absent or invalid one.
-bool BoundInstant(const HDateTime& bound, int64_t& out)
-{
-    if (!bound.date.IsValid() || !bound.time.IsValid())
-        return false;
-    const LocalFields fields{bound.date.year, bound.date.month, bound.date.day,
-                             bound.time.hour, bound.time.minute, bound.time.second};
-    return LocalToInstant(fields, out);
-}
+using papi::BoundInstant;
 
 bool IsUsersMailKind(HObject* element)
 {
