@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "QV/papi/HPApiParamsFinder.h"
+#include "QV/papi/PApiConventions.h"
 #include "TXTools/process/HException.h"
 #include "script/HXmlRpcValue.h"
 
@@ -39,5 +41,19 @@ void WriteVersionDiff(HXmlRpcValue& result, const HPApiVersionMap& request, cons
     for (const auto& [id, version] : request.m_entries) {
         if (!stored.Contains(id))
             AppendItem(result, id, version, "remove");
+    }
+}
+
+void ReadItemIdVersions(HPApiParamsFinder& finder, const char* item, HPApiVersionMap& sent, bool countAll)
+{
+    int32_t count = 0;
+    finder.CountItems(count, countAll ? nullptr : item);
+    for (int32_t i = 1; i <= count; ++i) {
+        uint32_t id = 0, version = 0;
+        if (!finder.GetItemId(item, i, id))
+            PAPI_PARAMETER_ERROR("id", papi::kMissingParameter);
+        if (!finder.GetItemVersion(item, i, version))
+            PAPI_PARAMETER_ERROR("version", papi::kMissingParameter);
+        sent.Insert(HValue().SetInt(static_cast<int32_t>(id)), version);
     }
 }

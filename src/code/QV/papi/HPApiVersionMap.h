@@ -9,6 +9,7 @@
 
 #include "TXTools/values/HValue.h"
 
+class HPApiParamsFinder;
 class HXmlRpcValue;
 
 // Ordered by HValue::Compare (integer ids in numeric order). Inserting a key
@@ -32,3 +33,9 @@ private:
 // stored version), then ids only the client has ("remove", its version).
 // Each item is a struct of "ID" (text), "Version" (int) and "Operation".
 void WriteVersionDiff(HXmlRpcValue& result, const HPApiVersionMap& request, const HPApiVersionMap& stored);
+
+// The client's copy: the "id" and "version" of each item of that name,
+// counted among the items of that name, or among every parameter element
+// with countAll (an index past the last of the name then fails);
+// HQVException 19105 naming "id" or "version" for an item without one.
+void ReadItemIdVersions(HPApiParamsFinder& finder, const char* item, HPApiVersionMap& sent, bool countAll = false);

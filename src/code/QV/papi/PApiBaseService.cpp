@@ -70,16 +70,7 @@ const HValue* Versions(HPApiCommand& command, HCollection* collection, VersionOf
             stored.Insert(HValue().SetInt(static_cast<int32_t>(object->GetID())), VersionOfObject(object, kind));
     }
     HPApiParamsFinder finder(command.GetDocument());
-    int32_t count = 0;
-    finder.CountItems(count, nullptr);
-    for (int32_t i = 1; i <= count; ++i) {
-        uint32_t id = 0, version = 0;
-        if (!finder.GetItemId(item, i, id))
-            PAPI_PARAMETER_ERROR("id", papi::kMissingParameter);
-        if (!finder.GetItemVersion(item, i, version))
-            PAPI_PARAMETER_ERROR("version", papi::kMissingParameter);
-        sent.Insert(HValue().SetInt(static_cast<int32_t>(id)), version);
-    }
+    ReadItemIdVersions(finder, item, sent, true);
     HXmlRpcValue* result = command.NewResult();
     WriteVersionDiff(*result, sent, stored);
     return Answer(result);

@@ -8,6 +8,8 @@
 
 #include "TXTools/charset/ByteEncodings.h"
 #include "TXTools/process/HException.h"
+#include "TXTools/values/HDateTime.h"
+#include "TXTools/values/LocalTime.h"
 
 namespace papi {
 namespace {
@@ -29,6 +31,15 @@ void ThrowParameterError(const char* name, int code, const char* file, int line)
 {
     g_errorCause = name;
     throw HQVException(code, file, line);
+}
+
+bool BoundInstant(const HDateTime& bound, int64_t& out)
+{
+    if (!bound.date.IsValid() || !bound.time.IsValid())
+        return false;
+    const LocalFields fields{bound.date.year, bound.date.month, bound.date.day,
+                             bound.time.hour, bound.time.minute, bound.time.second};
+    return LocalToInstant(fields, out);
 }
 
 bool ReadFileBase64(const char* path, HBasicString<>& out)

@@ -4,8 +4,12 @@
 // process, so both statics need no lock.
 #pragma once
 
+#include <cstdint>
+
 #include "TXTools/strings/HBasicString.h"
 #include "TXTools/values/HValue.h"
+
+class HDateTime;
 
 namespace papi {
 
@@ -27,6 +31,9 @@ const char* GetErrorCause();
 // The whole file as base64 (standard alphabet, padded, no line breaks);
 // false when it cannot be opened for reading.
 bool ReadFileBase64(const char* path, HBasicString<>& out);
+// A date-time read from a request as seconds since 1970 (read as the
+// server's local time); false for an absent or invalid one.
+bool BoundInstant(const HDateTime& bound, int64_t& out);
 // Sets the cause, then throws HQVException code (19105 or 19106).
 [[noreturn]] void ThrowParameterError(const char* name, int code, const char* file, int line);
 

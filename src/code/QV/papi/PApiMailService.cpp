@@ -5,17 +5,25 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "QV/papi/HPApiCommand.h"
 #include "QV/papi/HPApiMailParamsFinder.h"
 #include "QV/papi/HPApiVersionMap.h"
 #include "QV/papi/PApiConventions.h"
+#include "QV/papi/PApiFileAnswer.h"
 #include "QV/system/root/HQVSystem.h"
+#include "QVObject/cabinet/CabinetClasses.h"
+#include "QVObject/cabinet/HCabinetLogic.h"
+#include "QVObject/common/HQVModules.h"
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/mail/HMail.h"
 #include "QVObject/mail/HMailSearchCollection.h"
 #include "QVObject/mail/MailAccounts.h"
 #include "QVObject/mail/MailElements.h"
 #include "QVObject/mail/MailFolders.h"
+#include "QVObject/mail/MailForwardFiles.h"
+#include "QVObject/mail/MailReceive.h"
 #include "QVObject/mail/MailServers.h"
 #include "QVObject/mail/MailSettings.h"
 #include "QVObject/mail/MailSend.h"
@@ -29,6 +37,8 @@
 #include "objects/model/HProperties.h"
 #include "objects/model/HSearch.h"
 #include "objects/model/HTarget.h"
+#include "objects/model/HVector.h"
+#include "objects/btree/HTimeStampMap.h"
 #include "objects/model/ObjectLookup.h"
 #include "script/HXmlRpcValue.h"
 
@@ -91,11 +101,60 @@ uint32_t RequireAttr(HPApiParamsFinder& finder, const char* name)
     return value;
 }
 
+using papi::BoundInstant;
+
+bool IsUsersMailKind(HObject* element)
+{
+    return IsMailElement(element) || IsSentMailElement(element) || IsMailNoteElement(element);
+}
+
+// The client's items of that name against the stored map.
+const HValue* AnswerVersionDiff(HPApiCommand& command, HPApiParamsFinder& finder, const char* item,
+                                const HPApiVersionMap& stored)
+{
+    HPApiVersionMap sent;
+    ReadItemIdVersions(finder, item, sent);
+    HXmlRpcValue* result = command.NewResult();
+    WriteVersionDiff(*result, sent, stored);
+    return Answer(result);
+}
+
+// The stored file of the login user's personal area under that id.
+HBasicString<> PersonalFilePath(uint32_t id)
+{
+    HBasicString<> path;
+    path.Format("%s/%s/%lu/%lu", HSystem::GetInstance().GetFileDirectory(), "Personal",
+                static_cast<unsigned long>(LoginUserID()), static_cast<unsigned long>(id));
+    return path;
+}
+
+// A stored file as base64 text: 501 when it is missing, 10103 when it
+// cannot be read.
+const HValue* AnswerStoredFile(HPApiCommand& command, const HBasicString<>& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path.GetText(), error))
+        HTHROW(HServerException, 501);
+    return AnswerFileInBase64(command, path.GetText());
+}
+
+// Whether the draft lists the cabinet file among its attachments.
+bool DraftHoldsFile(HObject* draft, uint32_t fileID)
+{
+    auto* ids = InterfaceOf<HVector>(draft->GetObject("FileIDs"));
+    for (int32_t k = 0; ids && k < ids->GetCount(); ++k) {
+        const HValue* id = ids->GetAt(k);
+        if (id && id->GetDWord() == fileID)
+            return true;
+    }
+    return false;
+}
+
 // A received mail, sent mail or draft of the user; an unknown id is 501.
 HTarget* RequireMailOfUser(uint32_t id)
 {
     HTarget* element = GetMailElement(id);
-    if (!IsMailElement(element) && !IsSentMailElement(element) && !IsMailNoteElement(element))
+    if (!IsUsersMailKind(element))
         HTHROW(HQVException, kNotAMail);
     return element;
 }
@@ -275,7 +334,7 @@ const HValue* MailGetProfiles(HPApiCommand& command)
 
 const HValue* MailGetAccountVersions(HPApiCommand& command)
 {
-    HPApiVersionMap stored, sent;
+    HPApiVersionMap stored;
     uint32_t folders = 0;
     HCollection* folderList = GetMailFolderList();
     for (HIterator* it = folderList->GetIterator(); it && it->HasNext();) {
@@ -307,19 +366,7 @@ const HValue* MailGetAccountVersions(HPApiCommand& command)
         stored.Insert(HValue().SetInt(static_cast<int32_t>(account->GetID())), version);
     }
     HPApiParamsFinder finder(command.GetDocument());
-    int32_t count = 0;
-    finder.CountItems(count, "account_item");
-    for (int32_t i = 1; i <= count; ++i) {
-        uint32_t id = 0, version = 0;
-        if (!finder.GetItemId("account_item", i, id))
-            PAPI_PARAMETER_ERROR("id", papi::kMissingParameter);
-        if (!finder.GetItemVersion("account_item", i, version))
-            PAPI_PARAMETER_ERROR("version", papi::kMissingParameter);
-        sent.Insert(HValue().SetInt(static_cast<int32_t>(id)), version);
-    }
-    HXmlRpcValue* result = command.NewResult();
-    WriteVersionDiff(*result, sent, stored);
-    return Answer(result);
+    return AnswerVersionDiff(command, finder, "account_item", stored);
 }
 
 const HValue* MailSetProfiles(HPApiCommand& command)
@@ -377,19 +424,118 @@ const HValue* MailSourceDownload(HPApiCommand& command)
     if (!IsMailElement(GetMailElement(id)))
         HTHROW(HServerException, 501);
     // Where receiving stored the user's raw message; the id is a number.
-    HBasicString<> path;
-    path.Format("%s/%s/%lu/%lu", HSystem::GetInstance().GetFileDirectory(), "Personal",
-                static_cast<unsigned long>(LoginUserID()), static_cast<unsigned long>(id));
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path.GetText(), error))
-        HTHROW(HServerException, 501);
-    HBasicString<> encoded;
-    if (!papi::ReadFileBase64(path.GetText(), encoded))
-        HTHROW(HServerException, 10103);
+    return AnswerStoredFile(command, PersonalFilePath(id));
+}
+
+const HValue* MailFileDownload(HPApiCommand& command)
+{
+    HPApiParamsFinder finder(command.GetDocument());
+    const uint32_t mailID = RequireAttr(finder, "mail_id");
+    const uint32_t fileID = RequireAttr(finder, "file_id");
+    HTarget* element = GetMailElement(mailID);
     HXmlRpcValue* result = command.NewResult();
-    if (!result->SetString(encoded))
+    if (IsMailElement(element)) {
+        auto* mail = dynamic_cast<HMail*>(FindMailElement(mailID));
+        if (!mail)
+            HTHROW(HServerException, 10302);
+        HBasicString<> encoded;
+        // A part number past the mail's parts answers nothing, not a fault.
+        if (!GetMailPartContentBase64(mail, static_cast<int32_t>(fileID), encoded))
+            return &HValue::GetNullValue();
+        if (!result->SetString(encoded))
+            HTHROW(HBadAllocException);
+        return Answer(result);
+    }
+    if (IsSentMailElement(element))
+        return AnswerStoredFile(command, PersonalFilePath(fileID));
+    if (IsMailNoteElement(element)) {
+        // Only a file the draft carries: any other cabinet id would reach
+        // files the draft never held.
+        if (!DraftHoldsFile(element, fileID) || HCabinetLogic::IsFileRemoved(fileID))
+            HTHROW(HServerException, 10103);
+        HSharedFile* shared = HCabinetLogic::GetSharedFileObject(fileID);
+        const HValue* denied = shared ? shared->GetProperty("DenyRead") : nullptr;
+        if (denied && denied->GetInt() != 0)
+            HTHROW(HServerException, 10103);
+        HBasicString<> path;
+        path.Format("%s/%s/%lu", HSystem::GetInstance().GetFileDirectory(), "Cabinet",
+                    static_cast<unsigned long>(fileID));
+        return AnswerStoredFile(command, path);
+    }
+    if (!result->SetString(HBasicString<>("")))
         HTHROW(HBadAllocException);
     return Answer(result);
+}
+
+namespace {
+
+// The mails of one folder changed from start on (to end when it is
+// given), newest first as the folder's change index lists them.
+void CollectFolderMailVersions(HPApiVersionMap& stored, uint32_t folderID, int64_t start, bool bounded, int64_t end)
+{
+    HTimeStampMap* whatsNew = FindMailFolderWhatsNew(folderID);
+    auto* rows = whatsNew ? dynamic_cast<HObject*>(whatsNew->GetRowSet()) : nullptr;
+    auto* list = rows ? InterfaceOf<HCollection>(rows) : nullptr;
+    if (!list)
+        return;
+    rows->SetProperty("Rows", *whatsNew->GetProperty("Count"));
+    bool beforeEnd = bounded;
+    for (HIterator* it = list->GetIterator(); it && it->HasNext();) {
+        HObject* element = it->GetNext();
+        if (!element)
+            continue;
+        int64_t time = element->GetProperty("RTime")->GetInt();
+        if (element->GetProperty("RTime")->IsEmpty())
+            time = element->GetProperty("MTime")->GetInt();
+        if (beforeEnd) {
+            if (time > end)
+                continue;
+            beforeEnd = false;
+        }
+        if (time < start)
+            break;
+        if (IsUsersMailKind(element))
+            stored.Insert(HValue().SetInt(static_cast<int32_t>(element->GetID())), static_cast<uint32_t>(time));
+    }
+}
+
+}  // namespace
+
+const HValue* MailGetMailVersions(HPApiCommand& command)
+{
+    if (HQVModules().IsAvailable("Mail")) {
+        // New mail first; a server that cannot be reached still lets the
+        // client compare what is stored.
+        try {
+            ReceiveMails(1, 0);
+        } catch (const HException&) {
+        }
+    }
+    HPApiParamsFinder finder(command.GetDocument());
+    HDateTime start = HDateTime::None(), end = HDateTime::None();
+    if (!finder.GetAttrDateTime("start", start))
+        PAPI_PARAMETER_ERROR("start", papi::kMissingParameter);
+    const bool bounded = finder.GetAttrDateTime("end", end) != 0;
+    int64_t from = 0, to = 0;
+    BoundInstant(start, from);
+    if (bounded)
+        BoundInstant(end, to);
+    std::vector<uint32_t> folders;
+    int32_t count = 0;
+    finder.CountItems(count, "folder_id");
+    for (int32_t i = 1; i <= count; ++i)
+        folders.push_back(RequireItemText(finder, "folder_id", i));
+    if (folders.empty()) {
+        HCollection* list = GetMailFolderList();
+        for (HIterator* it = list->GetIterator(); it && it->HasNext();) {
+            if (HObject* folder = it->GetNext())
+                folders.push_back(folder->GetID());
+        }
+    }
+    HPApiVersionMap stored;
+    for (const uint32_t folderID : folders)
+        CollectFolderMailVersions(stored, folderID, from, bounded, to);
+    return AnswerVersionDiff(command, finder, "mail_item", stored);
 }
 
 namespace {
@@ -398,17 +544,10 @@ namespace {
 bool IsModifiedInRange(HObject* element, const HDateTime& start, const HDateTime& end)
 {
     const int64_t modified = element->GetProperty("MTime")->GetInt();
-    auto instant = [](const HDateTime& bound, int64_t& out) {
-        if (!bound.date.IsValid() || !bound.time.IsValid())
-            return false;
-        const LocalFields fields{bound.date.year, bound.date.month, bound.date.day,
-                                 bound.time.hour, bound.time.minute, bound.time.second};
-        return LocalToInstant(fields, out);
-    };
     int64_t bound = 0;
-    if (instant(start, bound) && modified < bound)
+    if (BoundInstant(start, bound) && modified < bound)
         return false;
-    return !(instant(end, bound) && modified > bound);
+    return !(BoundInstant(end, bound) && modified > bound);
 }
 
 int RequireBool(HPApiParamsFinder& finder, const char* name)
@@ -461,7 +600,7 @@ const HValue* MailSearchMails(HPApiCommand& command)
     for (HIterator* it = search.GetIterator(); it && it->HasNext();) {
         HObject* hit = it->GetNext();
         HObject* element = hit ? hit->GetObject("HitElement") : nullptr;
-        if (!element || !(IsMailElement(element) || IsSentMailElement(element) || IsMailNoteElement(element)))
+        if (!element || !IsUsersMailKind(element))
             continue;
         if (IsModifiedInRange(element, start, end))
             Append(*result, element->GetID());

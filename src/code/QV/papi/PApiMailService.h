@@ -22,3 +22,5 @@ const HValue* MailGetAccountVersions(HPApiCommand& command);
 const HValue* MailSetProfiles(HPApiCommand& command);
 const HValue* MailSourceDownload(HPApiCommand& command);
 const HValue* MailSearchMails(HPApiCommand& command);
+const HValue* MailFileDownload(HPApiCommand& command);
+const HValue* MailGetMailVersions(HPApiCommand& command);

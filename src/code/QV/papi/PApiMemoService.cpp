@@ -70,15 +70,7 @@ bool IsValidMemoFolder(uint32_t id)
     return IsUserMemoFolder(id) && *GetMyFolder(id)->GetProperty("Name")->GetString();
 }
 
-// A date-time bound as seconds since 1970; false when it is none or invalid.
-bool BoundInstant(const HDateTime& bound, int64_t& out)
-{
-    if (!bound.date.IsValid() || !bound.time.IsValid())
-        return false;
-    const LocalFields fields{bound.date.year, bound.date.month, bound.date.day,
-                             bound.time.hour, bound.time.minute, bound.time.second};
-    return LocalToInstant(fields, out);
-}
+using papi::BoundInstant;
 
 // Memo id -> its time (the deletion time in the trash, else the change
 // time) for the memos of a user folder whose time lies within [start, end];
@@ -320,15 +312,7 @@ const HValue* MemoGetMemoVersions(HPApiCommand& command)
     HPApiVersionMap stored, sent;
     for (const auto& entry : changed)
         stored.Insert(HValue().SetInt(static_cast<int32_t>(entry.first)), entry.second);
-    const int32_t count = CountOf(finder, "memo_item");
-    for (int32_t i = 1; i <= count; ++i) {
-        uint32_t id = 0, version = 0;
-        if (!finder.GetItemId("memo_item", i, id))
-            PAPI_PARAMETER_ERROR("id", papi::kMissingParameter);
-        if (!finder.GetItemVersion("memo_item", i, version))
-            PAPI_PARAMETER_ERROR("version", papi::kMissingParameter);
-        sent.Insert(HValue().SetInt(static_cast<int32_t>(id)), version);
-    }
+    ReadItemIdVersions(finder, "memo_item", sent);
     HXmlRpcValue* result = command.NewResult();
     WriteVersionDiff(*result, sent, stored);
     return Answer(result);

@@ -81,16 +81,7 @@ const HValue* MessageGetFolderVersions(HPApiCommand& command)
     if (HFolder* root = GetMyFolderRoot())
         AddSubFolderVersions(root, true, stored, seen);
     HPApiParamsFinder finder(command.GetDocument());
-    int32_t count = 0;
-    finder.CountItems(count, nullptr);
-    for (int32_t i = 1; i <= count; ++i) {
-        uint32_t id = 0, version = 0;
-        if (!finder.GetItemId("folder_item", i, id))
-            PAPI_PARAMETER_ERROR("id", papi::kMissingParameter);
-        if (!finder.GetItemVersion("folder_item", i, version))
-            PAPI_PARAMETER_ERROR("version", papi::kMissingParameter);
-        sent.Insert(HValue().SetInt(static_cast<int32_t>(id)), version);
-    }
+    ReadItemIdVersions(finder, "folder_item", sent, true);
     HXmlRpcValue* result = command.NewResult();
     WriteVersionDiff(*result, sent, stored);
     return Answer(result);

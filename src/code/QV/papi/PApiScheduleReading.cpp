@@ -190,16 +190,7 @@ const HValue* ScheduleGetEventVersions(HPApiCommand& command)
         stored.Insert(HValue().SetInt(static_cast<int32_t>(row->GetID())),
                       static_cast<uint32_t>(row->GetProperty("Version")->GetInt()));
     });
-    int32_t count = 0;
-    finder.CountItems(count, nullptr);
-    for (int32_t i = 1; i <= count; ++i) {
-        uint32_t id = 0, version = 0;
-        if (!finder.GetItemId("event_item", i, id))
-            PAPI_PARAMETER_ERROR("id", papi::kMissingParameter);
-        if (!finder.GetItemVersion("event_item", i, version))
-            PAPI_PARAMETER_ERROR("version", papi::kMissingParameter);
-        sent.Insert(HValue().SetInt(static_cast<int32_t>(id)), version);
-    }
+    ReadItemIdVersions(finder, "event_item", sent, true);
     HXmlRpcValue* result = command.NewResult();
     WriteVersionDiff(*result, sent, stored);
     return Answer(result);

@@ -364,15 +364,7 @@ const HValue* StarGetStarVersions(HPApiCommand& command)
     }
     HPApiParamsFinder finder(command.GetDocument());
     HPApiVersionMap sent;
-    const int32_t count = CountOf(finder);
-    for (int32_t i = 1; i <= count; ++i) {
-        uint32_t id = 0, version = 0;
-        if (!finder.GetItemId("star_item", i, id))
-            PAPI_PARAMETER_ERROR("id", papi::kMissingParameter);
-        if (!finder.GetItemVersion("star_item", i, version))
-            PAPI_PARAMETER_ERROR("version", papi::kMissingParameter);
-        sent.Insert(HValue().SetInt(static_cast<int32_t>(id)), version);
-    }
+    ReadItemIdVersions(finder, "star_item", sent, true);
     HXmlRpcValue* result = command.NewResult();
     WriteVersionDiff(*result, sent, stored);
     return Answer(result);

@@ -125,15 +125,7 @@ const HValue* AnswerVersionDiff(HPApiCommand& command, HPApiToDoParamsFinder& fi
                                 const HPApiVersionMap& stored)
 {
     HPApiVersionMap sent;
-    const int32_t count = CountOf(finder, element);
-    for (int32_t i = 1; i <= count; ++i) {
-        uint32_t id = 0, version = 0;
-        if (!finder.GetItemId(element, i, id))
-            PAPI_PARAMETER_ERROR("id", papi::kMissingParameter);
-        if (!finder.GetItemVersion(element, i, version))
-            PAPI_PARAMETER_ERROR("version", papi::kMissingParameter);
-        sent.Insert(HValue().SetInt(static_cast<int32_t>(id)), version);
-    }
+    ReadItemIdVersions(finder, element, sent);
     HXmlRpcValue* result = command.NewResult();
     WriteVersionDiff(*result, sent, stored);
     return Answer(result);

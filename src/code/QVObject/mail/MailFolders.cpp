@@ -183,6 +183,11 @@ bool IsInMailFolderTree(uint32_t folderID, HFolder* folder)
 
 HTimeStampMap* GetMailFolderElements(HObject* folder) { return MapRelation(folder, "Elements", "Folder"); }
 HTimeStampMap* GetMailFolderWhatsNew(HObject* folder) { return MapRelation(folder, "WhatsNew", "WFolder"); }
+HTimeStampMap* FindMailFolderWhatsNew(uint32_t folderID)
+{
+    auto* target = InterfaceOf<HTarget>(FindMailFolder(folderID));
+    return target ? dynamic_cast<HTimeStampMap*>(target->GetRelation("WhatsNew", RELATION_MAP, nullptr)) : nullptr;
+}
 HTimeStampMap* GetMailFolderFlagged(HObject* folder) { return MapRelation(folder, "FlaggedMails", "FFolder"); }
 HTimeStampMap* GetMailTrashDeletes() { return MapRelation(GetMailTrashFolder(), "Deletes", "DFolder"); }
 

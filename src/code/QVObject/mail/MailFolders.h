@@ -51,6 +51,9 @@ bool IsInMailFolderTree(uint32_t folderID, HFolder* folder);
 HTimeStampMap* GetMailFolderElements(HObject* folder);
 HTimeStampMap* GetMailFolderWhatsNew(HObject* folder);
 HTimeStampMap* GetMailFolderFlagged(HObject* folder);
+// The folder's "WhatsNew" index without making anything: null for an
+// unknown folder or one that has none yet.
+HTimeStampMap* FindMailFolderWhatsNew(uint32_t folderID);
 HTimeStampMap* GetMailTrashDeletes();
 // The size index of the folder when it has one (it is made on demand by the
 // size accounting), else null.

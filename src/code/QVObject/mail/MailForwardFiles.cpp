@@ -227,6 +227,23 @@ void MakeOriginalMessageQuote(HObject* mail, HBasicString<>& text, int32_t& html
     text.Append(Property(mail, "Data"));
 }
 
+bool GetMailPartContentBase64(HMail* mail, int32_t n, HBasicString<>& out)
+{
+    if (!mail || n < 0)
+        return false;
+    LocateInActorsFolder(mail);
+    HMailPart* part = mail->FindLeafPart(n);
+    MimeEntity* entity = part ? part->GetEntity() : nullptr;
+    HByteBuffer body;
+    if (!entity || !entity->GetBody(body, false, nullptr))
+        return false;
+    std::string encoded((static_cast<size_t>(body.length) + 2) / 3 * 4, '\0');
+    encoded.resize(Base64EncodeInto(encoded.data(), reinterpret_cast<const unsigned char*>(body.Text()),
+                                    static_cast<size_t>(body.length), true));
+    out = HBasicString<>(encoded.c_str(), static_cast<int>(encoded.size()));
+    return true;
+}
+
 HObject* GetMailForwardFiles(uint32_t elementID, bool skipInline)
 {
     auto* mail = dynamic_cast<HMail*>(FindMailElement(elementID));

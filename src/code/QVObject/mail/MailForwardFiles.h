@@ -23,6 +23,12 @@ class HUploadedFile;
 // end, followed by the sanitized HTML; else html is 0.
 void MakeOriginalMessageQuote(HObject* mail, HBasicString<>& text, int32_t& html);
 
+// The transfer-decoded body of the n-th leaf part (from 0, depth first) of
+// the acting user's received mail as base64 (no line breaks); the mail
+// reads its raw message from the user's folder. False, out unchanged, past
+// the last part or when the body cannot be read.
+bool GetMailPartContentBase64(HMail* mail, int32_t n, HBasicString<>& out);
+
 // The acting user's list "ForwardFileIDs" (class "Items", in the mail
 // settings), filled with the draft files of the received mail's
 // attachments; null when the id names no received mail of the user's

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
+#include "QV/papi/PApiMailService.h"
+#include "QV/papi/PApiMailServiceSending.h"
+#include "QV/papi/PApiServices.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/values/HDateTime.h"
 #include "objects/model/HArgs.h"
@@ -101,6 +105,61 @@ TEST(PApiTables, ActionsThatChangeDataAndPagesThatNeedAModule)
         const char* module = HPApiCommand::ModuleOfPage(c.page);
         EXPECT_STREQ(module ? module : "", c.module ? c.module : "") << (c.page ? c.page : "null");
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string Cased(std::string name, int how)
+{
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (how == 0 || (how == 2 && i % 2 == 0))
+            name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        else
+            name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return name;
+}
+
+// Every action of the Mail service reaches its handler in any case of its
+// name; a name no service answers finds nothing.
+TEST(PApiTables, MailActionsInAnyCase)
+{
+    const struct {
+        const char* name;
+        PApiAction action;
+    } actions[] = {
+        {"MailAddFolders", &MailAddFolders},
+        {"MailFileDownload", &MailFileDownload},
+        {"MailForwardMails", &MailForwardMails},
+        {"MailGetAccountVersions", &MailGetAccountVersions},
+        {"MailGetAccountsById", &MailGetAccountsById},
+        {"MailGetFilters", &MailGetFilters},
+        {"MailGetMailVersions", &MailGetMailVersions},
+        {"MailGetMailsById", &MailGetMailsById},
+        {"MailGetProfiles", &MailGetProfiles},
+        {"MailGetSignatures", &MailGetSignatures},
+        {"MailModifyFolders", &MailModifyFolders},
+        {"MailMoveMailsToOtherFolder", &MailMoveMailsToOtherFolder},
+        {"MailOpenDispositionNotifications", &MailOpenDispositionNotifications},
+        {"MailRemoveFolders", &MailRemoveFolders},
+        {"MailRemoveMails", &MailRemoveMails},
+        {"MailReplyMails", &MailReplyMails},
+        {"MailSaveDraftMails", &MailSaveDraftMails},
+        {"MailSearchMails", &MailSearchMails},
+        {"MailSendMails", &MailSendMails},
+        {"MailSetProfiles", &MailSetProfiles},
+        {"MailSourceDownload", &MailSourceDownload},
+    };
+    for (const auto& a : actions) {
+        EXPECT_EQ(FindServiceAction(a.name), a.action) << a.name;
+        for (int how = 0; how < 3; ++how)
+            EXPECT_EQ(FindServiceAction(Cased(a.name, how).c_str()), a.action) << Cased(a.name, how);
+    }
+    for (const char* unknown : {"MailForwardMail", "MailSaveDraftMails ", "Mail", "", "MailGetMailVersion"})
+        EXPECT_EQ(FindServiceAction(unknown), nullptr) << unknown;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // and a memo, listed in its folder and synced; to-dos added, finished and
 // removed; a notification id read back); every answer passes the WSDL's schema (xmllint) and the store is
 // read back by Python's sqlite3 module after each write.
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -58,8 +59,9 @@ protected:
             return {};
         const std::string text = picojson::value(answers[0]).serialize();
         EXPECT_EQ(answers[0].count("result"), 1u) << operation << " " << text;
-        if (answers[0].count("schema"))
+        if (answers[0].count("schema")) {
             EXPECT_EQ(answers[0].at("schema").to_str(), "valid") << operation << " " << text;
+        }
         return answers[0];
     }
     static picojson::value Text(const std::string& text) { return picojson::value(text); }
@@ -212,6 +214,33 @@ TEST_F(ZeepServices, ToDosAddedFinishedAndRemoved)
     Hanako("ToDoHandleToDos", ids, "ToDo");
     histories["todo_history_id"] = picojson::value(picojson::array{picojson::value(std::stod(id))});
     EXPECT_EQ(FirstKey(Hanako("ToDoGetToDoHistoriesById", histories, "ToDo"), "todo_history"), id);
+    // The finished to-do is listed from yesterday on, and not from tomorrow.
+    auto day = [](time_t at) {
+        char text[16];
+        struct tm fields {};
+        localtime_r(&at, &fields);
+        std::strftime(text, sizeof text, "%Y-%m-%d", &fields);
+        return std::string(text);
+    };
+    picojson::object fromYesterday, fromTomorrow;
+    fromYesterday["start"] = Text(day(std::time(nullptr) - 86400));
+    fromTomorrow["start"] = Text(day(std::time(nullptr) + 86400));
+    const std::string finished =
+        picojson::value(Hanako("ToDoGetToDoHistoryVersions", fromYesterday, "ToDo")).serialize();
+    EXPECT_NE(finished.find("\"id\":" + id + ","), std::string::npos) << finished;
+    EXPECT_NE(finished.find("\"operation\":\"add\""), std::string::npos) << finished;
+    const std::string later = picojson::value(Hanako("ToDoGetToDoHistoryVersions", fromTomorrow, "ToDo")).serialize();
+    EXPECT_EQ(later.find("\"operation\""), std::string::npos) << later;
+    // Categories set and read back, the store holding them.
+    picojson::object categories;
+    categories["category"] = picojson::value(
+        picojson::array{picojson::value(picojson::object{{"name", Text("Zeepcat4410")}}),
+                        picojson::value(picojson::object{{"name", Text("Zeepcat & more")}})});
+    Hanako("ToDoSetCategories", categories, "ToDo");
+    EXPECT_EQ(Stored({"Zeepcat4410"}, PersonalPath()), std::vector<int>{1});
+    const std::string read = picojson::value(Hanako("ToDoGetCategories", {}, "ToDo")).serialize();
+    EXPECT_NE(read.find("\"Zeepcat4410\""), std::string::npos) << read;
+    EXPECT_LT(read.find("\"Zeepcat4410\""), read.find("Zeepcat & more")) << read;
     Hanako("ToDoRemoveToDos", ids, "ToDo");
     EXPECT_EQ(Stored({"Zeeptodo5502"}, PersonalPath()), std::vector<int>{0});
 }
