@@ -12,9 +12,11 @@
 #include "QVObject/db/catalogue/DBCreateFromForm.h"
 #include "QVObject/db/catalogue/DBFiles.h"
 #include "QVObject/db/catalogue/DBUploadedFiles.h"
+#include "QVObject/db/notify/DBTaskNotifications.h"
 #include "QVObject/db/records/HDBDraftKey.h"
 #include "QVObject/db/templates/DBTemplateStoreCheck.h"
 #include "QVObject/db/templates/HDBTemplate.h"
+#include "QVObject/db/totals/DBTaskGraphs.h"
 #include "TXTools/files/Directories.h"
 #include "TXTools/process/HException.h"
 
@@ -48,7 +50,11 @@ const HValue* HDBDatabaseCommand::Add(HArgs&)
     // has none to hand the upload to.
     if (GetMultiPart().Find("csv"))
         HTHROW(HServerException, kNoCSVBuilder);
-    return CommandInt(static_cast<int32_t>(CreateDatabaseFromForm(GetRequestArgs(), nullptr)));
+    const auto taskAdditions = [](uint32_t did, const HDBTaskFieldIDs& fields) {
+        AddTaskGraphs(did, fields.status, fields.worker);
+        AddTaskNotifications(did, fields);
+    };
+    return CommandInt(static_cast<int32_t>(CreateDatabaseFromForm(GetRequestArgs(), nullptr, taskAdditions)));
 }
 
 const HValue* HDBDatabaseCommand::AddByTemplate(HArgs&)

@@ -22,7 +22,9 @@
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/catalogue/HDBDatabase.h"
 #include "QVObject/db/records/HDBDraftKey.h"
+#include "QVObject/db/notify/HDBNotificationConditions.h"
 #include "QVObject/db/templates/HDBTemplate.h"
+#include "QVObject/db/totals/HDBTotalings.h"
 #include "db/DesignRightTestSupport.h"
 #include "db/templates/DBTemplateTestSupport.h"
 #include "objects/model/HCollection.h"
@@ -31,6 +33,20 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The installation's resource texts: some of the wizard's names, not all.
+class ResourceHost : public RequestParameters {
+public:
+    HBasicString<> GetResourceText(const char* key) override
+    {
+        const std::string name = key;
+        if (name == "CustomApp.CountByStatus")
+            return HBasicString<>("Tasks by status");
+        if (name == "CustomApp.NotifySubject")
+            return HBasicString<>("Task changed");
+        return HBasicString<>();
+    }
+};
 
 class HDBDatabaseCommandCreateTest : public DBTemplateFilesTest {
 protected:
@@ -87,14 +103,15 @@ protected:
         }
         return form;
     }
-    std::vector<HObject*> FieldsOf(HObject* inner)
+    static std::vector<HObject*> Members(HObject* collection)
     {
-        std::vector<HObject*> fields;
-        auto* list = InterfaceOf<HCollection>(inner->GetObject("Fields"));
+        std::vector<HObject*> members;
+        auto* list = InterfaceOf<HCollection>(collection);
         for (HIterator* walk = list ? list->GetIterator() : nullptr; walk && walk->HasNext();)
-            fields.push_back(walk->GetNext());
-        return fields;
+            members.push_back(walk->GetNext());
+        return members;
     }
+    static std::vector<HObject*> FieldsOf(HObject* inner) { return Members(inner->GetObject("Fields")); }
     // A store file with a root "Database" as another installation's
     // export holds it.
     std::string MakeStore(const std::string& path, const char* name, const char* systemID)
@@ -144,6 +161,7 @@ protected:
     }
     std::string NewKey() { return HDBDraftKey(nullptr).GetText().GetText(); }
 
+    ResourceHost host;
     HDBDatabaseCommand command;
     int uploads = 0;
 };
@@ -324,6 +342,65 @@ TEST_F(HDBDatabaseCommandCreateTest, TheTaskWizardMakesATaskDatabaseOfTheNamedCo
     // The worker, status and deadline fields are indexed for the lists.
     for (size_t i : {1u, 2u, 3u})
         EXPECT_NE(fields[i]->GetObject("Index"), nullptr) << i;
+    const uint32_t status = fields[1]->GetID();
+    const uint32_t worker = fields[2]->GetID();
+
+    // The query of one's own records; where the resources have no text,
+    // the key names what the wizard makes.
+    std::vector<HObject*> queries = Members(inner->GetObject("Queries"));
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_EQ(TextOf(queries[0], "Name"), "LimiterMyCreatedRecords");
+    std::vector<HObject*> conditions = Members(queries[0]->GetObject("Conditions"));
+    ASSERT_EQ(conditions.size(), 1u);
+    EXPECT_EQ(TextOf(conditions[0], "FID"), "Creater");
+    EXPECT_EQ(TextOf(conditions[0], "Expr"), "EQ");
+    EXPECT_EQ(conditions[0]->GetProperty("Login")->GetInt(), 1);
+
+    std::vector<HObject*> graphs = Members(inner->GetObject("Graphs"));
+    ASSERT_EQ(graphs.size(), 3u);
+    const struct {
+        const char* name;
+        const char* type;
+        std::vector<uint32_t> groups;
+        uint32_t cross;
+    } expectedGraphs[] = {
+        {"Tasks by status", "bar", {status, worker}, 0},
+        {"CountByWorker", "bar", {worker, status}, 0},
+        {"CountByWorkerAndStatus", "pivot", {worker}, status},
+    };
+    for (size_t i = 0; i < graphs.size(); ++i) {
+        auto* graph = dynamic_cast<HDBGraph*>(graphs[i]);
+        ASSERT_NE(graph, nullptr);
+        EXPECT_EQ(graph->GetName(), expectedGraphs[i].name);
+        EXPECT_STREQ(graph->GetType(), expectedGraphs[i].type);
+        ASSERT_EQ(graph->GetGroupFIDCount(), static_cast<int32_t>(expectedGraphs[i].groups.size()));
+        for (size_t g = 0; g < expectedGraphs[i].groups.size(); ++g)
+            EXPECT_EQ(graph->GetGroupFID(static_cast<int32_t>(g)).GetDWord(), expectedGraphs[i].groups[g]);
+        EXPECT_EQ(graph->GetCFID().GetDWord(), expectedGraphs[i].cross);
+        EXPECT_EQ(graph->GetSID(), "SID");
+        EXPECT_EQ(graph->GetTotalingTypeCount(), 1);
+    }
+    EXPECT_STREQ(dynamic_cast<HDBGraph*>(graphs[0])->GetStackType(), "normal");
+
+    HObject* notification = inner->GetObject("Notification");
+    ASSERT_NE(notification, nullptr);
+    EXPECT_EQ(notification->GetProperty("Exec")->GetInt(), 1);
+    std::vector<HObject*> notices = Members(notification->GetObject("Conditions"));
+    ASSERT_EQ(notices.size(), 3u);
+    const int32_t types[] = {11, 2, 10};
+    for (size_t i = 0; i < notices.size(); ++i) {
+        auto* notice = dynamic_cast<HDBNotificationCondition*>(notices[i]);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->GetProperty("Type")->GetInt(), types[i]);
+        EXPECT_EQ(notice->GetSubject(), "Task changed");
+        EXPECT_EQ(notice->GetProperty("Worker")->GetInt(), 1);
+        ASSERT_EQ(notice->GetInternalUIDs()->GetCount(), 1);
+        EXPECT_STREQ(notice->GetInternalUIDs()->GetAt(0)->GetString(), ("F" + std::to_string(worker)).c_str());
+        std::vector<uint32_t> listed;
+        for (int32_t f = 0; f < notice->GetFIDs()->GetCount(); ++f)
+            listed.push_back(notice->GetFIDs()->GetAt(f)->GetDWord());
+        EXPECT_EQ(listed, (std::vector<uint32_t>{fields[0]->GetID(), status, worker, fields[3]->GetID()}));
+    }
 
     // Without a worker column nothing is left behind.
     const std::set<uint32_t> before = CatalogueIDs();

@@ -114,7 +114,8 @@ void CreateFormFields(HObject* inner, const HProperties& parameters)
     }
 }
 
-uint32_t CreateDatabaseFromForm(const HProperties& parameters, const HDBFieldsFromUpload& fromUpload)
+uint32_t CreateDatabaseFromForm(const HProperties& parameters, const HDBFieldsFromUpload& fromUpload,
+                                const HDBTaskWizardAdditions& taskAdditions)
 {
     RequireFormPost();
     const uint32_t folderID = ArgumentValue(parameters, "ID").GetDWord();
@@ -144,8 +145,11 @@ uint32_t CreateDatabaseFromForm(const HProperties& parameters, const HDBFieldsFr
         inner = GetDatabaseInner(did, 0);
         InterfaceOf<HTarget>(inner)->SetProperty("RepairedCreateTimeIndex", 1);
         SetDefaultCommentSettings(inner);
-        if (!fromUpload && ArgumentValue(parameters, "TaskWizard").GetInt() != 0)
-            RunTaskWizard(did, parameters);
+        if (!fromUpload && ArgumentValue(parameters, "TaskWizard").GetInt() != 0) {
+            const HDBTaskFieldIDs fields = RunTaskWizard(did, parameters);
+            if (taskAdditions)
+                taskAdditions(did, fields);
+        }
     } catch (...) {
         HBasicString<> path;
         GetDatabaseFilePath(path, did);

@@ -9,12 +9,17 @@
 #include <cstdint>
 #include <functional>
 
+#include "QVObject/db/tasks/DBTaskSettings.h"
+
 class HObject;
 class HProperties;
 
 // What builds the fields and records of a database made from an uploaded
 // file instead of the form's columns; it gets the new database's id.
 using HDBFieldsFromUpload = std::function<void(uint32_t did)>;
+// What the task wizard adds from the libraries above the catalogue (graphs,
+// notifications), given the task fields it found.
+using HDBTaskWizardAdditions = std::function<void(uint32_t did, const HDBTaskFieldIDs& fields)>;
 
 // Reads "ID" (0: the root folder), "Name", "Memo", "MemoHtml", the unit,
 // "Cols" with "NoUse<i>", "Type<i>", "Name<i>", "Comment<i>" for i from 1,
@@ -25,7 +30,8 @@ using HDBFieldsFromUpload = std::function<void(uint32_t did)>;
 // for an unknown field type, 13717 for a field name used twice; those of
 // NewDatabase (DBLifecycle.h), of SetEditAccess (DBManagerForm.h) and of
 // the task wizard (DBTaskWizard.h). Needs a posted form.
-uint32_t CreateDatabaseFromForm(const HProperties& parameters, const HDBFieldsFromUpload& fromUpload);
+uint32_t CreateDatabaseFromForm(const HProperties& parameters, const HDBFieldsFromUpload& fromUpload,
+                                const HDBTaskWizardAdditions& taskAdditions);
 
 // The fields of the form's columns on the inner object, in column order.
 void CreateFormFields(HObject* inner, const HProperties& parameters);

@@ -8,8 +8,13 @@
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
 #include "QVObject/db/index/DBIndexRebuild.h"
+#include "QVObject/db/search/DBQuery.h"
 #include "QVObject/db/tasks/DBTaskSettings.h"
 #include "objects/model/HProperties.h"
+#include "objects/model/HPersist.h"
+#include "objects/store/HDatabase.h"
+#include "script/HScriptHost.h"
+#include "objects/model/HCollection.h"
 #include "objects/model/HTarget.h"
 #include "objects/model/ObjectLookup.h"
 
@@ -49,7 +54,30 @@ HDBTaskFieldIDs FindTaskFields(uint32_t did, const HProperties& parameters)
     return ids;
 }
 
+// The saved query "records I created".
+void AddOwnRecordsQuery(uint32_t did)
+{
+    HObject* inner = GetDatabaseInner(did, 0);
+    HDBQuery* query = GetOrCreateQueries(inner)->NewQuery();
+    query->SetProperty("Name", CustomAppText("LimiterMyCreatedRecords").c_str());
+    query->SetProperty("OR", 0);
+    HObject* list = GetChildObject(query, "Conditions", IFACE_COLLECTION, "List");
+    HObject* condition = InterfaceOf<HPersist>(inner)->GetStore()->CreateObject("Object");
+    InterfaceOf<HCollection>(list)->Add(condition);
+    auto* target = InterfaceOf<HTarget>(condition);
+    target->SetProperty("FID", "Creater");
+    target->SetProperty("Expr", "EQ");
+    target->SetProperty("Login", 1);
+    target->SetProperty("DaySpanValue", 1);
+}
+
 } // namespace
+
+std::string CustomAppText(const char* key)
+{
+    const HBasicString<> text = GetScriptHost().GetResourceText((std::string("CustomApp.") + key).c_str());
+    return text.GetText() && *text.GetText() ? text.GetText() : key;
+}
 
 std::vector<std::string> TaskStatusLines(const std::string& text)
 {
@@ -69,7 +97,7 @@ std::vector<std::string> TaskStatusLines(const std::string& text)
     return lines;
 }
 
-void RunTaskWizard(uint32_t did, const HProperties& parameters)
+HDBTaskFieldIDs RunTaskWizard(uint32_t did, const HProperties& parameters)
 {
     const HDBTaskFieldIDs fields = FindTaskFields(did, parameters);
     SetupTasks(did, fields, false);
@@ -86,6 +114,7 @@ void RunTaskWizard(uint32_t did, const HProperties& parameters)
         SetStatusFlow(did, working[index - 1], working[index], "", flowFields);
     if (!working.empty() && !done.empty())
         SetStatusFlow(did, working.back(), done.front(), "", flowFields);
+    AddOwnRecordsQuery(did);
 
     const struct {
         uint32_t fid;
@@ -100,4 +129,5 @@ void RunTaskWizard(uint32_t did, const HProperties& parameters)
         if (one.fid != 0)
             UpdateIndexOnFieldChange(did, one.fid, true, one.type);
     }
+    return fields;
 }
