@@ -23,6 +23,7 @@
 #include "QVObject/db/catalogue/HDBDatabase.h"
 #include "QVObject/db/records/HDBDraftKey.h"
 #include "QVObject/db/notify/HDBNotificationConditions.h"
+#include "QVObject/db/tasks/DBTaskRoot.h"
 #include "QVObject/db/templates/HDBTemplate.h"
 #include "QVObject/db/totals/HDBTotalings.h"
 #include "db/DesignRightTestSupport.h"
@@ -339,6 +340,16 @@ TEST_F(HDBDatabaseCommandCreateTest, TheTaskWizardMakesATaskDatabaseOfTheNamedCo
     EXPECT_EQ(root->GetRelation("DeadlineField"), fields[3]);
     EXPECT_EQ(root->GetRelation("StartingField"), nullptr);
     EXPECT_EQ(TextOf(fields[1], "Default"), "Open");
+    // The flow runs through the working statuses to the first done one.
+    const struct {
+        const char* status;
+        const char* next;
+    } flow[] = {{"Open", "Doing"}, {"Doing", "Done"}, {"Done", ""}};
+    for (const auto& step : flow) {
+        HObject* entry = FindStatusEntry(GetStatusMap(root), step.status);
+        ASSERT_NE(entry, nullptr) << step.status;
+        EXPECT_EQ(TextOf(entry, "DefaultNextStatus"), step.next) << step.status;
+    }
     // The worker, status and deadline fields are indexed for the lists.
     for (size_t i : {1u, 2u, 3u})
         EXPECT_NE(fields[i]->GetObject("Index"), nullptr) << i;
