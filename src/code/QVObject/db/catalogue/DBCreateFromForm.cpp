@@ -25,7 +25,6 @@
 #include "objects/model/InputParsing.h"
 #include "objects/model/ObjectLookup.h"
 #include "objects/shell/HGeneralSystem.h"
-#include "objects/store/HSQLiteDatabase.h"
 
 namespace {
 
@@ -151,11 +150,7 @@ uint32_t CreateDatabaseFromForm(const HProperties& parameters, const HDBFieldsFr
                 taskAdditions(did, fields);
         }
     } catch (...) {
-        HBasicString<> path;
-        GetDatabaseFilePath(path, did);
-        database->Close();
-        HSQLiteDatabase::RemoveStoreFiles(path.GetText());
-        ForgetDatabaseEntry(database);
+        DiscardNewDatabase(database);
         throw;
     }
     WriteLifecycleLog("Create", database);

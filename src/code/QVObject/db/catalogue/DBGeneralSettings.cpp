@@ -6,7 +6,7 @@
 #include "QVObject/common/SimpleReplyOptions.h"
 #include "QVObject/db/access/DBDesignRight.h"
 #include "QVObject/db/access/DBManagerForm.h"
-#include "QVObject/db/access/HDBBaseAccess.h"
+#include "QVObject/db/catalogue/DBFolderEdits.h"
 #include "QVObject/db/catalogue/DBLifecycle.h"
 #include "QVObject/db/catalogue/DBNames.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
@@ -28,12 +28,6 @@ const char* Text(const HProperties& parameters, const char* name)
 {
     const char* text = ArgumentValue(parameters, name).GetText();
     return text ? text : "";
-}
-
-bool RefusesActingUser(HDBFolder* folder)
-{
-    auto* access = dynamic_cast<HDBBaseAccess*>(folder->HTarget::GetObject("Access"));
-    return access && (!access->IsValid() || access->IsDenied(HDBBaseAccess::kAll));
 }
 
 } // namespace
@@ -76,7 +70,7 @@ void SetDatabaseGeneral(uint32_t did, const HProperties& parameters)
     HDBFolder* target = nullptr;
     if (!current || folderID != current->GetID()) {
         target = GetDBFolder(folderID);
-        if (RefusesActingUser(target))
+        if (FolderRefusesActingUser(target))
             HTHROW(HQVException, kTargetDenied);
         IsNameUsed(target, name, kNameUsed, 0);
     } else {
