@@ -30,6 +30,7 @@
 #include "db/templates/DBTemplateTestSupport.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
+#include "objects/store/DatabasePath.h"
 
 namespace {
 
@@ -55,6 +56,10 @@ protected:
 
     void SetUp() override
     {
+        // A server object built by another test of this binary renames the
+        // data folder for the whole process.
+        dataFolderName = GetDataFolderName();
+        SetDataFolderName("data");
         DBTemplateFilesTest::SetUp();
         fs::create_directories(system.fileDirectory);
         GetRequestArgs().DeleteAll();
@@ -65,6 +70,7 @@ protected:
         GetRequestArgs().DeleteAll();
         GetMultiPart().DeleteAll();
         DBTemplateFilesTest::TearDown();
+        SetDataFolderName(dataFolderName.c_str());
     }
     static void Request(const Parameters& parameters)
     {
@@ -162,6 +168,7 @@ protected:
     }
     std::string NewKey() { return HDBDraftKey(nullptr).GetText().GetText(); }
 
+    std::string dataFolderName;
     ResourceHost host;
     HDBDatabaseCommand command;
     int uploads = 0;
