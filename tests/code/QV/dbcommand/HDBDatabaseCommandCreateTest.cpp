@@ -31,6 +31,7 @@
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
 #include "objects/store/DatabasePath.h"
+#include "objects/store/HOdbDatabase.h"
 
 namespace {
 
@@ -575,6 +576,37 @@ TEST_F(HDBDatabaseCommandCreateTest, AddDBMImportsAPreparedStoreIntoTheFolder)
     EXPECT_EQ(GetDatabase(did)->GetRelation("Parent")->GetID(), salesID);
     CommitRequest();
     EXPECT_EQ(StoreFilesOnDisk(), CatalogueIDs());
+}
+
+TEST_F(HDBDatabaseCommandCreateTest, ABlockFormatStoreIsConvertedBeforeItIsImported)
+{
+    const std::string old = scratch / "old.odb";
+    {
+        HOdbDatabase store(HOdbDatabase::kLargeGrowth, HOdbDatabase::kNodeSize);
+        HDatabaseException error(0);
+        ASSERT_TRUE(store.Create(old.c_str(), 3, &error)) << error.GetCause();
+        auto* inner = dynamic_cast<HTarget*>(store.CreateObject("Object"));
+        ASSERT_EQ(static_cast<HTarget*>(store.GetRoot())->SetObject("Database", inner), 1);
+        inner->SetProperty("Name", "From the old format");
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close());
+    }
+    const std::string key = NewKey();
+    Upload("old.dbm", old);
+    EXPECT_EQ(Call("ImportDBM", {Text(key.c_str())}), "0");
+    HBasicString<> path;
+    ASSERT_TRUE(HDBDraftKey(key.c_str()).GetFilePath(path));
+    EXPECT_FALSE(fs::exists(std::string(path.GetText()) + ".odb")) << "the file set aside goes";
+    Request({{"ID", "0"}});
+    const std::string answer = Call("AddDBM", {Text(key.c_str())});
+    ASSERT_EQ(answer.find("code"), std::string::npos) << answer;
+    EXPECT_EQ(TextOf(GetDatabase(static_cast<uint32_t>(std::stoul(answer))), "Name"), "From the old format");
+
+    // A file of neither format does not convert.
+    const std::string junk = scratch / "junk.dbm";
+    std::ofstream(junk) << std::string(4096, 'x');
+    Upload("junk.dbm", junk);
+    EXPECT_EQ(Call("ImportDBM", {Text(NewKey().c_str())}), "code 401");
 }
 
 TEST_F(HDBDatabaseCommandCreateTest, OptimizeCompactsTheStoreAndNotesWhen)
