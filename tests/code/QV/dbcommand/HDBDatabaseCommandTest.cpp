@@ -687,6 +687,13 @@ TEST_F(HDBDatabaseCommandTest, CheckTotalingIDAnswersATotalingOrGraphOnlyWhileIt
     HDBTotaling* stale = GetOrCreateTotalings(inner)->NewTotaling();
     stale->SetProperty("Type", "Sum");
     stale->SetProperty("FID", 99999);
+    // A cross field without group fields, and the cross field gone.
+    HDBField* due = NewField("Date");
+    HDBTotaling* cross = GetOrCreateTotalings(inner)->NewTotaling();
+    cross->SetProperty("Type", "Count");
+    cross->SetHSubFID(inner, ID(due->GetID()), "");
+    FieldList()->Remove(due);
+    const uint32_t crossID = cross->GetID();
     const uint32_t sumID = sum->GetID();
     const uint32_t staleID = stale->GetID();
     Request({{"DID", std::to_string(did)}});
@@ -697,6 +704,7 @@ TEST_F(HDBDatabaseCommandTest, CheckTotalingIDAnswersATotalingOrGraphOnlyWhileIt
         {ID(count), std::to_string(count)},
         {ID(sumID), std::to_string(sumID)},
         {ID(staleID), "(null)"},
+        {ID(crossID), "(null)"},
         {ID(amount->GetID()), "(null)"},
         {ID(99999), "(null)"},
         // No stored default.
