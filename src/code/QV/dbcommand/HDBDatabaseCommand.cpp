@@ -14,16 +14,25 @@
 #include "QVObject/db/access/DBAccessEdits.h"
 #include "QVObject/db/access/DBDesignRight.h"
 #include "QVObject/db/access/DBManagerForm.h"
+#include "QVObject/db/access/HDBRecordRights.h"
+#include "QVObject/db/access/HDBBaseAccess.h"
+#include "QVObject/db/catalogue/DBGeneralSettings.h"
 #include "QVObject/db/catalogue/DBLifecycle.h"
 #include "QVObject/db/catalogue/DBNames.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/catalogue/HDBFolder.h"
+#include "QVObject/db/housekeeping/DBOptimizer.h"
+#include "QVObject/db/index/DBIndexCheck.h"
+#include "QVObject/db/index/DBIndexRebuild.h"
 #include "QVObject/db/links/HDBDefault.h"
 #include "QVObject/db/personal/DBPersonalData.h"
 #include "QVObject/db/records/DBRecordSimpleReply.h"
 #include "QVObject/db/records/DBStamps.h"
 #include "QVObject/db/records/HDBCSVFieldDraft.h"
 #include "QVObject/db/records/HDBDraftKey.h"
+#include "QVObject/db/search/DBLibrarySearch.h"
+#include "QVObject/db/totals/DBGraphOperations.h"
+#include "QVObject/db/totals/DBTotalingOperations.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "objects/model/HCollection.h"
@@ -49,6 +58,7 @@ using Method = HCommandMethod<HDBDatabaseCommand>;
 
 // The order of the rows is the order of the compares.
 const Method kMethods[] = {
+    {"Add", 0, &HDBDatabaseCommand::Add},
     {"CheckDatabaseName", 0, &HDBDatabaseCommand::CheckDatabaseName},
     {"CheckFieldNames", 0, &HDBDatabaseCommand::CheckFieldNames},
     {"CheckUnit", 0, &HDBDatabaseCommand::CheckUnit},
@@ -56,10 +66,19 @@ const Method kMethods[] = {
     {"IsDustsOver", 0, &HDBDatabaseCommand::IsDustsOver},
     {"Rollback", 0, &HDBDatabaseCommand::Rollback},
     {"DeleteAll", 0, &HDBDatabaseCommand::DeleteAll},
+    {"SetGeneral", 0, &HDBDatabaseCommand::SetGeneral},
+    {"Optimize", 0, &HDBDatabaseCommand::Optimize},
+    {"SetManager", 0, &HDBDatabaseCommand::SetManager},
     {"CheckManager", 0, &HDBDatabaseCommand::CheckManager},
     {"UpdateTimeStamp", 0, &HDBDatabaseCommand::UpdateTimeStamp},
     {"UpdateViewAccessTime", 0, &HDBDatabaseCommand::UpdateViewAccessTime},
+    {"Search", 0, &HDBDatabaseCommand::Search},
+    {"UpdateCreateTimeIndex", 0, &HDBDatabaseCommand::UpdateCreateTimeIndex},
+    {"CheckIndex", 0, &HDBDatabaseCommand::CheckIndex},
+    {"RepairIndex", 0, &HDBDatabaseCommand::RepairIndex},
     {"SimpleReply", 0, &HDBDatabaseCommand::SimpleReply},
+    {"ImportDBM", 0, &HDBDatabaseCommand::ImportDBM},
+    {"AddDBM", 0, &HDBDatabaseCommand::AddDBM},
     {"UploadCSV", 0, &HDBDatabaseCommand::UploadCSV},
     {"CheckCSVCols", 0, &HDBDatabaseCommand::CheckCSVCols},
     {"MargeCSV", 2, &HDBDatabaseCommand::MargeCSV},
@@ -75,6 +94,7 @@ const Method kMethods[] = {
     {"EnableCreateFolder", 0, &HDBDatabaseCommand::EnableCreateFolder},
     {"EnableCreateLibrary", 0, &HDBDatabaseCommand::EnableCreateLibrary},
     {"AddDefault", 0, &HDBDatabaseCommand::AddDefault},
+    {"SetDefault", 0, &HDBDatabaseCommand::SetDefault},
     {"DeleteDefault", 0, &HDBDatabaseCommand::DeleteDefault},
     {"DefaultFirstTab", 0, &HDBDatabaseCommand::DefaultFirstTab},
     {"DefaultSortID", 0, &HDBDatabaseCommand::DefaultSortID},
@@ -86,6 +106,8 @@ const Method kMethods[] = {
     {"SetDefaultQueryID", 0, &HDBDatabaseCommand::SetDefaultQueryID},
     {"SetDefaultSort", 0, &HDBDatabaseCommand::SetDefaultSort},
     {"SetDefaultTotaling", 0, &HDBDatabaseCommand::SetDefaultTotaling},
+    {"AddByTemplate", 0, &HDBDatabaseCommand::AddByTemplate},
+    {"CheckTotalingID", 0, &HDBDatabaseCommand::CheckTotalingID},
 };
 
 std::string Formatted(const char* format, int32_t column)
@@ -262,7 +284,11 @@ const HValue* HDBDatabaseCommand::UpdateTimeStamp(HArgs&)
 {
     const uint32_t did = RequestParameterID("DID");
     GetDatabase(did);
-    RequireDesignRight(did);
+    // The pages stamp a database after its records changed: whoever may
+    // write or add records may stamp it.
+    if (!HDBRecordRights(did, HDBBaseAccess::kWrite).AllowsDatabase() &&
+        !HDBRecordRights(did, HDBBaseAccess::kCreate).AllowsDatabase())
+        HTHROW(HQVException, RecordRightRefusalCode(HDBBaseAccess::kWrite));
     TouchInner(did);
     return CommandNull();
 }
@@ -481,4 +507,83 @@ const HValue* HDBDatabaseCommand::SetDefaultTotaling(HArgs& args)
     DefaultsForChange(did)->SetTID("", CommandArg(args, 0));
     TouchInner(did);
     return CommandNull();
+}
+
+const HValue* HDBDatabaseCommand::SetGeneral(HArgs&)
+{
+    SetDatabaseGeneral(RequestParameterID("DID"), GetRequestArgs());
+    return CommandNull();
+}
+
+const HValue* HDBDatabaseCommand::Optimize(HArgs&)
+{
+    const uint32_t did = RequestParameterID("DID");
+    GetDatabase(did);
+    HDBLibraryOptimizer().OptimizeDatabase(did, 0);
+    return CommandNull();
+}
+
+const HValue* HDBDatabaseCommand::SetManager(HArgs&)
+{
+    SetEditAccess(RequestParameterID("DID"), true, GetRequestArgs());
+    return CommandNull();
+}
+
+const HValue* HDBDatabaseCommand::Search(HArgs& args)
+{
+    const HBasicString<> text = CommandArgText(args, 0);
+    const uint32_t resume = CommandArgID(args, 1);
+    const HBasicString<> key = CommandArgText(args, 2);
+    const uint32_t folderID = CommandArgID(args, 3);
+    const bool recursive = CommandArgInt(args, 4) != 0;
+    const bool inRecords = !CommandArgIsEmpty(args, 5);
+    HDBLibrarySearcher& searcher = GetLibrarySearcher();
+    const uint32_t paused =
+        resume == 0
+            ? searcher.CountAndSearch(text.GetText(), key.GetText(), folderID, recursive, inRecords, !inRecords,
+                                      !inRecords)
+            : searcher.Search(text.GetText(), resume, key.GetText(), folderID, recursive, inRecords, !inRecords,
+                              !inRecords);
+    return CommandInt(static_cast<int32_t>(paused));
+}
+
+const HValue* HDBDatabaseCommand::UpdateCreateTimeIndex(HArgs&)
+{
+    const uint32_t did = RequestParameterID("DID");
+    GetDatabase(did);
+    RequireDesignRight(did);
+    RebuildCreateTimeIndex(did);
+    return CommandNull();
+}
+
+const HValue* HDBDatabaseCommand::CheckIndex(HArgs& args)
+{
+    const uint32_t fid = CommandArgIsEmpty(args, 1) ? 0 : CommandArgID(args, 1);
+    return CommandTruth(CheckDatabaseIndexes(CommandArgID(args, 0), fid));
+}
+
+const HValue* HDBDatabaseCommand::RepairIndex(HArgs& args)
+{
+    RepairDatabaseIndexes(CommandArgID(args, 0));
+    return CommandNull();
+}
+
+const HValue* HDBDatabaseCommand::SetDefault(HArgs& args)
+{
+    const uint32_t did = CommandArgID(args, 0);
+    const HBasicString<> entry = CommandArgText(args, 1);
+    const char* target = StrICmp(entry.GetText() ? entry.GetText() : "", "default") == 0 ? "" : entry.GetText();
+    DefaultsForChange(did)->SetFromParameters(target ? target : "", GetRequestArgs());
+    TouchInner(did);
+    return CommandNull();
+}
+
+const HValue* HDBDatabaseCommand::CheckTotalingID(HArgs& args)
+{
+    const uint32_t did = RequestParameterID("DID");
+    const uint32_t id = CommandArgIsEmpty(args, 0) ? ResolveDefaults(did)->GetProperty("TID")->GetDWord()
+                                                   : CommandArgID(args, 0);
+    if (id == 0 || !(CheckGraphAlive(did, id) || IsTotalingAlive(did, id)))
+        return CommandNull();
+    return CommandInt(static_cast<int32_t>(id));
 }

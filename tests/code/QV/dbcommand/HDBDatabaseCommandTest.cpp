@@ -19,7 +19,13 @@
 #include "QV/server/HMultiPart.h"
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/access/HDBBaseAccess.h"
+#include "QVObject/db/catalogue/HDBFolder.h"
+#include "QVObject/db/index/DBIndexMap.h"
 #include "QVObject/db/links/HDBDefault.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "QVObject/db/records/HDBRecords.h"
+#include "QVObject/db/search/DBLibrarySearch.h"
+#include "QVObject/db/totals/HDBTotalings.h"
 #include "QVObject/db/records/HDBCSVFieldDraft.h"
 #include "QVObject/db/records/HDBDraftKey.h"
 #include "QVObject/db/records/HDBRecord.h"
@@ -73,6 +79,14 @@ protected:
         return code != 0 ? "code " + std::to_string(code) : answer;
     }
     static HValue Int(int32_t number) { return HValue().SetInt(number); }
+    static HValue ID(uint32_t id) { return HValue().SetInt(static_cast<int32_t>(id)); }
+    // A totaling that counts records, needing no field.
+    uint32_t CountTotaling()
+    {
+        HDBTotaling* made = GetOrCreateTotalings(inner)->NewTotaling();
+        made->SetProperty("Type", "Count");
+        return made->GetID();
+    }
     static HValue Text(const char* text) { return HValue().SetString(text); }
 
     // The grant the database's record access gives the entry (-1: none).
@@ -99,13 +113,18 @@ TEST_F(HDBDatabaseCommandTest, EveryNameInAnyCaseReachesItsHandlerAndUnknownName
              {"UnitString", "\xff"},
              {"DID", std::to_string(did)},
              {"UID", "User"}});
+    // Records are the owner's alone, so that a guest may not stamp the
+    // database; a totaling that still works answers its id.
+    Entry(Grant(inner, 0), owner, HDBBaseAccess::kAll);
+    const uint32_t totaling = CountTotaling();
     CommitAll();
     As(nullptr);
     const struct {
         const char* name;
         std::vector<HValue> arguments;
-        const char* expected;
+        std::string expected;
     } rows[] = {
+        {"Add", {}, "code 14011"},
         {"CheckDatabaseName", {}, "code 10204"},
         {"CheckFieldNames", {}, "code 10204"},
         {"CheckUnit", {}, "code 10204"},
@@ -113,10 +132,19 @@ TEST_F(HDBDatabaseCommandTest, EveryNameInAnyCaseReachesItsHandlerAndUnknownName
         {"IsDustsOver", {Int(static_cast<int32_t>(did))}, "0"},
         {"Rollback", {}, "code 301"},
         {"DeleteAll", {}, "code 10102"},
+        {"SetGeneral", {}, "code 10102"},
+        {"Optimize", {}, "code 10102"},
+        {"SetManager", {}, "code 10102"},
         {"CheckManager", {}, "code 13784"},
-        {"UpdateTimeStamp", {}, "code 10102"},
+        {"UpdateTimeStamp", {}, "code 13723"},
         {"UpdateViewAccessTime", {}, "code 10102"},
+        {"Search", {Text("Orders"), Int(0), Text(""), Int(99999)}, "code 501"},
+        {"UpdateCreateTimeIndex", {}, "code 10102"},
+        {"CheckIndex", {Int(static_cast<int32_t>(did))}, "code 10102"},
+        {"RepairIndex", {Int(static_cast<int32_t>(did))}, "code 10102"},
         {"SimpleReply", {}, "code 10102"},
+        {"ImportDBM", {}, "code 10302"},
+        {"AddDBM", {Text("1abc")}, "code 14011"},
         {"UploadCSV", {}, "code 10302"},
         {"CheckCSVCols", {Text(""), Int(1), Int(0)}, "(null)"},
         {"MargeCSV", {Int(static_cast<int32_t>(did)), Text(""), Int(0)}, "code 14011"},
@@ -132,6 +160,7 @@ TEST_F(HDBDatabaseCommandTest, EveryNameInAnyCaseReachesItsHandlerAndUnknownName
         {"EnableCreateFolder", {}, "1"},
         {"EnableCreateLibrary", {}, "1"},
         {"AddDefault", {Int(static_cast<int32_t>(did))}, "code 10102"},
+        {"SetDefault", {Int(static_cast<int32_t>(did)), Text("User")}, "code 10102"},
         {"DeleteDefault", {Int(static_cast<int32_t>(did)), Text("User")}, "code 10102"},
         {"DefaultFirstTab", {Int(static_cast<int32_t>(did))}, "(null)"},
         {"DefaultSortID", {Int(static_cast<int32_t>(did))}, "(null)"},
@@ -143,6 +172,8 @@ TEST_F(HDBDatabaseCommandTest, EveryNameInAnyCaseReachesItsHandlerAndUnknownName
         {"SetDefaultQueryID", {Int(3)}, "code 10102"},
         {"SetDefaultSort", {Int(3), Int(1)}, "code 10102"},
         {"SetDefaultTotaling", {Int(3)}, "code 10102"},
+        {"AddByTemplate", {}, "code 14011"},
+        {"CheckTotalingID", {Int(static_cast<int32_t>(totaling))}, std::to_string(totaling).c_str()},
     };
     system.formPost = false;
     const std::vector<uint64_t> before = ChangeCounts();
@@ -314,7 +345,7 @@ TEST_F(HDBDatabaseCommandTest, AccessEditsNeedTheDesignRightAndAPostedForm)
     const HValue id = Int(static_cast<int32_t>(did));
     const HValue who = Int(static_cast<int32_t>(member->GetID()));
     Request({{"DID", std::to_string(did)}, {"Read", "1"}, {"Write", "0"}, {"Create", "1"}, {"Delete", "0"}, {"CSV", "1"},
-             {"UID", std::to_string(second->GetID())}});
+             {"UID", std::to_string(second->GetID())}, {std::to_string(owner->GetID()), "15"}});
     // The table reads the thrown code itself: the command is called bare.
     const auto raw = [&](const char* method, std::vector<HValue> arguments) {
         return [this, method, arguments] {
@@ -335,7 +366,11 @@ TEST_F(HDBDatabaseCommandTest, AccessEditsNeedTheDesignRightAndAPostedForm)
         {"DeleteDefault", raw("DeleteDefault", {id, Text("User")})},
         {"SetDefaultViewID", raw("SetDefaultViewID", {Int(3)})},
         {"SetDefaultSort", raw("SetDefaultSort", {Int(3), Int(1)})},
-        {"UpdateTimeStamp", raw("UpdateTimeStamp", {})},
+        {"SetDefault", raw("SetDefault", {id, Text("default")})},
+        {"SetManager", raw("SetManager", {})},
+        {"UpdateCreateTimeIndex", raw("UpdateCreateTimeIndex", {})},
+        {"CheckIndex", raw("CheckIndex", {id})},
+        {"RepairIndex", raw("RepairIndex", {id})},
     });
 }
 
@@ -365,6 +400,12 @@ TEST_F(HDBDatabaseCommandTest, AccessAndDefaultChangesRefuseAGet)
         {"SetDefaultSort", {Int(3), Int(1)}},
         {"SetDefaultTotaling", {Int(3)}},
         {"Delete", {}},
+        {"SetDefault", {id, Text("default")}},
+        {"SetManager", {}},
+        {"SetGeneral", {}},
+        {"Add", {}},
+        {"AddByTemplate", {}},
+        {"AddDBM", {Text("1abc")}},
     };
     for (const auto& row : rows)
         EXPECT_EQ(Call(row.name, row.arguments), "code 14011") << row.name;
@@ -446,7 +487,276 @@ TEST_F(HDBDatabaseCommandTest, ViewAccessTimeIsTheActingUsersOwn)
     Request({{"DID", std::to_string(did)}});
     As(member);
     EXPECT_EQ(Call("UpdateViewAccessTime"), "(null)");
-    EXPECT_EQ(Call("UpdateTimeStamp"), "code 13776");
+}
+
+TEST_F(HDBDatabaseCommandTest, WhoeverMayWriteOrAddRecordsStampsTheDatabase)
+{
+    Request({{"DID", std::to_string(did)}});
+    HDBAccess* records = Grant(inner, 0);
+    Entry(records, owner, HDBBaseAccess::kAll);
+    Entry(records, member, HDBBaseAccess::kRead | HDBBaseAccess::kCreate);
+    Entry(records, second, HDBBaseAccess::kRead);
+    CommitAll();
+    // The users by name: their objects go with each reload.
+    const struct {
+        const char* who;
+        const char* expected;
+    } cases[] = {
+        {"guest", "code 13723"},
+        {"second", "code 13723"},
+        {"member", "(null)"},
+        {"owner", "(null)"},
+    };
+    for (const auto& one : cases) {
+        inner->RemoveProperty("MTime");
+        CommitAll();
+        const std::string who = one.who;
+        As(who == "second" ? second : who == "member" ? member : who == "owner" ? owner : nullptr);
+        const std::vector<uint64_t> before = ChangeCounts();
+        EXPECT_EQ(Call("UpdateTimeStamp"), one.expected) << who;
+        const bool stamped = one.expected == std::string("(null)");
+        EXPECT_EQ(AnyStoreChanged(before), stamped) << who;
+        EXPECT_EQ(inner->GetProperty("MTime")->GetTag() == HValue::kTimeStamp, stamped) << who;
+    }
+    Request({{"DID", "99999"}});
+    EXPECT_EQ(Call("UpdateTimeStamp"), "code 501");
+}
+
+TEST_F(HDBDatabaseCommandTest, SetGeneralRenamesDescribesAndMovesWithTheNameCheckedInTheRightFolder)
+{
+    HDBFolder* sales = NewFolder("Sales");
+    NewDatabase("Quotes", sales);
+    HDBFolder* closed = NewFolder("Closed");
+    Entry(Grant(closed, 0), second, HDBBaseAccess::kAll);
+    const std::string self = std::to_string(owner->GetID());
+    const std::string here = std::to_string(root->GetID());
+    const std::string salesID = std::to_string(sales->GetID());
+    const auto form = [&](const char* name, const std::string& folder) {
+        return Parameters{{"DID", std::to_string(did)}, {"Name", name},     {"Memo", "memo"},
+                          {"MemoHtml", "<b>memo</b>"},  {"LockTime", "30"}, {"UnitOption", "件"},
+                          {"UnitString", "x"},          {"PID", folder},    {self, "15"}};
+    };
+    const auto parent = [&] { return database->GetRelation("Parent")->GetID(); };
+    const struct {
+        Parameters request;
+        const char* expected;
+        const char* name;  // the stored name afterwards
+        uint32_t folder;
+    } cases[] = {
+        // Its own name in its own folder is no clash.
+        {form("Orders", here), "(null)", "Orders", root->GetID()},
+        {form("Sales", here), "code 13701", "Orders", root->GetID()},
+        {form("\xff", here), "code 10204", "Orders", root->GetID()},
+        {form("Quotes", salesID), "code 13701", "Orders", root->GetID()},
+        {form("Orders", std::to_string(closed->GetID())), "code 13791", "Orders", root->GetID()},
+        {form("Orders", "99999"), "code 501", "Orders", root->GetID()},
+        {form("Bills", salesID), "(null)", "Bills", sales->GetID()},
+        // Moved back, its old name is free again.
+        {form("Orders", here), "(null)", "Orders", root->GetID()},
+    };
+    for (const auto& one : cases) {
+        Request(one.request);
+        EXPECT_EQ(Call("SetGeneral"), one.expected) << one.request[1].second << " " << one.request[7].second;
+        EXPECT_STREQ(database->HTarget::GetProperty("Name")->GetString(), one.name);
+        EXPECT_EQ(parent(), one.folder) << one.request[1].second;
+    }
+    EXPECT_STREQ(inner->GetProperty("Name")->GetString(), "Orders");
+    EXPECT_STREQ(inner->GetProperty("Memo")->GetString(), "memo");
+    EXPECT_STREQ(database->HTarget::GetProperty("Memo")->GetString(), "memo");
+    EXPECT_STREQ(inner->GetProperty("MemoHtml")->GetString(), "<b>memo</b>");
+    EXPECT_EQ(inner->GetProperty("LockTime")->GetInt(), 30);
+    EXPECT_STREQ(inner->GetProperty("UnitOption")->GetString(), "件");
+    EXPECT_TRUE(inner->GetProperty("UnitString")->IsEmpty());
+    EXPECT_EQ(inner->GetProperty("MTime")->GetTag(), HValue::kTimeStamp);
+
+    // The free unit text replaces the option, and is checked.
+    Parameters dummy = form("Orders", here);
+    dummy[5] = {"UnitOption", "Dummy"};
+    dummy[6] = {"UnitString", "\xe3\x81"};
+    Request(dummy);
+    EXPECT_EQ(Call("SetGeneral"), "code 10204");
+    EXPECT_STREQ(inner->GetProperty("UnitOption")->GetString(), "件");
+    dummy[6] = {"UnitString", "冊"};
+    Request(dummy);
+    EXPECT_EQ(Call("SetGeneral"), "(null)");
+    EXPECT_STREQ(inner->GetProperty("UnitString")->GetString(), "冊");
+    EXPECT_TRUE(inner->GetProperty("UnitOption")->IsEmpty());
+}
+
+TEST_F(HDBDatabaseCommandTest, SetGeneralRefusesAManagerFormThatLocksOutItsUserUnlessTheAdminFlagIsSet)
+{
+    const std::string self = std::to_string(owner->GetID());
+    const std::string other = std::to_string(second->GetID());
+    const auto form = [&](const char* name, const std::string& who, const char* admin) {
+        return Parameters{{"DID", std::to_string(did)}, {"Name", name}, {"PID", std::to_string(root->GetID())},
+                          {who, "15"}, {"Admin", admin}};
+    };
+    Request(form("Renamed", other, "0"));
+    EXPECT_EQ(Call("SetGeneral"), "code 13784");
+    // Nothing of the form is kept.
+    EXPECT_STREQ(database->HTarget::GetProperty("Name")->GetString(), "Orders");
+    EXPECT_TRUE(inner->GetProperty("MTime")->IsEmpty());
+    Request({{"DID", std::to_string(did)}, {"Name", "Renamed"}, {"PID", std::to_string(root->GetID())}});
+    EXPECT_EQ(Call("SetGeneral"), "code 13774");
+    EXPECT_STREQ(database->HTarget::GetProperty("Name")->GetString(), "Orders");
+    Request(form("Renamed", other, "1"));
+    EXPECT_EQ(Call("SetGeneral"), "(null)");
+    EXPECT_STREQ(database->HTarget::GetProperty("Name")->GetString(), "Renamed");
+    // The owner handed the database to the second user.
+    Request(form("Again", self, "1"));
+    EXPECT_EQ(Call("SetGeneral"), "code 13776");
+    As(second);
+    EXPECT_EQ(Call("SetGeneral"), "(null)");
+}
+
+TEST_F(HDBDatabaseCommandTest, SetManagerReplacesTheManagersEvenWithoutTheActingUser)
+{
+    auto* managers = dynamic_cast<HDBBaseAccess*>(database->HTarget::GetObject("EditAccess"));
+    ASSERT_NE(managers, nullptr);
+    const std::string other = std::to_string(second->GetID());
+    Request({{"DID", std::to_string(did)}});
+    EXPECT_EQ(Call("SetManager"), "code 13774");
+    EXPECT_EQ(managers->HRecord::GetValue(owner->GetID())->GetInt(), 15);
+    Request({{"DID", std::to_string(did)}, {other, "15"}});
+    EXPECT_EQ(Call("SetManager"), "(null)");
+    EXPECT_TRUE(managers->HRecord::GetValue(owner->GetID())->IsEmpty());
+    EXPECT_EQ(managers->HRecord::GetValue(second->GetID())->GetInt(), 15);
+    EXPECT_EQ(Call("SetManager"), "code 13776");
+    Request({{"DID", "99999"}, {other, "15"}});
+    As(second);
+    EXPECT_EQ(Call("SetManager"), "code 501");
+}
+
+TEST_F(HDBDatabaseCommandTest, AnIncompleteFieldIndexFailsTheCheckUntilRepaired)
+{
+    HDBField* sorted = NewField("String");
+    sorted->SetProperty("Sort", 1);
+    GetChildObject(sorted, "Index", IFACE_MAP, HDBIndexMap::kClassName);
+    HDBField* plain = NewField("String");
+    const HValue id = ID(did);
+    EXPECT_EQ(Call("CheckIndex", {id, Text("")}), "1");
+    // Records that never reached the index.
+    for (int n = 0; n < 3; ++n)
+        NewRecordInDatabase(inner, 0)->SetValue(sorted->GetID(), HValue().SetString("v"));
+    const uint32_t sortedID = sorted->GetID();
+    const uint32_t plainID = plain->GetID();
+    CommitAll();
+    EXPECT_EQ(Call("CheckIndex", {id, Text("")}), "(null)");
+    EXPECT_EQ(Call("CheckIndex", {id, ID(sortedID)}), "(null)");
+    // A field that keeps no index passes.
+    EXPECT_EQ(Call("CheckIndex", {id, ID(plainID)}), "1");
+    EXPECT_EQ(Call("CheckIndex", {id, ID(99999)}), "code 501");
+    EXPECT_EQ(Call("RepairIndex", {id}), "(null)");
+    EXPECT_EQ(Call("CheckIndex", {id, Text("")}), "1");
+    EXPECT_EQ(Call("CheckIndex", {id, ID(sortedID)}), "1");
+    EXPECT_EQ(Call("RepairIndex", {ID(99999)}), "code 501");
+}
+
+TEST_F(HDBDatabaseCommandTest, TheCreationTimeIndexIsRebuiltFromTheRecords)
+{
+    for (int n = 0; n < 2; ++n)
+        NewRecordInDatabase(inner, 0)->SetProperty("CTime", HValue().SetTimeStamp(kNow + n));
+    Request({{"DID", std::to_string(did)}});
+    EXPECT_EQ(Call("UpdateCreateTimeIndex"), "(null)");
+    HObject* index = inner->GetObject("CreateTimeIndex");
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->GetProperty("Count")->GetInt(), 2);
+    Request({{"DID", "99999"}});
+    EXPECT_EQ(Call("UpdateCreateTimeIndex"), "code 501");
+}
+
+TEST_F(HDBDatabaseCommandTest, SetDefaultStoresTheDefaultsFormIntoTheNamedEntry)
+{
+    Request({{"FirstTab", "Totaling"}, {"SID", "F3"}, {"Rev", "1"}, {"VID", "7"}, {"FVID", "8"}, {"QID", "9"}, {"TID", "4"}});
+    EXPECT_EQ(Call("SetDefault", {ID(did), Text("DEFAULT")}), "(null)");
+    HObject* defaults = inner->GetObject("Default");
+    ASSERT_NE(defaults, nullptr);
+    EXPECT_STREQ(defaults->GetProperty("FirstTab")->GetString(), "Totaling");
+    EXPECT_STREQ(defaults->GetProperty("SID")->GetString(), "F3");
+    EXPECT_EQ(defaults->GetProperty("VID")->GetInt(), 7);
+    EXPECT_EQ(defaults->GetProperty("QID")->GetInt(), 9);
+    EXPECT_EQ(inner->GetProperty("MTime")->GetTag(), HValue::kTimeStamp);
+    Request({{"UID", "Guest"}});
+    EXPECT_EQ(Call("AddDefault", {ID(did)}), "(null)");
+    Request({{"VID", "5"}});
+    EXPECT_EQ(Call("SetDefault", {ID(did), Text("Guest")}), "(null)");
+    ASSERT_NE(defaults->GetObject("Guest"), nullptr);
+    EXPECT_EQ(defaults->GetObject("Guest")->GetProperty("VID")->GetInt(), 5);
+    EXPECT_EQ(defaults->GetProperty("VID")->GetInt(), 7);
+}
+
+TEST_F(HDBDatabaseCommandTest, CheckTotalingIDAnswersATotalingOrGraphOnlyWhileItsFieldsExist)
+{
+    HDBField* amount = NewField("Number");
+    const uint32_t count = CountTotaling();
+    HDBTotaling* sum = GetOrCreateTotalings(inner)->NewTotaling();
+    sum->SetProperty("Type", "Sum");
+    sum->SetProperty("FID", amount->GetID());
+    HDBTotaling* stale = GetOrCreateTotalings(inner)->NewTotaling();
+    stale->SetProperty("Type", "Sum");
+    stale->SetProperty("FID", 99999);
+    // A cross field without group fields, and the cross field gone.
+    HDBField* due = NewField("Date");
+    HDBTotaling* cross = GetOrCreateTotalings(inner)->NewTotaling();
+    cross->SetProperty("Type", "Count");
+    cross->SetHSubFID(inner, ID(due->GetID()), "");
+    FieldList()->Remove(due);
+    const uint32_t crossID = cross->GetID();
+    const uint32_t sumID = sum->GetID();
+    const uint32_t staleID = stale->GetID();
+    Request({{"DID", std::to_string(did)}});
+    const struct {
+        HValue argument;
+        std::string expected;
+    } cases[] = {
+        {ID(count), std::to_string(count)},
+        {ID(sumID), std::to_string(sumID)},
+        {ID(staleID), "(null)"},
+        {ID(crossID), "(null)"},
+        {ID(amount->GetID()), "(null)"},
+        {ID(99999), "(null)"},
+        // No stored default.
+        {Text(""), "(null)"},
+    };
+    for (const auto& one : cases)
+        EXPECT_EQ(Call("CheckTotalingID", {one.argument}), one.expected) << one.argument.GetString();
+    // Empty: the acting user's stored default.
+    EXPECT_EQ(Call("SetDefaultTotaling", {ID(sumID)}), "(null)");
+    EXPECT_EQ(Call("CheckTotalingID", {Text("")}), std::to_string(sumID));
+}
+
+TEST_F(HDBDatabaseCommandTest, SearchFindsDatabasesByNameAndMemoInTheFolderTree)
+{
+    HDBFolder* sales = NewFolder("Sales");
+    HDBDatabase* quotes = NewDatabase("Quotes", sales);
+    quotes->SetProperty("Memo", "orders of customers");
+    NewDatabase("Bills", sales);
+    // Objects go with the reload: ids only.
+    const uint32_t salesID = sales->GetID();
+    const uint32_t quotesID = quotes->GetID();
+    CommitAll();
+    system.fileDirectory = scratch / "files";
+    std::filesystem::create_directories(system.fileDirectory);
+    const struct {
+        const char* text;
+        uint32_t folder;
+        int recursive;
+        std::vector<uint32_t> found;
+    } cases[] = {
+        {"Orders", root->GetID(), 0, {did}},
+        {"Orders", root->GetID(), 1, {did, quotesID}},
+        {"orders", salesID, 0, {quotesID}},
+        {"Nothing", root->GetID(), 1, {}},
+    };
+    for (const auto& one : cases) {
+        StartNextLibrarySearchRequest();
+        const std::string fresh = HDBDraftKey(nullptr).GetText().GetText();
+        EXPECT_EQ(Call("Search", {Text(one.text), Int(0), Text(fresh.c_str()), ID(one.folder), Int(one.recursive),
+                                  Text("")}),
+                  "0")
+            << one.text;
+        EXPECT_EQ(GetRequestLibrarySearchDraft(fresh.c_str())->ids.IDs(), one.found) << one.text;
+    }
 }
 
 class HDBDatabaseCommandCSVDraftTest : public HDBDatabaseCommandTest {

@@ -59,6 +59,15 @@ void ForgetDatabaseEntry(HDBDatabase* database)
         list->RemoveByID(database->GetID());
 }
 
+void DiscardNewDatabase(HDBDatabase* database)
+{
+    HBasicString<> path;
+    GetDatabaseFilePath(path, database->GetID());
+    database->Close();
+    HSQLiteDatabase::RemoveStoreFiles(path.GetText());
+    ForgetDatabaseEntry(database);
+}
+
 const char* GetDatabaseFilePath(HBasicString<>& out, uint32_t did)
 {
     MakeDatabasePath(out, "db", did, "dbmx");

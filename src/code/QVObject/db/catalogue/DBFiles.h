@@ -33,6 +33,9 @@ HObject* CreateDatabaseStoreAndInner(HDBDatabase* database);
 // Takes the entry out of the catalogue (a step that failed before its store
 // was in place).
 void ForgetDatabaseEntry(HDBDatabase* database);
+// Takes back a database this request made whose store file exists: the
+// store closed, its file removed, the entry out of the catalogue.
+void DiscardNewDatabase(HDBDatabase* database);
 // Opens the database's store file into the store (mode 1 read-only, 2
 // read-write) and answers its root child "Database"; HServerException 401
 // when it does not open, 501 (closed again) without that child.

@@ -35,18 +35,11 @@ constexpr int kTargetDenied = 13791;
 constexpr int kFolderCreationDenied = 13793;
 constexpr int kWrongClass = 502;
 
-// The folder's setting exists and leaves the user out of any right.
-bool Refuses(HDBFolder* folder)
-{
-    auto* access = dynamic_cast<HDBBaseAccess*>(folder->HTarget::GetObject("Access"));
-    return access && (!access->IsValid() || access->IsDenied(HDBBaseAccess::kAll));
-}
-
 void RequireFolderWrite(HDBFolder* folder)
 {
     if (IsCommandLineJob())
         return;
-    if (Refuses(folder))
+    if (FolderRefusesActingUser(folder))
         HTHROW(HQVException, kFolderDenied);
     if (!CanCreateFolder())
         HTHROW(HQVException, kFolderCreationDenied);
@@ -85,6 +78,12 @@ void LinkToParent(HDBFolder* folder, HDBFolder* parent)
 
 } // namespace
 
+bool FolderRefusesActingUser(HDBFolder* folder)
+{
+    auto* access = dynamic_cast<HDBBaseAccess*>(folder->HTarget::GetObject("Access"));
+    return access && (!access->IsValid() || access->IsDenied(HDBBaseAccess::kAll));
+}
+
 HDBFolder* AddDBFolder(uint32_t parentID, const char* name, const char* memo, const char* memoHtml)
 {
     HDBFolder* parent = parentID == 0 ? GetRootFolder() : GetDBFolder(parentID);
@@ -122,7 +121,7 @@ bool MoveDBFolder(HDBFolder* folder, uint32_t newParentID)
     if (!parent || parent->GetID() == newParentID || IsInFolderTree(newParentID, folder))
         return false;
     HDBFolder* target = GetDBFolder(newParentID);
-    if (!IsCommandLineJob() && Refuses(target))
+    if (!IsCommandLineJob() && FolderRefusesActingUser(target))
         HTHROW(HQVException, kTargetDenied);
     const char* name = folder->HTarget::GetProperty("Name")->GetText();
     IsNameUsed(target, name ? name : "", kNameUsed, folder->GetID());
@@ -255,7 +254,7 @@ void OpenAllFolders(HVector* list)
             continue;
         seen.push_back(folder->GetID());
         const std::vector<HDBFolder*> below = SubFolderList(folder);
-        if (!Refuses(folder)) {
+        if (!FolderRefusesActingUser(folder)) {
             folder->SetProperty("IsOpen", HValue().SetInt(1));
             if (!below.empty())
                 AddOpenFolder(list, folder->GetID());

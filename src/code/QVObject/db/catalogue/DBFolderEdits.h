@@ -31,6 +31,9 @@ bool MoveDBFolder(HDBFolder* folder, uint32_t newParentID);
 // deleted.
 void DeleteDBFolder(uint32_t folderID);
 bool IsInFolderTree(uint32_t id, HDBFolder* folder);
+// The folder's access setting exists and leaves the acting user out of any
+// right (an invalid setting leaves out everybody).
+bool FolderRefusesActingUser(HDBFolder* folder);
 
 // The logged-in user's "OpenFolders", made when missing; null for a guest,
 // whose list is his cookie's.

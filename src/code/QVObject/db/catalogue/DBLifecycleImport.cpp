@@ -244,13 +244,6 @@ void FillImportedDatabase(HDBDatabase* database, HDBFolder* folder, const char* 
     GetPendingDatabaseRemovals().storeFiles.push_back(sourceFile);
 }
 
-// Takes back a half-made import: its store file and its entry.
-void Undo(HDBDatabase* database, const HBasicString<>& path)
-{
-    database->Close();
-    HSQLiteDatabase::RemoveStoreFiles(path.GetText());
-    ForgetDatabaseEntry(database);
-}
 
 } // namespace
 
@@ -264,17 +257,17 @@ uint32_t ImportDatabaseFile(const char* sourceFile, const char* sourceFolder, bo
     HBasicString<> path;
     GetDatabaseFilePath(path, did);
     if (!CopyFile(sourceFile, path.GetText(), false)) {
-        Undo(database, path);
+        DiscardNewDatabase(database);
         HTHROW(HServerException, kStoreNotMade);
     }
     GetPendingDatabaseRemovals().newStoreFiles.push_back(path);
     try {
         FillImportedDatabase(database, folder, sourceFile, sourceFolder, keepSystem, keepReminders, keepLinks);
     } catch (int) {
-        Undo(database, path);
+        DiscardNewDatabase(database);
         throw;
     } catch (const HToolsException&) {
-        Undo(database, path);
+        DiscardNewDatabase(database);
         throw;
     }
     WriteLifecycleLog("Create", database);

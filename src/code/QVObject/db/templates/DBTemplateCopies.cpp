@@ -291,9 +291,7 @@ uint32_t HDBTemplate::CreateDatabase(uint32_t folderID, const char* name, const 
         StampCreation(inner);
         TouchMTime(inner);
     } catch (...) {
-        database->Close();
-        HSQLiteDatabase::RemoveStoreFiles(path.GetText());
-        ForgetDatabaseEntry(database);
+        DiscardNewDatabase(database);
         throw;
     }
     WriteLifecycleLog("Create", database);

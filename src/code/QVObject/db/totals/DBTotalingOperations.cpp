@@ -121,7 +121,7 @@ bool EveryTotalingField(HObject* inner, HDBTotaling* totaling, Check check)
     for (const char* list : {"SubFIDs", "HSubFIDs"}) {
         HVector* items = InterfaceOf<HVector>(totaling->GetObject(list));
         if (!items)
-            return true;
+            continue;
         for (int32_t i = 0; i < items->GetCount(); ++i) {
             const HValue& item = *items->GetAt(i);
             if (!IsTotalingPropertyItem(item) && !check(FindField(inner, TotalingItemOf(item).GetDWord())))
