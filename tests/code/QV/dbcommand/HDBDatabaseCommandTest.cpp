@@ -147,7 +147,7 @@ TEST_F(HDBDatabaseCommandTest, EveryNameInAnyCaseReachesItsHandlerAndUnknownName
         {"AddDBM", {Text("1abc")}, "code 14011"},
         {"UploadCSV", {}, "code 10302"},
         {"CheckCSVCols", {Text(""), Int(1), Int(0)}, "(null)"},
-        {"MargeCSV", {Int(static_cast<int32_t>(did)), Text(""), Int(0)}, "code 14011"},
+        {"MargeCSV", {Int(static_cast<int32_t>(did)), Text(""), Int(0)}, "code 13724"},
         {"InitImportCSVField", {Int(0), Text(""), Int(0)}, "(null)"},
         {"AddImportCSVField", {Int(0), Text("")}, "(null)"},
         {"RemoveImportCSVField", {Int(0), Text("")}, "(null)"},
