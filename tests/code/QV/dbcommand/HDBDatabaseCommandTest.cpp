@@ -805,14 +805,15 @@ TEST_F(HDBDatabaseCommandCSVDraftTest, TheFieldListHoldsOnlyReadableFieldsOfTheD
     HDBField* secret = NewField("String");
     HDBField* amount = NewField("Number");
     Grant(secret, 0);
+    // Ids only: the commit reloads the fields.
+    const std::string nameID = std::to_string(name->GetID());
+    const std::string secretID = std::to_string(secret->GetID());
+    const std::string amountID = std::to_string(amount->GetID());
     CommitAll();
     As(member);
     // A draft key is its maker's own.
     key = HDBDraftKey(nullptr).GetText().GetText();
     const HValue id = Int(static_cast<int32_t>(did));
-    const std::string nameID = std::to_string(name->GetID());
-    const std::string secretID = std::to_string(secret->GetID());
-    const std::string amountID = std::to_string(amount->GetID());
     Request({});
     EXPECT_EQ(Call("InitImportCSVField", {id, Text(key.c_str()), Int(0)}), "(null)");
     EXPECT_EQ(Stored(), (std::vector<std::string>{nameID, amountID}));

@@ -235,9 +235,10 @@ TEST_F(HDBFolderCommandTest, ChangesOfTheTreeNeedThePostedFormAndTheFoldersRight
     };
     for (const auto& call : calls) {
         ExpectFormPostRequired(call.method, [&] { return Call(command, call.method, call.request); });
-        for (HObject* actor : {static_cast<HObject*>(nullptr), static_cast<HObject*>(second)}) {
+        for (const bool guest : {true, false}) {
             CommitAll();
-            As(actor);
+            // After the commit: it reloads the users.
+            As(guest ? nullptr : second);
             const std::vector<uint64_t> before = ChangeCounts();
             EXPECT_EQ(Call(command, call.method, call.request), "code 13790") << call.method;
             EXPECT_FALSE(AnyStoreChanged(before)) << call.method;

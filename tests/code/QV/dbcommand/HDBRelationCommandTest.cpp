@@ -10,6 +10,7 @@
 
 #include "DBCommandTestSupport.h"
 #include "CapturedOutput.h"
+#include "QVObject/db/catalogue/DBNavigation.h"
 #include "QV/dbcommand/DBFieldInputHtml.h"
 #include "QV/dbcommand/HDBRelationCommand.h"
 #include "QVObject/db/calc/DBCalcFields.h"
@@ -26,7 +27,8 @@ protected:
     void SetUp() override
     {
         DBCommandTest::SetUp();
-        customers = NewDatabase("Customers");
+        HDBDatabase* customers = NewDatabase("Customers");
+        customersID = customers->GetID();
         Entry(Grant(customers, 0, "EditAccess"), owner, HDBBaseAccess::kAll);
         code = AddField(customers, "Code", "String");
         name = AddField(customers, "Name", "String");
@@ -55,7 +57,7 @@ protected:
     {
         Parameters form = {
             {"DID", IdValue(did)},        {"Name", TextValue(relationName)},   {"FID", IdValue(customerCode)},
-            {"RDID", IdValue(customers->GetID())}, {"RFID", IdValue(code)},   {"Count", IdValue(static_cast<uint32_t>(pairs.size()))}};
+            {"RDID", IdValue(customersID)}, {"RFID", IdValue(code)},   {"Count", IdValue(static_cast<uint32_t>(pairs.size()))}};
         for (size_t i = 0; i < pairs.size(); ++i) {
             const std::string n = std::to_string(i + 1);
             form.emplace_back("lfid" + n, pairs[i].first ? IdValue(pairs[i].first) : TextValue(""));
@@ -77,7 +79,9 @@ protected:
     }
 
     HDBRelationCommand command;
-    HDBDatabase* customers = nullptr;
+    // By id: a commit reloads the catalogue's objects.
+    uint32_t customersID = 0;
+    HDBDatabase* Customers() { return FindDatabase(customersID); }
     uint32_t code = 0, name = 0, phone = 0;
     uint32_t customerCode = 0, customerName = 0, customerPhone = 0, other = 0;
 };
@@ -92,7 +96,7 @@ TEST_F(HDBRelationCommandTest, EveryNameReachesItsMethodInAnyCase)
     SetParameters({{"DID", IdValue(did)}});
     ExpectEveryNameInAnyCase(rows, {TextValue("String"), TextValue("String"), IdValue(0)});
     EXPECT_EQ(Call("enablerelation", {TextValue("String"), TextValue("Select")}), "1");
-    EXPECT_EQ(Call("GetRecordViewers", {IdValue(customers->GetID()), IdValue(did)}), "(null)");
+    EXPECT_EQ(Call("GetRecordViewers", {IdValue(customersID), IdValue(did)}), "(null)");
 }
 
 TEST_F(HDBRelationCommandTest, TypePairsAnswerAsTheRulesSay)
@@ -155,15 +159,15 @@ TEST_F(HDBRelationCommandTest, ModifyLeavesExactlyTheFormsPairs)
 
 TEST_F(HDBRelationCommandTest, ARecordsRelatedRecordIsFoundThroughItsKey)
 {
-    Grant(InnerOf(customers), HDBBaseAccess::kAll);
+    Grant(InnerOf(Customers()), HDBBaseAccess::kAll);
     Grant(inner, HDBBaseAccess::kAll);
     SetParameters(Form("Customer", {{customerName, name}}));
     const uint32_t relationID = static_cast<uint32_t>(std::stoul(Call("Add")));
-    HDBRecord* customer = NewRecordInDatabase(InnerOf(customers), 1);
+    HDBRecord* customer = NewRecordInDatabase(InnerOf(Customers()), 1);
     InterfaceOf<HRecord>(customer)->SetValue(code, TextValue("C1"));
     // The relation indexed the related key when it was made.
-    if (FindField(InnerOf(customers), code)->GetObject("Index"))
-        FindField(InnerOf(customers), code)->AddIndexEntry(customer);
+    if (FindField(InnerOf(Customers()), code)->GetObject("Index"))
+        FindField(InnerOf(Customers()), code)->AddIndexEntry(customer);
     HDBRecord* order = NewRecordInDatabase(inner, 1);
     InterfaceOf<HRecord>(order)->SetValue(customerCode, TextValue("C1"));
     HDBRecord* stray = NewRecordInDatabase(inner, 2);
@@ -188,11 +192,11 @@ TEST_F(HDBRelationCommandTest, TheKeyFieldShowsALookupButtonAndTheReferenceLink)
     } server;
     SetServer(&server);
     DBRequestHost host;
-    Grant(InnerOf(customers), HDBBaseAccess::kAll);
+    Grant(InnerOf(Customers()), HDBBaseAccess::kAll);
     Grant(inner, HDBBaseAccess::kAll);
     SetParameters(Form("Customer", {{customerName, name}}));
     const std::string id = Call("Add");
-    const std::string rdid = std::to_string(customers->GetID());
+    const std::string rdid = std::to_string(customersID);
     const std::string link = "&nbsp;<a href=\"qv.cgi?page=DBView&amp;DID=" + rdid + "\" target=\"_blank\">[参照]</a>";
     const auto write = [&](const char* formView, bool submitFlag) {
         CapturedOutput output;
@@ -219,7 +223,7 @@ TEST_F(HDBRelationCommandTest, TheKeyFieldShowsALookupButtonAndTheReferenceLink)
                                    ", " + std::to_string(customerCode) + ", 'value' );\">" + link +
                                    "<div class=\"inline-edit-lookup-message\">ルックアップは実行できません</div>");
     // Without the right to read the related field nothing is offered.
-    Grant(FindField(InnerOf(customers), name), 0);
+    Grant(FindField(InnerOf(Customers()), name), 0);
     EXPECT_EQ(write("all", false), "");
     EXPECT_EQ(ThrownCode([&] { write("999", false); }), 501);
     SetServer(nullptr);
