@@ -21,6 +21,8 @@ TARGETS=(
   dbvalueviewer
   dbtagviewer
   dbfieldinput
+  dbformreaders
+  dbusersync
   dbnotifyheaders
   dbtemplatearchive
   dbonlinecatalogue
