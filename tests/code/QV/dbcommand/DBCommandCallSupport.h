@@ -27,29 +27,52 @@ inline HValue IntArg(int32_t number)
     return HValue().SetInt(number);
 }
 
-inline std::string CallCommand(HObject& command, const char* method, const CommandParameters& parameters = {},
-                               const std::vector<HValue>& arguments = {})
+// The request's parameters become these, in order.
+inline void SetRequestParameters(const CommandParameters& parameters)
 {
     HCGIArgs& request = GetRequestArgs();
     request.DeleteAll();
     for (const auto& [name, value] : parameters)
         request.Add(name.c_str())->GetValue() = value;
+}
+
+// The method's answer as text; a failure goes to the caller. object, when
+// given, receives the object an "(object)" answer holds.
+inline std::string CallAnswer(HObject& command, const char* method, const std::vector<HValue>& arguments = {},
+                              HObject** object = nullptr)
+{
     HArgs args;
     for (const HValue& value : arguments)
         args.Add(value);
-    std::string answer;
-    try {
-        const HValue* result = command.Call(method, args);
-        if (result->GetTag() == HValue::kEmpty)
-            answer = "(null)";
-        else
-            answer = result->GetObject() ? "(object)" : result->GetString();
-    } catch (const HToolsException& error) {
-        answer = "code " + std::to_string(error.GetCode());
-    } catch (int code) {
-        answer = "code " + std::to_string(code);
+    const HValue* result = command.Call(method, args);
+    if (result->GetTag() == HValue::kEmpty)
+        return "(null)";
+    if (HObject* held = result->GetObject()) {
+        if (object)
+            *object = held;
+        return "(object)";
     }
-    return answer;
+    return result->GetString();
+}
+
+// The same with a failure read as "code <n>".
+inline std::string CallAnswerOrCode(HObject& command, const char* method, const std::vector<HValue>& arguments = {},
+                                    HObject** object = nullptr)
+{
+    try {
+        return CallAnswer(command, method, arguments, object);
+    } catch (const HToolsException& error) {
+        return "code " + std::to_string(error.GetCode());
+    } catch (int code) {
+        return "code " + std::to_string(code);
+    }
+}
+
+inline std::string CallCommand(HObject& command, const char* method, const CommandParameters& parameters = {},
+                               const std::vector<HValue>& arguments = {})
+{
+    SetRequestParameters(parameters);
+    return CallAnswerOrCode(command, method, arguments);
 }
 
 // The request parameter as the call left it ("" when absent).

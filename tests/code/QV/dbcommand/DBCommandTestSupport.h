@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "DBCommandCallSupport.h"
 #include "QV/server/HCGIArgs.h"
 #include "ValueMakers.h"
 #include "db/DesignRightTestSupport.h"
@@ -54,7 +55,7 @@ template <class Base>
 class DBCommandTestOf : public Base {
 protected:
     // In request order; a name may come more than once.
-    using Parameters = std::vector<std::pair<std::string, HValue>>;
+    using Parameters = CommandParameters;
 
     void TearDown() override
     {
@@ -65,30 +66,12 @@ protected:
     // The command object under test.
     virtual HObject& Command() = 0;
 
-    static void SetParameters(const Parameters& values)
-    {
-        GetRequestArgs().DeleteAll();
-        for (const auto& [name, value] : values)
-            GetRequestArgs().Add(name.c_str())->GetValue() = value;
-    }
+    static void SetParameters(const Parameters& values) { SetRequestParameters(values); }
     // The answer's text form, "(null)" for the null value, "(object)" for an
     // object, or "code <n>" for a refusal.
     std::string Call(const char* method, const std::vector<HValue>& arguments = {})
     {
-        HArgs args;
-        for (const HValue& value : arguments)
-            args.Add(value);
-        std::string answer;
-        const int code = ThrownCode([&] {
-            const HValue* result = Command().Call(method, args);
-            if (result->GetTag() == HValue::kEmpty)
-                answer = "(null)";
-            else if (result->GetTag() == HValue::kObject)
-                answer = "(object)";
-            else
-                answer = result->GetString();
-        });
-        return code ? "code " + std::to_string(code) : answer;
+        return CallAnswerOrCode(Command(), method, arguments);
     }
 
     struct MethodRow {
@@ -104,14 +87,10 @@ protected:
         this->As(nullptr);
         const std::vector<uint64_t> before = this->ChangeCounts();
         for (const MethodRow& row : rows) {
-            std::string lower(row.name), upper(row.name);
-            for (char& c : lower)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            for (char& c : upper)
-                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            const std::vector<std::string> spellings = NameSpellings(row.name);
             const std::string answer = Call(row.name, arguments);
-            EXPECT_EQ(Call(lower.c_str(), arguments), answer) << row.name;
-            EXPECT_EQ(Call(upper.c_str(), arguments), answer) << row.name;
+            EXPECT_EQ(Call(spellings[1].c_str(), arguments), answer) << row.name;
+            EXPECT_EQ(Call(spellings[2].c_str(), arguments), answer) << row.name;
             if (row.minimum > 0) {
                 const std::vector<HValue> fewer(arguments.begin(), arguments.begin() + (row.minimum - 1));
                 EXPECT_EQ(Call(row.name, fewer), "(null)") << row.name;

@@ -86,13 +86,7 @@ protected:
     // object.
     static std::string Call(HObject& command, const char* method, const std::vector<HValue>& arguments = {})
     {
-        HArgs args;
-        for (const HValue& value : arguments)
-            args.Add(value);
-        const HValue* answer = command.Call(method, args);
-        if (answer->GetTag() == HValue::kEmpty)
-            return "(null)";
-        return answer->GetObject() ? "(object)" : answer->GetString();
+        return CallAnswer(command, method, arguments);
     }
 
     // The call with "DID" the fixture's database before the parameters: the
@@ -103,9 +97,7 @@ protected:
         Parameters all = parameters;
         all.insert(all.begin(), {"DID", std::to_string(did)});
         Request(all);
-        std::string answer;
-        const int code = ThrownCode([&] { answer = Call(command, method, arguments); });
-        return code ? "code " + std::to_string(code) : answer;
+        return CallAnswerOrCode(command, method, arguments);
     }
     // Each change refused without the form key, even to the owner, with the
     // stores unchanged; then the design right's table.

@@ -51,25 +51,7 @@ protected:
     {
         for (const auto& [name, value] : parameters)
             GetRequestArgs().Add(name.c_str())->GetValue() = value;
-        HArgs args;
-        for (const HValue& value : arguments)
-            args.Add(value);
-        std::string answer;
-        try {
-            const HValue* result = command.Call(method, args);
-            if (result->GetTag() == HValue::kEmpty)
-                answer = "(null)";
-            else if (result->GetTag() == HValue::kObject) {
-                answer = "(object)";
-                if (object)
-                    *object = result->GetObject();
-            } else
-                answer = result->GetString();
-        } catch (const HToolsException& error) {
-            answer = "code " + std::to_string(error.GetCode());
-        } catch (int code) {
-            answer = "code " + std::to_string(code);
-        }
+        const std::string answer = CallAnswerOrCode(command, method, arguments, object);
         for (const auto& [name, value] : parameters)
             while (GetRequestArgs().Remove(name.c_str())) {
             }
