@@ -359,7 +359,7 @@ TEST_F(CleanupJobRun, DeletedUsersDataGoesAndNothingElse)
 
     run = Cleanup({"-exec", "-v", "-NC", "-NS", "-ND"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    for (const std::string& gone : {"tx5/file/TimeCard/77", "tx5/file/Where/77", "tx5/file/Personal/77",
+    for (const char* gone : {"tx5/file/TimeCard/77", "tx5/file/Where/77", "tx5/file/Personal/77",
                                     "tx5/file/User/77", "tx5/data/notify/77", "tx5/data/personal/77.odbx",
                                     "tx5/thumbnail/User/77", "tx5/file/Message/Confirmed/1/500/77.txt"})
         EXPECT_FALSE(fs::exists(scratch / gone)) << gone;

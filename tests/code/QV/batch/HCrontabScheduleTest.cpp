@@ -41,8 +41,9 @@ TEST(HCrontabSchedule, AcceptsCrontabFormsAndRefusesWhatCronWouldNot)
         std::string error;
         const bool accepted = schedule.Parse(c.text, error);
         EXPECT_EQ(accepted, c.refusedField == nullptr) << "\"" << c.text << "\" " << error;
-        if (c.refusedField)
+        if (c.refusedField) {
             EXPECT_EQ(error.rfind(c.refusedField, 0), 0u) << "\"" << c.text << "\" " << error;
+        }
     }
 }
 

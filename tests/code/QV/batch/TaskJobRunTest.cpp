@@ -398,8 +398,9 @@ TEST_F(TaskJobRun, KilledAtAnyMomentTheNextRunCompletesTheImport)
             << "round " << round;
         const std::string killed = StoredHolidays();
         EXPECT_TRUE(killed == "ok 0 0 0" || killed == "ok 1 1 1") << "round " << round << ": " << killed;
-        if (killed == "ok 0 0 0")
+        if (killed == "ok 0 0 0") {
             EXPECT_EQ(StampTime(ReadWhole(StatePath())), 0) << "round " << round << ": marked done, not stored";
+        }
 
         const CgiResult again = Job();
         EXPECT_EQ(again.exitCode, 0) << "round " << round << again.output << Log();

@@ -157,8 +157,9 @@ TEST_F(CalendarTimeCard, GetUserTimeCardOpensAnotherUsersCardForTheAdministrator
             Note(card ? card->GetProperty("Memo")->GetString() : "(none)");
         });
         EXPECT_EQ(code, c.code) << static_cast<int>(c.actor);
-        if (c.code == 0)
+        if (c.code == 0) {
             EXPECT_EQ(LastNote(), "edited") << static_cast<int>(c.actor);
+        }
     }
     // A user who never had a personal store has no card to show.
     EXPECT_EQ(Run(Actor::kAdministrator, {},

@@ -404,8 +404,9 @@ TEST_F(MailCommand, SizeLimitsAnswerTheLowerOfTheSettingAndTheServersCap)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.capMB) + (c.kind ? c.kind : "-") + std::to_string(c.value));
-        if (c.kind)
+        if (c.kind) {
             EXPECT_EQ(Mail(kAdmin, "SetMailLimit", {TextValue(c.kind), IntegerValue(c.value)}, {}, c.capMB), c.answer);
+        }
         EXPECT_EQ(Mail(kUser, "GetSendLimit", {}, {}, c.capMB), c.send);
         EXPECT_EQ(Mail(kUser, "GetReceiveLimit", {}, {}, c.capMB), c.receive);
         EXPECT_EQ(Mail(kUser, "GetMailUserLimit", {}, {}, c.capMB), c.userLimit);

@@ -334,8 +334,9 @@ TEST_F(SystemCommandSettings, TheMaintenanceWindow)
                     {"EndHour", IntegerValue(t.endHour)}, {"EndMinute", IntegerValue(t.endMinute)},
                     {"Text", TextValue("点検中")}});
         EXPECT_EQ(answer, t.answer) << t.startHour << ":" << t.startMinute << "-" << t.endHour << ":" << t.endMinute;
-        if (answer != "(null)")
+        if (answer != "(null)") {
             EXPECT_EQ(MaintFile(), stored);
+        }
         stored = MaintFile();
     }
 

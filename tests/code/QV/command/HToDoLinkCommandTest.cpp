@@ -166,8 +166,9 @@ TEST_F(ToDoLinkCommands, AnotherUsersItemsAndLinksAreNotReached)
     const auto after = StoreRows();
     const std::string taroStore = "personal/" + std::to_string(userIDs["taro"]) + ".odbx";
     for (const auto& [file, rows] : before)
-        if (file.find(taroStore) != std::string::npos)
+        if (file.find(taroStore) != std::string::npos) {
             EXPECT_EQ(after.at(file), rows) << file;
+        }
 }
 
 } // namespace

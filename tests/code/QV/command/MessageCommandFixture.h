@@ -46,8 +46,9 @@ protected:
             ASSERT_NE(users, nullptr);
             for (const auto& [account, id] : userIDs)
                 users->GetByID(id)->SetProperty("Name", HValue().SetString((account + " san").c_str()));
-            if (!main.GetObject("Groups"))
+            if (!main.GetObject("Groups")) {
                 ASSERT_EQ(main.SetObject("Groups", main.CreateObject("Groups")), 1);
+            }
             ASSERT_TRUE(main.Commit(1));
             ASSERT_TRUE(main.Close(nullptr));
         }
