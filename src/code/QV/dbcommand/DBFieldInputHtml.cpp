@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "QV/server/HBrowserDetection.h"
 #include "QV/server/HCGIArgs.h"
 #include "QVObject/common/HQVModules.h"
 #include "QVObject/db/access/DBAccessChecks.h"
+#include "QVObject/db/calc/DBCalcDates.h"
 #include "QVObject/db/calc/DBCalcFields.h"
+#include "QVObject/db/calc/DBCalcResultTypes.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/fields/DBFieldDefinitions.h"
 #include "QVObject/db/fields/HDBField.h"
@@ -29,6 +32,7 @@
 #include "QVObject/db/relations/DBRelations.h"
 #include "QVObject/db/relations/HDBFieldRelation.h"
 #include "QVObject/db/values/DBValueFormat.h"
+#include "QVObject/db/values/DBValueFormatSpans.h"
 #include "QVObject/db/viewers/DBFileValueOutput.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "TXTools/values/HDateTime.h"
@@ -85,6 +89,12 @@ const HValue& RecordProperty(HObject* record, const char* name)
 std::string Text(const HValue& value)
 {
     const char* text = value.GetString();
+    return text ? text : "";
+}
+
+std::string Text(const HBasicString<>& value)
+{
+    const char* text = value.GetText();
     return text ? text : "";
 }
 
@@ -830,6 +840,24 @@ bool DescribeCalc(HDBField& field, HObject* calc, std::string& text)
     return true;
 }
 
+// A formula as the form shows it: a note icon and the label, both titled
+// with the text (an old Netscape shows an image's "alt" as its tip).
+void WriteFormulaNote(const std::string& text, const char* label)
+{
+    if (text.empty())
+        return;
+    PutTagStart("img");
+    PutAttribute("border", "0");
+    PutAttribute("src", (Text(LookupValue("IMG_PATH")) + "/vn_comment16.png").c_str());
+    PutAttribute(HBrowserDetection::ForRequest().IsNS4() ? "alt" : "title", text.c_str());
+    Write(">");
+    PutTagStart("span");
+    PutAttribute("title", text.c_str());
+    Write(">");
+    Write(label);
+    Write("</span>");
+}
+
 void WriteCalcInput(HDBField& field)
 {
     HObject* calc = field.GetObject("Calc");
@@ -838,16 +866,105 @@ void WriteCalcInput(HDBField& field)
         WriteSettingsWarning();
         return;
     }
-    if (text.empty())
+    WriteFormulaNote(text, "[自動計算]");
+}
+
+bool IsTimeOperandField(HDBField* field)
+{
+    switch (field ? field->GetType() : -1) {
+    case HDBFieldDefs::kDate:
+    case HDBFieldDefs::kTime:
+    case HDBFieldDefs::kDateTime:
+    case HDBFieldDefs::kTimeSpan:
+    case HDBFieldDefs::kTimeCalc:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A time calculation's constant of the operand's kind as text; empty when
+// the stored constant is not of that kind.
+std::string TimeConstantText(const char* kind, const HValue& constant)
+{
+    HBasicString<> out;
+    if (StrICmp(kind, "date") == 0)
+        return constant.GetTag() == HValue::kDate ? Text(FormatDateValue(*constant.GetDate(), out)) : std::string();
+    if (StrICmp(kind, "time") == 0)
+        return constant.GetTag() == HValue::kTime ? Text(FormatTimeValue(*constant.GetTime(), out, false))
+                                                  : std::string();
+    if (StrICmp(kind, "datetime") == 0)
+        return constant.GetTag() == HValue::kDateTime
+                   ? Text(FormatDateTimeValue(*constant.GetDateTime(), out, false))
+                   : std::string();
+    if (StrICmp(kind, "timespan") == 0)
+        return constant.GetTag() == HValue::kInteger
+                   ? Text(FormatTimeSpanValue(constant.GetInt(), out, HTimeSpanUnits{true, true, true, true}))
+                   : std::string();
+    if (StrICmp(kind, "datespan") == 0) {
+        int64_t parts[3] = {0, 0, 0};
+        if (constant.GetTag() != HValue::kString || !ParseNumberTriple(constant.GetText(), parts))
+            return std::string();
+        return std::to_string(parts[0]) + "年" + std::to_string(parts[1]) + "月" + std::to_string(parts[2]) + "日";
+    }
+    if (StrICmp(kind, "current") == 0)
+        return "現在日時";
+    return std::string();
+}
+
+// The formula of a TimeCalc or CurTimeCalc field as the page shows it;
+// false when its settings are broken.
+bool DescribeTimeCalc(HDBField& field, HObject* calculator, std::string& text)
+{
+    HObject* inner = GetDatabaseInnerOf(&field);
+    const std::string kind = Text(*calculator->GetProperty("CalcType"));
+    if (kind == "Operation") {
+        auto operand = [&](int which) {
+            const std::string suffix = std::to_string(which);
+            const HValue& operand = *calculator->GetProperty(("Operand" + suffix).c_str());
+            if (operand.GetTag() == HValue::kString)
+                return TimeConstantText(operand.GetText(), *calculator->GetProperty(("Const" + suffix).c_str()));
+            HDBField* named = inner && !operand.IsEmpty() ? FindField(inner, operand.GetDWord()) : nullptr;
+            return IsTimeOperandField(named) ? Text(*named->GetProperty("Name")) : std::string();
+        };
+        const std::string first = operand(1);
+        const std::string second = operand(2);
+        const char* symbol = HDBOperatorDefs::GetSymbol(Text(*calculator->GetProperty("Operator")).c_str());
+        if (first.empty() || second.empty() || !symbol)
+            return false;
+        text = "(" + first + ") " + symbol + " (" + second + ")";
+        return true;
+    }
+    if (kind == "Sum") {
+        HVector* ids = InterfaceOf<HVector>(calculator->GetObject("SumFields"));
+        if (!ids)
+            return false;
+        const char* plus = HDBOperatorDefs::GetSymbol("Plus");
+        for (int32_t i = 0, count = ids->GetCount(); i < count; ++i) {
+            HDBField* summed = inner ? FindField(inner, ids->GetAt(i)->GetDWord()) : nullptr;
+            const int32_t type = summed ? summed->GetType() : -1;
+            if (type != HDBFieldDefs::kTimeSpan &&
+                !(type == HDBFieldDefs::kTimeCalc && GetTimeCalcResultType(inner, summed) == kTimeSpanKind))
+                return false;
+            if (!text.empty())
+                text += std::string(" ") + plus + " ";
+            text += "(" + Text(*summed->GetProperty("Name")) + ")";
+        }
+        return true;
+    }
+    text.clear();
+    return true;
+}
+
+void WriteTimeCalcInput(HDBField& field)
+{
+    HObject* calculator = field.GetObject("TimeCalc");
+    std::string text;
+    if (!calculator || !DescribeTimeCalc(field, calculator, text)) {
+        WriteSettingsWarning();
         return;
-    PutTagStart("img");
-    PutAttribute("border", "0");
-    PutAttribute("src", (Text(LookupValue("IMG_PATH")) + "/vn_comment16.png").c_str());
-    PutAttribute("title", text.c_str());
-    Write(">");
-    PutTagStart("span");
-    PutAttribute("title", text.c_str());
-    Write(">[自動計算]</span>");
+    }
+    WriteFormulaNote(text, field.GetType() == HDBFieldDefs::kTimeCalc ? "[時間計算]" : "[期間計算(現在日時)]");
 }
 
 void WriteCountButton(const HValue& value)
@@ -957,7 +1074,7 @@ void WriteFieldInput(HDBField& field, HObject* record, int32_t mode, const HValu
         break;
     case HDBFieldDefs::kTimeCalc:
     case HDBFieldDefs::kCurTimeCalc:
-        // Not offered on this form yet.
+        WriteTimeCalcInput(field);
         break;
     case HDBFieldDefs::kAppAddress:
     case HDBFieldDefs::kAppFile:

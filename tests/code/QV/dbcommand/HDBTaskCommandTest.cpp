@@ -3,6 +3,7 @@
 // design right and form key every settings change needs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -12,6 +13,15 @@
 #include "QVObject/db/calc/DBCalcFields.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
 #include "db/tasks/DBTaskTestSupport.h"
+#include "QVObject/db/access/HDBAccess.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "QVObject/db/records/HDBRecords.h"
+#include "QVObject/db/tasks/DBTaskActivities.h"
+#include "QVObject/db/tasks/DBTaskRoot.h"
+#include "QVObject/db/tasks/HDBActivityRowSet.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HTarget.h"
 #include "objects/model/HVector.h"
 
 class HDBTaskCommandTest : public DBCommandTestOf<DBTaskTest> {
@@ -45,6 +55,7 @@ TEST_F(HDBTaskCommandTest, EveryNameReachesItsMethodInAnyCase)
         {"Handle", 0},            {"ModifyStatusDetail", 0}, {"SetStatusOptions", 0},
         {"SetStatusDefault", 0},  {"SetWorkerOptions", 0},   {"SetWorkerDefault", 0},
         {"GetTaskDatabases", 0},  {"GetTaskCount", 2},       {"GetTaskCountByDate", 3},
+        {"GetActivityRowSet", 0},
     };
     SetParameters({{"DID", IdValue(did)}});
     ExpectEveryNameInAnyCase(rows, {IdValue(did), IdValue(did), IdValue(did)});
@@ -140,4 +151,79 @@ TEST_F(HDBTaskCommandTest, SettingsChangesNeedTheDesignRightAndAFormPost)
             {"SetDisable", form({}), {}},
         },
         "code 13776");
+}
+
+namespace {
+
+// The activities a row set lists, as "<record number>:<type>", in the
+// set's order.
+std::vector<std::string> ListedActivities(HObject* rows)
+{
+    std::vector<std::string> listed;
+    rows->SetProperty("Rows", HValue().SetInt(100));
+    auto* view = InterfaceOf<HCollection>(rows);
+    for (HIterator* walk = view ? view->GetIterator() : nullptr; walk && walk->HasNext();) {
+        auto* activity = dynamic_cast<HTarget*>(walk->GetNext());
+        HObject* record = activity ? activity->GetRelation("ActivityRecord") : nullptr;
+        listed.push_back(std::to_string(record ? record->GetProperty("RNumber")->GetInt() : 0) + ":" +
+                         activity->GetProperty("Type")->GetString());
+    }
+    std::sort(listed.begin(), listed.end());
+    return listed;
+}
+
+} // namespace
+
+// The activity row set hides the activities of records the user may not
+// read: with reading kept for creators, a user sees the activities of his
+// own records only, a guest none; the database's administrator sees all.
+TEST_F(HDBTaskCommandTest, GetActivityRowSetListsOnlyActivitiesOfReadableRecords)
+{
+    for (int32_t number : {1, 2, 3}) {
+        HDBRecord* record = NewRecordInDatabase(inner, number);
+        record->SetProperty("UID", HValue().SetInt(static_cast<int32_t>((number == 2 ? owner : second)->GetID())));
+    }
+    AddTaskActivity(did, 1, "Task", 0, "a", "todo", "b", "doing");
+    AddTaskActivity(did, 2, "Comment", 0, "", "", "", "");
+    AddTaskActivity(did, 3, "Comment", 0, "", "", "", "");
+    AddTaskActivity(did, 3, "Task", 0, "b", "doing", "c", "done");
+    HDBAccess* access = Grant(inner, 0);
+    access->SetProperty("Creator", HValue().SetInt(HDBBaseAccess::kRead));
+    CommitAll();
+
+    const struct {
+        const char* who;
+        HObject* user;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"the creator of 1 and 3", second, {"1:Task", "3:Comment", "3:Task"}},
+        {"a user who created nothing", member, {}},
+        {"a guest", nullptr, {}},
+        {"the administrator", owner, {"1:Task", "2:Comment", "3:Comment", "3:Task"}},
+    };
+    for (const auto& one : cases) {
+        As(one.user ? users->GetByID(one.user->GetID()) : nullptr);
+        HArgs args;
+        args.Add(IdValue(did));
+        const HValue* answer = command.Call("GetActivityRowSet", args);
+        ASSERT_EQ(answer->GetTag(), 0x1001) << one.who;
+        EXPECT_EQ(ListedActivities(answer->GetObject()), one.expected) << one.who;
+    }
+    // Everybody sees all once the records are open to all.
+    access->SetAllBits(HDBBaseAccess::kAll);
+    As(member);
+    HArgs args;
+    args.Add(IdValue(did));
+    EXPECT_EQ(ListedActivities(command.Call("GetActivityRowSet", args)->GetObject()).size(), 4u);
+}
+
+TEST_F(HDBTaskCommandTest, GetActivityRowSetIsNullWithoutActivities)
+{
+    EXPECT_EQ(Call("GetActivityRowSet", {IdValue(did)}), "(null)") << "tasks without an activity yet";
+    NewRecordInDatabase(inner, 1);
+    AddTaskActivity(did, 1, "Comment", 0, "", "", "", "");
+    EXPECT_EQ(Call("GetActivityRowSet", {IdValue(did)}), "(object)");
+    RemoveTasks(did);
+    EXPECT_EQ(Call("GetActivityRowSet", {IdValue(did)}), "(null)") << "no tasks";
+    EXPECT_EQ(Call("GetActivityRowSet", {IdValue(99999)}).rfind("code", 0), 0u) << "no such database";
 }

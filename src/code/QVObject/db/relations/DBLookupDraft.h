@@ -1,0 +1,39 @@
+// The lookup of the record entry form: the form's key input read as the
+// related database's key, the related record it finds, and the draft
+// record that refills the form with the related record's values copied
+// into the lookup fields and the other fields as the form sent them. Only
+// a related record the user may read is ever found or copied from, and
+// only related fields the user may read are copied.
+#pragma once
+
+#include <cstdint>
+
+#include "TXTools/values/HValue.h"
+
+class HDBField;
+class HDBFieldRelation;
+class HObject;
+class HProperties;
+
+// The form's input of the key field as a key: Number rounded to the
+// field's decimals, Date, Time, DateTime, TimeSpan and CheckBoxList by
+// their key readers, every other type as text.
+HValue ReadLookupKeyValue(HDBField& keyField, const HProperties& parameters);
+
+// The first readable related record whose key matches the form's key
+// input, or null. HServerException 501 for no such relation.
+HObject* FindSubmittedRelatedRecord(uint32_t did, uint32_t relationID, const HProperties& parameters);
+
+// The source of a draft's lookup: the relation and, when sourceNumber is
+// above 0, that record of the related database instead of the key's.
+struct HDBLookupDraftSource {
+    uint32_t relationID = 0;
+    int32_t sourceNumber = 0;
+};
+
+// The draft record's values for every field of the database, in "Fields"
+// order (see the file comment); "apfid" names a field that takes the
+// value "aprlid". relationID 0: no lookup, every field from the form.
+// HServerException 501 for no such relation.
+void FillLookupDraftRecord(uint32_t did, HObject* draftRecord, const HDBLookupDraftSource& source,
+                           const HProperties& parameters);
