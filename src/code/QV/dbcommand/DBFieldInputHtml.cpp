@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -799,45 +800,54 @@ bool IsNumberLike(HDBField* field)
     return type == HDBFieldDefs::kNumber || type == HDBFieldDefs::kCalc;
 }
 
-// The formula of a Calc field as the page shows it; false when its settings
-// are broken.
-bool DescribeCalc(HDBField& field, HObject* calc, std::string& text)
+// A formula as the form shows it, from its settings' "CalcType":
+// "Operation" the two operand texts (empty: broken) and the operator's
+// symbol, "Sum" the names of the listed fields, each of which must pass
+// the test; any other kind no text. False when the settings are broken.
+bool DescribeFormula(HObject* inner, HObject* settings, const std::function<std::string(int)>& operand,
+                     const std::function<bool(HDBField*)>& summable, std::string& text)
 {
-    HObject* inner = GetDatabaseInnerOf(&field);
-    const std::string kind = Text(*calc->GetProperty("CalcType"));
+    text.clear();
+    const std::string kind = Text(*settings->GetProperty("CalcType"));
     if (kind == "Operation") {
-        auto operand = [&](const char* operandName, const char* numberName) {
-            const HValue* operand = calc->GetProperty(operandName);
-            if (!operand || operand->IsEmpty())
-                return Text(*calc->GetProperty(numberName));
-            HDBField* named = inner ? FindField(inner, operand->GetDWord()) : nullptr;
-            return IsNumberLike(named) ? Text(*named->GetProperty("Name")) : std::string();
-        };
-        const std::string first = operand("Operand1", "Number1");
-        const std::string second = operand("Operand2", "Number2");
-        const char* symbol = HDBOperatorDefs::GetSymbol(Text(*calc->GetProperty("Operator")).c_str());
+        const std::string first = operand(1);
+        const std::string second = operand(2);
+        const char* symbol = HDBOperatorDefs::GetSymbol(Text(*settings->GetProperty("Operator")).c_str());
         if (first.empty() || second.empty() || !symbol)
             return false;
         text = "(" + first + ") " + symbol + " (" + second + ")";
         return true;
     }
     if (kind == "Sum") {
-        HVector* ids = InterfaceOf<HVector>(calc->GetObject("SumFields"));
+        HVector* ids = InterfaceOf<HVector>(settings->GetObject("SumFields"));
         if (!ids)
             return false;
         const char* plus = HDBOperatorDefs::GetSymbol("Plus");
         for (int32_t i = 0, count = ids->GetCount(); i < count; ++i) {
             HDBField* summed = inner ? FindField(inner, ids->GetAt(i)->GetDWord()) : nullptr;
-            if (!IsNumberLike(summed))
+            if (!summed || !summable(summed))
                 return false;
             if (!text.empty())
                 text += std::string(" ") + plus + " ";
             text += "(" + Text(*summed->GetProperty("Name")) + ")";
         }
-        return true;
     }
-    text.clear();
     return true;
+}
+
+// The formula of a Calc field; false when its settings are broken.
+bool DescribeCalc(HDBField& field, HObject* calc, std::string& text)
+{
+    HObject* inner = GetDatabaseInnerOf(&field);
+    const auto operand = [&](int which) {
+        const std::string n = std::to_string(which);
+        const HValue* named = calc->GetProperty(("Operand" + n).c_str());
+        if (!named || named->IsEmpty())
+            return Text(*calc->GetProperty(("Number" + n).c_str()));
+        HDBField* operandField = inner ? FindField(inner, named->GetDWord()) : nullptr;
+        return IsNumberLike(operandField) ? Text(*operandField->GetProperty("Name")) : std::string();
+    };
+    return DescribeFormula(inner, calc, operand, IsNumberLike, text);
 }
 
 // A formula as the form shows it: a note icon and the label, both titled
@@ -912,48 +922,24 @@ std::string TimeConstantText(const char* kind, const HValue& constant)
     return std::string();
 }
 
-// The formula of a TimeCalc or CurTimeCalc field as the page shows it;
-// false when its settings are broken.
+// The formula of a TimeCalc or CurTimeCalc field; false when its settings
+// are broken.
 bool DescribeTimeCalc(HDBField& field, HObject* calculator, std::string& text)
 {
     HObject* inner = GetDatabaseInnerOf(&field);
-    const std::string kind = Text(*calculator->GetProperty("CalcType"));
-    if (kind == "Operation") {
-        auto operand = [&](int which) {
-            const std::string suffix = std::to_string(which);
-            const HValue& operand = *calculator->GetProperty(("Operand" + suffix).c_str());
-            if (operand.GetTag() == HValue::kString)
-                return TimeConstantText(operand.GetText(), *calculator->GetProperty(("Const" + suffix).c_str()));
-            HDBField* named = inner && !operand.IsEmpty() ? FindField(inner, operand.GetDWord()) : nullptr;
-            return IsTimeOperandField(named) ? Text(*named->GetProperty("Name")) : std::string();
-        };
-        const std::string first = operand(1);
-        const std::string second = operand(2);
-        const char* symbol = HDBOperatorDefs::GetSymbol(Text(*calculator->GetProperty("Operator")).c_str());
-        if (first.empty() || second.empty() || !symbol)
-            return false;
-        text = "(" + first + ") " + symbol + " (" + second + ")";
-        return true;
-    }
-    if (kind == "Sum") {
-        HVector* ids = InterfaceOf<HVector>(calculator->GetObject("SumFields"));
-        if (!ids)
-            return false;
-        const char* plus = HDBOperatorDefs::GetSymbol("Plus");
-        for (int32_t i = 0, count = ids->GetCount(); i < count; ++i) {
-            HDBField* summed = inner ? FindField(inner, ids->GetAt(i)->GetDWord()) : nullptr;
-            const int32_t type = summed ? summed->GetType() : -1;
-            if (type != HDBFieldDefs::kTimeSpan &&
-                !(type == HDBFieldDefs::kTimeCalc && GetTimeCalcResultType(inner, summed) == kTimeSpanKind))
-                return false;
-            if (!text.empty())
-                text += std::string(" ") + plus + " ";
-            text += "(" + Text(*summed->GetProperty("Name")) + ")";
-        }
-        return true;
-    }
-    text.clear();
-    return true;
+    const auto operand = [&](int which) {
+        const std::string n = std::to_string(which);
+        const HValue& named = *calculator->GetProperty(("Operand" + n).c_str());
+        if (named.GetTag() == HValue::kString)
+            return TimeConstantText(named.GetText(), *calculator->GetProperty(("Const" + n).c_str()));
+        HDBField* operandField = inner && !named.IsEmpty() ? FindField(inner, named.GetDWord()) : nullptr;
+        return IsTimeOperandField(operandField) ? Text(*operandField->GetProperty("Name")) : std::string();
+    };
+    const auto summable = [&](HDBField* summed) {
+        return summed->GetType() == HDBFieldDefs::kTimeSpan ||
+               (summed->GetType() == HDBFieldDefs::kTimeCalc && GetTimeCalcResultType(inner, summed) == kTimeSpanKind);
+    };
+    return DescribeFormula(inner, calculator, operand, summable, text);
 }
 
 void WriteTimeCalcInput(HDBField& field)

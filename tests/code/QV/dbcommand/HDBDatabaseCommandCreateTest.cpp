@@ -450,6 +450,11 @@ TEST_F(HDBDatabaseCommandCreateTest, ARefusedCSVFormLeavesNoDatabaseBehind)
     const std::string theirs = NewKey();
     As(owner);
     const Parameters good = Form("Prices", {{"String", "Name"}, {"Number", "Amount"}});
+    // A folder only the second user may create in.
+    HDBFolder* closed = NewFolder("Closed");
+    Entry(Grant(closed, 0), second, HDBBaseAccess::kAll);
+    Parameters inClosed = good;
+    inClosed[0] = {"ID", std::to_string(closed->GetID())};
     Parameters noColumns = good;
     for (auto& parameter : noColumns)
         if (parameter.first == "Cols")
@@ -461,6 +466,7 @@ TEST_F(HDBDatabaseCommandCreateTest, ARefusedCSVFormLeavesNoDatabaseBehind)
         const char* expected;
     } cases[] = {
         {good, key, false, "code 14011"},
+        {inClosed, key, true, "code 13790"},
         {noColumns, key, true, "code 13762"},
         {good, "", true, "code 101"},
         {good, "../../etc", true, "code 101"},
