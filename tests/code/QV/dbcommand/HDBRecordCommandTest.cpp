@@ -989,6 +989,22 @@ TEST_F(HDBRecordLookupTest, MakeDraftCopiesTheRelatedRecordIntoTheLookupFields)
     Call("MakeDraft", looked, {IntArg(static_cast<int32_t>(relationID))});
     EXPECT_EQ(DraftText(title), "from the search");
 
+    // A File field keeps the uploaded ids and the ids ticked for removal.
+    CommandParameters withFiles = form;
+    withFiles.insert(withFiles.end(), {{"File" + Field(files), IntArg(7)},
+                                       {"File" + Field(files), IntArg(8)},
+                                       {Field(files) + "_DELETE_", IntArg(3)}});
+    Call("MakeDraft", withFiles, {IntArg(static_cast<int32_t>(relationID))});
+    const auto ids = [&](const std::string& name) {
+        std::vector<int32_t> found;
+        HVector* list = InterfaceOf<HVector>(draft->GetObject("Record")->GetObject((name + "_" + Field(files)).c_str()));
+        for (int32_t i = 0; list && i < list->GetCount(); ++i)
+            found.push_back(list->GetAt(i)->GetInt());
+        return found;
+    };
+    EXPECT_EQ(ids("FileIDs"), (std::vector<int32_t>{7, 8}));
+    EXPECT_EQ(ids("Delete"), (std::vector<int32_t>{3}));
+
     EXPECT_EQ(Call("MakeDraft", form, {IntArg(99999)}), "code 501");
     system.draftObject = nullptr;
     EXPECT_EQ(Call("MakeDraft", form, {IntArg(static_cast<int32_t>(relationID))}), "code 501");
