@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "QVObject/db/fields/HDBFieldDefs.h"
 #include "db/tasks/DBTaskTestSupport.h"
 #include "QVObject/db/access/HDBAccess.h"
+#include "QVObject/db/search/DBQuery.h"
+#include "QVObject/db/search/HDBRowSetConditions.h"
+#include "objects/model/HRecord.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/tasks/DBTaskActivities.h"
@@ -172,7 +176,74 @@ std::vector<std::string> ListedActivities(HObject* rows)
     return listed;
 }
 
+// A saved query's conditions: the records whose memo holds the query's
+// "Match"; a query with "Denied" is not the user's.
+class ActivityMemoConditions : public HDBConditionSet {
+public:
+    ActivityMemoConditions(uint32_t memoField, std::string text) : m_memo(memoField), m_text(std::move(text)) {}
+    bool Matches(HObject* record) override
+    {
+        const char* value = InterfaceOf<HRecord>(record)->GetValue(m_memo)->GetString();
+        return value && std::string(value).find(m_text) != std::string::npos;
+    }
+
+private:
+    uint32_t m_memo;
+    std::string m_text;
+};
+
+class ActivityQueryFactory : public HDBConditionFactory {
+public:
+    explicit ActivityQueryFactory(uint32_t memoField) : m_memo(memoField) {}
+    std::unique_ptr<HDBConditionSet> CreateFromTexts(const HStringList&, uint32_t, int) override { return nullptr; }
+    std::unique_ptr<HDBConditionSet> CreateFromSearchDraft(HObject* query, uint32_t, int) override
+    {
+        return std::make_unique<ActivityMemoConditions>(m_memo, query->GetProperty("Match")->GetString());
+    }
+    std::unique_ptr<HDBConditionSet> CreateFromText(const char*, uint32_t, int) override { return nullptr; }
+    bool IsQueryDenied(HObject* query) override { return query->GetProperty("Denied")->GetInt() != 0; }
+
+private:
+    uint32_t m_memo;
+};
+
 } // namespace
+
+// A user whose reading the query setting limits to his saved queries sees
+// the activities of the records those queries find, none without a usable
+// query; the administrator sees all.
+TEST_F(HDBTaskCommandTest, GetActivityRowSetFollowsTheQueriesAUserMayUse)
+{
+    ActivityQueryFactory factory(memo);
+    SetDBConditionFactory(&factory);
+    const char* memos[] = {"alpha", "beta", "alpha beta"};
+    for (int32_t number = 1; number <= 3; ++number) {
+        HDBRecord* record = NewRecordInDatabase(inner, number);
+        InterfaceOf<HRecord>(record)->SetValue(memo, HValue().SetString(memos[number - 1]));
+        AddTaskActivity(did, number, "Comment", 0, "", "", "", "");
+    }
+    Grant(GetOrCreateAllAccess(inner), 0, "Query");
+    HDBQueries* queries = GetOrCreateQueries(inner);
+    HDBQuery* open = queries->NewQuery();
+    open->SetProperty("Match", "beta");
+    HDBQuery* denied = queries->NewQuery();
+    denied->SetProperty("Match", "alpha");
+    denied->SetProperty("Denied", 1);
+    const auto listed = [&](HObject* user) {
+        As(user);
+        HArgs args;
+        args.Add(IdValue(did));
+        return ListedActivities(command.Call("GetActivityRowSet", args)->GetObject());
+    };
+    EXPECT_EQ(listed(second), (std::vector<std::string>{"2:Comment", "3:Comment"}));
+    denied->SetProperty("Denied", 0);
+    EXPECT_EQ(listed(second), (std::vector<std::string>{"1:Comment", "2:Comment", "3:Comment"}));
+    denied->SetProperty("Denied", 1);
+    open->SetProperty("Denied", 1);
+    EXPECT_EQ(listed(second), (std::vector<std::string>{})) << "no usable query";
+    EXPECT_EQ(listed(owner).size(), 3u) << "the administrator";
+    SetDBConditionFactory(nullptr);
+}
 
 // The activity row set hides the activities of records the user may not
 // read: with reading kept for creators, a user sees the activities of his
