@@ -19,12 +19,10 @@
 #include "QVObject/db/records/HDBDraftKey.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
+#include "QVObject/db/relations/DBLookupDraft.h"
 #include "QVObject/db/relations/DBRelatedRecords.h"
 #include "QVObject/db/relations/DBRelations.h"
 #include "QVObject/db/relations/HDBFieldRelation.h"
-#include "QVObject/db/search/DBSearchDraft.h"
-#include "QVObject/db/values/DBValueFormat.h"
-#include "QVObject/db/values/DBValueFormatSpans.h"
 #include "QVObject/db/viewers/HDBRecordViewers.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
@@ -100,83 +98,6 @@ HObject* RelatedRecordVia(uint32_t did, HObject* inner, HDBFieldRelation* relati
     if (!record)
         return nullptr;
     return FindRelatedRecords(inner, relation, record);
-}
-
-// The operator that finds a related key of the type.
-const char* LookupOperator(int32_t type)
-{
-    switch (type) {
-    case HDBFieldDefs::kNumber:
-    case HDBFieldDefs::kDate:
-    case HDBFieldDefs::kTime:
-    case HDBFieldDefs::kDateTime:
-    case HDBFieldDefs::kNumbering:
-    case HDBFieldDefs::kTimeSpan:
-        return "EQ";
-    case HDBFieldDefs::kCheckBoxList:
-        return "CA";
-    default:
-        return "CO";
-    }
-}
-
-// The one-condition search draft of the related key saved under the key.
-void SaveLookupDraft(const char* key, int32_t fuzzy, uint32_t keyFID, int32_t keyType, const std::string& text)
-{
-    HDBSearchDraft draft;
-    draft.SetFuzzy(1, fuzzy);
-    draft.AddCondition(1, HValue().SetString(std::to_string(keyFID).c_str()), HValue().SetString(text.c_str()),
-                       LookupOperator(keyType));
-    draft.Save(key);
-}
-
-// A numbering key's text without the related key field's prefix and
-// suffix; empty when the text does not carry them.
-std::string WithoutAffixes(std::string text, HDBField& relatedKey)
-{
-    const HBasicString<> prefix(relatedKey.GetProperty("Prefix")->GetString());
-    const HBasicString<> suffix(relatedKey.GetProperty("Suffix")->GetString());
-    const std::string head = prefix.GetText() ? prefix.GetText() : "";
-    const std::string tail = suffix.GetText() ? suffix.GetText() : "";
-    if (!head.empty())
-        text = text.rfind(head, 0) == 0 ? text.substr(head.size()) : std::string();
-    if (!tail.empty()) {
-        const bool ends = text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-        text = ends ? text.substr(0, text.size() - tail.size()) : std::string();
-    }
-    return text;
-}
-
-// The record's value of its key field as the related database's search
-// reads it.
-std::string KeyText(HDBField& key, const HValue& value, HDBField& relatedKey)
-{
-    HBasicString<> out;
-    const char* text = nullptr;
-    switch (key.GetType()) {
-    case HDBFieldDefs::kDate:
-        text = value.GetTag() == HValue::kDate ? FormatDateValue(*value.GetDate(), out).GetText() : "";
-        break;
-    case HDBFieldDefs::kTime:
-        text = value.GetTag() == HValue::kTime ? FormatFieldTime(*value.GetTime(), out, key).GetText() : "";
-        break;
-    case HDBFieldDefs::kDateTime:
-        text = value.GetTag() == HValue::kDateTime ? FormatFieldDateTime(*value.GetDateTime(), out, key).GetText()
-                                                   : "";
-        break;
-    case HDBFieldDefs::kTimeSpan:
-        text = value.IsEmpty() ? ""
-                               : FormatTimeSpanValue(value.GetInt(), out, HTimeSpanUnits{true, true, true, true})
-                                     .GetText();
-        break;
-    default:
-        text = value.GetString();
-        break;
-    }
-    std::string result = text ? text : "";
-    if (relatedKey.GetType() == HDBFieldDefs::kNumbering)
-        result = WithoutAffixes(result, relatedKey);
-    return result;
 }
 
 } // namespace
@@ -352,7 +273,7 @@ const HValue* HDBRelationCommand::MakeSearchLookupDraft(HArgs& args)
     if (!field)
         HTHROW(HServerException, kMissingObject);
     const HBasicString<> text = CommandArgText(args, 2);
-    SaveLookupDraft(key.GetText(), fuzzy, field->GetID(), field->GetType(), text.GetText() ? text.GetText() : "");
+    SaveRelatedKeySearchDraft(key.GetText(), fuzzy, *field, text.GetText() ? text.GetText() : "");
     return CommandNull();
 }
 
@@ -378,9 +299,8 @@ const HValue* HDBRelationCommand::MakeSearchLookupDraft2(HArgs& args)
         !HDBRecordRights(did, HDBBaseAccess::kRead).Allows(record))
         return CommandNull();
     const HValue* value = InterfaceOf<HRecord>(record)->GetValue(keyField->GetID());
-    SaveLookupDraft(key.GetText(), IsFieldRelationFuzzy(inner, relation->GetID()),
-                    relatedKey->GetID(), relatedKey->GetType(),
-                    KeyText(*keyField, value ? *value : HValue::GetNullValue(), *relatedKey));
+    SaveRelatedKeySearchDraft(key.GetText(), IsFieldRelationFuzzy(inner, relation->GetID()), *relatedKey,
+                              RelatedKeySearchText(*keyField, value ? *value : HValue::GetNullValue(), *relatedKey));
     return CommandNull();
 }
 

@@ -19,7 +19,9 @@
 #include "QVObject/db/relations/DBRelatedRecords.h"
 #include "QVObject/db/relations/DBRelations.h"
 #include "QVObject/db/relations/HDBFieldRelation.h"
+#include "QVObject/db/search/DBSearchDraft.h"
 #include "QVObject/db/values/DBValueFormat.h"
+#include "QVObject/db/values/DBValueFormatSpans.h"
 #include "QVObject/db/values/DBValueParse.h"
 #include "TXTools/process/HException.h"
 #include "objects/model/HCollection.h"
@@ -137,7 +139,81 @@ void SetFromForm(HObject* record, HDBField& field, const HProperties& parameters
     }
 }
 
+// The operator that finds a related key of the type.
+const char* LookupOperator(int32_t type)
+{
+    switch (type) {
+    case Type::kNumber:
+    case Type::kDate:
+    case Type::kTime:
+    case Type::kDateTime:
+    case Type::kNumbering:
+    case Type::kTimeSpan:
+        return "EQ";
+    case Type::kCheckBoxList:
+        return "CA";
+    default:
+        return "CO";
+    }
+}
+
+// A numbering key's text without the related key field's prefix and
+// suffix; empty when the text does not carry them.
+std::string WithoutAffixes(std::string text, HDBField& relatedKey)
+{
+    const HBasicString<> prefix(relatedKey.GetProperty("Prefix")->GetString());
+    const HBasicString<> suffix(relatedKey.GetProperty("Suffix")->GetString());
+    const std::string head = prefix.GetText() ? prefix.GetText() : "";
+    const std::string tail = suffix.GetText() ? suffix.GetText() : "";
+    if (!head.empty())
+        text = text.rfind(head, 0) == 0 ? text.substr(head.size()) : std::string();
+    if (!tail.empty()) {
+        const bool ends = text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+        text = ends ? text.substr(0, text.size() - tail.size()) : std::string();
+    }
+    return text;
+}
+
 } // namespace
+
+void SaveRelatedKeySearchDraft(const char* key, int32_t fuzzy, HDBField& relatedKey, const std::string& text)
+{
+    HDBSearchDraft draft;
+    draft.SetFuzzy(1, fuzzy);
+    draft.AddCondition(1, HValue().SetString(std::to_string(relatedKey.GetID()).c_str()),
+                       HValue().SetString(text.c_str()), LookupOperator(relatedKey.GetType()));
+    draft.Save(key);
+}
+
+std::string RelatedKeySearchText(HDBField& key, const HValue& value, HDBField& relatedKey)
+{
+    HBasicString<> out;
+    const char* text = nullptr;
+    switch (key.GetType()) {
+    case Type::kDate:
+        text = value.GetTag() == HValue::kDate ? FormatDateValue(*value.GetDate(), out).GetText() : "";
+        break;
+    case Type::kTime:
+        text = value.GetTag() == HValue::kTime ? FormatFieldTime(*value.GetTime(), out, key).GetText() : "";
+        break;
+    case Type::kDateTime:
+        text = value.GetTag() == HValue::kDateTime ? FormatFieldDateTime(*value.GetDateTime(), out, key).GetText()
+                                                   : "";
+        break;
+    case Type::kTimeSpan:
+        text = value.IsEmpty() ? ""
+                               : FormatTimeSpanValue(value.GetInt(), out, HTimeSpanUnits{true, true, true, true})
+                                     .GetText();
+        break;
+    default:
+        text = value.GetString();
+        break;
+    }
+    std::string result = text ? text : "";
+    if (relatedKey.GetType() == Type::kNumbering)
+        result = WithoutAffixes(result, relatedKey);
+    return result;
+}
 
 HValue ReadLookupKeyValue(HDBField& keyField, const HProperties& parameters)
 {

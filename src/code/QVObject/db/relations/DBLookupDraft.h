@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "TXTools/values/HValue.h"
 
@@ -23,6 +24,18 @@ HValue ReadLookupKeyValue(HDBField& keyField, const HProperties& parameters);
 // The first readable related record whose key matches the form's key
 // input, or null. HServerException 501 for no such relation.
 HObject* FindSubmittedRelatedRecord(uint32_t did, uint32_t relationID, const HProperties& parameters);
+
+// The search draft that finds the related records of a key: one
+// condition of group 1 on the related key field, "EQ" for Number, Date,
+// Time, DateTime, Numbering and TimeSpan keys, "CA" for CheckBoxList,
+// "CO" for the others, with the relation's fuzzy flag; saved under the
+// draft key (HDBSearchDraft::Save).
+void SaveRelatedKeySearchDraft(const char* key, int32_t fuzzy, HDBField& relatedKey, const std::string& text);
+// A record's value of the own key field as that search reads it: dates
+// "y/m/d", times and date-times with the field's seconds, spans in all
+// four units, any other value its text; a numbering related key without
+// its "Prefix" and "Suffix" (empty when the text lacks them).
+std::string RelatedKeySearchText(HDBField& key, const HValue& value, HDBField& relatedKey);
 
 // The source of a draft's lookup: the relation and, when sourceNumber is
 // above 0, that record of the related database instead of the key's.
