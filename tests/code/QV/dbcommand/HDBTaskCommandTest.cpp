@@ -18,6 +18,7 @@
 #include "QVObject/db/search/DBQuery.h"
 #include "QVObject/db/search/HDBRowSetConditions.h"
 #include "objects/model/HRecord.h"
+#include "objects/model/HSearch.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/tasks/DBTaskActivities.h"
@@ -280,6 +281,20 @@ TEST_F(HDBTaskCommandTest, GetActivityRowSetListsOnlyActivitiesOfReadableRecords
         ASSERT_EQ(answer->GetTag(), 0x1001) << one.who;
         EXPECT_EQ(ListedActivities(answer->GetObject()), one.expected) << one.who;
     }
+    // A search finds only readable activities too.
+    const auto searched = [&](HObject* user, const char* text) {
+        As(user);
+        HArgs args;
+        args.Add(IdValue(did));
+        HObject* rows = command.Call("GetActivityRowSet", args)->GetObject();
+        static_cast<HSearchItems*>(rows->GetObject("SearchItems"))->Add(HValue().SetString("CurrStatus"));
+        rows->SetProperty("SearchText", HValue().SetString(text));
+        return ListedActivities(rows);
+    };
+    EXPECT_EQ(searched(second, "do"), (std::vector<std::string>{"1:Task", "3:Task"}));
+    EXPECT_EQ(searched(second, "done"), (std::vector<std::string>{"3:Task"}));
+    EXPECT_EQ(searched(member, "do"), (std::vector<std::string>{}));
+    EXPECT_EQ(searched(owner, "doing"), (std::vector<std::string>{"1:Task"}));
     // Everybody sees all once the records are open to all.
     access->SetAllBits(HDBBaseAccess::kAll);
     As(member);
