@@ -9,13 +9,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "QV/server/HBrowserDetection.h"
 #include "QV/server/HCGIArgs.h"
 #include "QVObject/common/HQVModules.h"
 #include "QVObject/db/access/DBAccessChecks.h"
+#include "QVObject/db/calc/DBCalcDates.h"
 #include "QVObject/db/calc/DBCalcFields.h"
+#include "QVObject/db/calc/DBCalcResultTypes.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/fields/DBFieldDefinitions.h"
 #include "QVObject/db/fields/HDBField.h"
@@ -29,6 +33,7 @@
 #include "QVObject/db/relations/DBRelations.h"
 #include "QVObject/db/relations/HDBFieldRelation.h"
 #include "QVObject/db/values/DBValueFormat.h"
+#include "QVObject/db/values/DBValueFormatSpans.h"
 #include "QVObject/db/viewers/DBFileValueOutput.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "TXTools/values/HDateTime.h"
@@ -85,6 +90,12 @@ const HValue& RecordProperty(HObject* record, const char* name)
 std::string Text(const HValue& value)
 {
     const char* text = value.GetString();
+    return text ? text : "";
+}
+
+std::string Text(const HBasicString<>& value)
+{
+    const char* text = value.GetText();
     return text ? text : "";
 }
 
@@ -789,45 +800,72 @@ bool IsNumberLike(HDBField* field)
     return type == HDBFieldDefs::kNumber || type == HDBFieldDefs::kCalc;
 }
 
-// The formula of a Calc field as the page shows it; false when its settings
-// are broken.
-bool DescribeCalc(HDBField& field, HObject* calc, std::string& text)
+// A formula as the form shows it, from its settings' "CalcType":
+// "Operation" the two operand texts (empty: broken) and the operator's
+// symbol, "Sum" the names of the listed fields, each of which must pass
+// the test; any other kind no text. False when the settings are broken.
+bool DescribeFormula(HObject* inner, HObject* settings, const std::function<std::string(int)>& operand,
+                     const std::function<bool(HDBField*)>& summable, std::string& text)
 {
-    HObject* inner = GetDatabaseInnerOf(&field);
-    const std::string kind = Text(*calc->GetProperty("CalcType"));
+    text.clear();
+    const std::string kind = Text(*settings->GetProperty("CalcType"));
     if (kind == "Operation") {
-        auto operand = [&](const char* operandName, const char* numberName) {
-            const HValue* operand = calc->GetProperty(operandName);
-            if (!operand || operand->IsEmpty())
-                return Text(*calc->GetProperty(numberName));
-            HDBField* named = inner ? FindField(inner, operand->GetDWord()) : nullptr;
-            return IsNumberLike(named) ? Text(*named->GetProperty("Name")) : std::string();
-        };
-        const std::string first = operand("Operand1", "Number1");
-        const std::string second = operand("Operand2", "Number2");
-        const char* symbol = HDBOperatorDefs::GetSymbol(Text(*calc->GetProperty("Operator")).c_str());
+        const std::string first = operand(1);
+        const std::string second = operand(2);
+        const char* symbol = HDBOperatorDefs::GetSymbol(Text(*settings->GetProperty("Operator")).c_str());
         if (first.empty() || second.empty() || !symbol)
             return false;
         text = "(" + first + ") " + symbol + " (" + second + ")";
         return true;
     }
     if (kind == "Sum") {
-        HVector* ids = InterfaceOf<HVector>(calc->GetObject("SumFields"));
+        HVector* ids = InterfaceOf<HVector>(settings->GetObject("SumFields"));
         if (!ids)
             return false;
         const char* plus = HDBOperatorDefs::GetSymbol("Plus");
         for (int32_t i = 0, count = ids->GetCount(); i < count; ++i) {
             HDBField* summed = inner ? FindField(inner, ids->GetAt(i)->GetDWord()) : nullptr;
-            if (!IsNumberLike(summed))
+            if (!summed || !summable(summed))
                 return false;
             if (!text.empty())
                 text += std::string(" ") + plus + " ";
             text += "(" + Text(*summed->GetProperty("Name")) + ")";
         }
-        return true;
     }
-    text.clear();
     return true;
+}
+
+// The formula of a Calc field; false when its settings are broken.
+bool DescribeCalc(HDBField& field, HObject* calc, std::string& text)
+{
+    HObject* inner = GetDatabaseInnerOf(&field);
+    const auto operand = [&](int which) {
+        const std::string n = std::to_string(which);
+        const HValue* named = calc->GetProperty(("Operand" + n).c_str());
+        if (!named || named->IsEmpty())
+            return Text(*calc->GetProperty(("Number" + n).c_str()));
+        HDBField* operandField = inner ? FindField(inner, named->GetDWord()) : nullptr;
+        return IsNumberLike(operandField) ? Text(*operandField->GetProperty("Name")) : std::string();
+    };
+    return DescribeFormula(inner, calc, operand, IsNumberLike, text);
+}
+
+// A formula as the form shows it: a note icon and the label, both titled
+// with the text (an old Netscape shows an image's "alt" as its tip).
+void WriteFormulaNote(const std::string& text, const char* label)
+{
+    if (text.empty())
+        return;
+    PutTagStart("img");
+    PutAttribute("border", "0");
+    PutAttribute("src", (Text(LookupValue("IMG_PATH")) + "/vn_comment16.png").c_str());
+    PutAttribute(HBrowserDetection::ForRequest().IsNS4() ? "alt" : "title", text.c_str());
+    Write(">");
+    PutTagStart("span");
+    PutAttribute("title", text.c_str());
+    Write(">");
+    Write(label);
+    Write("</span>");
 }
 
 void WriteCalcInput(HDBField& field)
@@ -838,16 +876,81 @@ void WriteCalcInput(HDBField& field)
         WriteSettingsWarning();
         return;
     }
-    if (text.empty())
+    WriteFormulaNote(text, "[自動計算]");
+}
+
+bool IsTimeOperandField(HDBField* field)
+{
+    switch (field ? field->GetType() : -1) {
+    case HDBFieldDefs::kDate:
+    case HDBFieldDefs::kTime:
+    case HDBFieldDefs::kDateTime:
+    case HDBFieldDefs::kTimeSpan:
+    case HDBFieldDefs::kTimeCalc:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A time calculation's constant of the operand's kind as text; empty when
+// the stored constant is not of that kind.
+std::string TimeConstantText(const char* kind, const HValue& constant)
+{
+    HBasicString<> out;
+    if (StrICmp(kind, "date") == 0)
+        return constant.GetTag() == HValue::kDate ? Text(FormatDateValue(*constant.GetDate(), out)) : std::string();
+    if (StrICmp(kind, "time") == 0)
+        return constant.GetTag() == HValue::kTime ? Text(FormatTimeValue(*constant.GetTime(), out, false))
+                                                  : std::string();
+    if (StrICmp(kind, "datetime") == 0)
+        return constant.GetTag() == HValue::kDateTime
+                   ? Text(FormatDateTimeValue(*constant.GetDateTime(), out, false))
+                   : std::string();
+    if (StrICmp(kind, "timespan") == 0)
+        return constant.GetTag() == HValue::kInteger
+                   ? Text(FormatTimeSpanValue(constant.GetInt(), out, HTimeSpanUnits{true, true, true, true}))
+                   : std::string();
+    if (StrICmp(kind, "datespan") == 0) {
+        int64_t parts[3] = {0, 0, 0};
+        if (constant.GetTag() != HValue::kString || !ParseNumberTriple(constant.GetText(), parts))
+            return std::string();
+        return std::to_string(parts[0]) + "年" + std::to_string(parts[1]) + "月" + std::to_string(parts[2]) + "日";
+    }
+    if (StrICmp(kind, "current") == 0)
+        return "現在日時";
+    return std::string();
+}
+
+// The formula of a TimeCalc or CurTimeCalc field; false when its settings
+// are broken.
+bool DescribeTimeCalc(HDBField& field, HObject* calculator, std::string& text)
+{
+    HObject* inner = GetDatabaseInnerOf(&field);
+    const auto operand = [&](int which) {
+        const std::string n = std::to_string(which);
+        const HValue& named = *calculator->GetProperty(("Operand" + n).c_str());
+        if (named.GetTag() == HValue::kString)
+            return TimeConstantText(named.GetText(), *calculator->GetProperty(("Const" + n).c_str()));
+        HDBField* operandField = inner && !named.IsEmpty() ? FindField(inner, named.GetDWord()) : nullptr;
+        return IsTimeOperandField(operandField) ? Text(*operandField->GetProperty("Name")) : std::string();
+    };
+    const auto summable = [&](HDBField* summed) {
+        return summed->GetType() == HDBFieldDefs::kTimeSpan ||
+               (summed->GetType() == HDBFieldDefs::kTimeCalc && GetTimeCalcResultType(inner, summed) == kTimeSpanKind);
+    };
+    return DescribeFormula(inner, calculator, operand, summable, text);
+}
+
+void WriteTimeCalcInput(HDBField& field)
+{
+    HObject* calculator = field.GetObject("TimeCalc");
+    std::string text;
+    if (!calculator || !DescribeTimeCalc(field, calculator, text)) {
+        WriteSettingsWarning();
         return;
-    PutTagStart("img");
-    PutAttribute("border", "0");
-    PutAttribute("src", (Text(LookupValue("IMG_PATH")) + "/vn_comment16.png").c_str());
-    PutAttribute("title", text.c_str());
-    Write(">");
-    PutTagStart("span");
-    PutAttribute("title", text.c_str());
-    Write(">[自動計算]</span>");
+    }
+    WriteFormulaNote(text, field.GetType() == HDBFieldDefs::kTimeCalc ? "[時間計算]" : "[期間計算(現在日時)]");
 }
 
 void WriteCountButton(const HValue& value)
@@ -957,7 +1060,7 @@ void WriteFieldInput(HDBField& field, HObject* record, int32_t mode, const HValu
         break;
     case HDBFieldDefs::kTimeCalc:
     case HDBFieldDefs::kCurTimeCalc:
-        // Not offered on this form yet.
+        WriteTimeCalcInput(field);
         break;
     case HDBFieldDefs::kAppAddress:
     case HDBFieldDefs::kAppFile:

@@ -11,7 +11,9 @@
 #include "QVObject/common/FormPost.h"
 #include "QVObject/db/catalogue/DBCreateFromForm.h"
 #include "QVObject/db/catalogue/DBFiles.h"
+#include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/catalogue/DBUploadedFiles.h"
+#include "QVObject/db/csvimport/DBCSVImport.h"
 #include "QVObject/db/notify/DBTaskNotifications.h"
 #include "QVObject/db/records/HDBDraftKey.h"
 #include "QVObject/db/templates/DBTemplateStoreCheck.h"
@@ -19,13 +21,14 @@
 #include "QVObject/db/totals/DBTaskGraphs.h"
 #include "TXTools/files/Directories.h"
 #include "TXTools/process/HException.h"
+#include "script/TextEncodings.h"
 
 namespace {
 
 constexpr int kNoDraft = 101;
 constexpr int kNoTemplate = 501;
 constexpr int kNotAStore = 13987;
-constexpr int kNoCSVBuilder = 501;
+constexpr int kNoCSVColumns = 13762;
 
 // The draft path of the key in arg 0, with the key's folders made;
 // HServerException 101 without a key or a path.
@@ -46,15 +49,27 @@ std::string DraftPath(HArgs& args)
 
 const HValue* HDBDatabaseCommand::Add(HArgs&)
 {
-    // A database from an uploaded CSV file is the CSV import's; this build
-    // has none to hand the upload to.
-    if (GetMultiPart().Find("csv"))
-        HTHROW(HServerException, kNoCSVBuilder);
+    // With an uploaded CSV file the form's columns name the file's columns
+    // and the rows become the records; the file itself was saved under the
+    // draft key "SSID" when it was uploaded.
+    HDBFieldsFromUpload fromCSV;
+    if (GetMultiPart().Find("csv")) {
+        fromCSV = [](uint32_t did) {
+            const HProperties& request = GetRequestArgs();
+            if (RequestParameterInt("Cols") < 1)
+                HTHROW(HQVException, kNoCSVColumns);
+            CreateFormFields(GetDatabaseInner(did, 0), request);
+            HBasicString<> charset(RequestParameterText("fencoding").c_str());
+            UrlDecode(charset);
+            ImportCSVIntoNewDatabase(did, RequestParameterText("SSID").c_str(), RequestParameterInt("FieldName") != 0,
+                                     charset.GetText());
+        };
+    }
     const auto taskAdditions = [](uint32_t did, const HDBTaskFieldIDs& fields) {
         AddTaskGraphs(did, fields.status, fields.worker);
         AddTaskNotifications(did, fields);
     };
-    return CommandInt(static_cast<int32_t>(CreateDatabaseFromForm(GetRequestArgs(), nullptr, taskAdditions)));
+    return CommandInt(static_cast<int32_t>(CreateDatabaseFromForm(GetRequestArgs(), fromCSV, taskAdditions)));
 }
 
 const HValue* HDBDatabaseCommand::AddByTemplate(HArgs&)

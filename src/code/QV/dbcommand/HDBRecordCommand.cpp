@@ -3,6 +3,8 @@
 // formats of the logic, and answers one of the shared values.
 #include "QV/dbcommand/HDBRecordCommand.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
@@ -31,7 +33,9 @@
 #include "QVObject/db/fields/HDBFields.h"
 #include "QVObject/db/personal/DBPersonalData.h"
 #include "QVObject/db/records/DBBulkRecords.h"
+#include "QVObject/db/relations/DBLookupDraft.h"
 #include "QVObject/db/relations/DBRelatedRecords.h"
+#include "QVObject/db/relations/DBRelations.h"
 #include "QVObject/db/search/DBQuery.h"
 #include "QVObject/db/records/DBRecordFiles.h"
 #include "QVObject/db/records/DBRecordReplacer.h"
@@ -56,6 +60,7 @@
 #include "objects/shell/HFileActions.h"
 #include "objects/shell/HGeneralSystem.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HTarget.h"
 #include "objects/model/HVector.h"
 #include "objects/model/ObjectLookup.h"
 #include "script/ScriptNames.h"
@@ -283,6 +288,7 @@ const HValue* HDBRecordCommand::Call(const char* method, HArgs& args)
         {"HeaderWidth", 0, &HDBRecordCommand::HeaderWidth},
         {"ExistFile", 4, &HDBRecordCommand::ExistFile},
         {"DeleteAll", 0, &HDBRecordCommand::DeleteAll},
+        {"MakeDraft", 0, &HDBRecordCommand::MakeDraft},
         {"ReLookup", 0, &HDBRecordCommand::ReLookup},
         {"GetFileNameExt", 0, &HDBRecordCommand::GetFileNameExt},
         {"ModifyCreator", 0, &HDBRecordCommand::ModifyCreator},
@@ -291,6 +297,7 @@ const HValue* HDBRecordCommand::Call(const char* method, HArgs& args)
         {"UpdateAccessTime", 2, &HDBRecordCommand::UpdateAccessTime},
         {"Toggle", 0, &HDBRecordCommand::Toggle},
         {"ModifyPartial", 0, &HDBRecordCommand::ModifyPartial},
+        {"SearchRelationRecord", 0, &HDBRecordCommand::SearchRelationRecord},
         {"Replace", 0, &HDBRecordCommand::Replace},
         {"CheckReplaceValue", 0, &HDBRecordCommand::CheckReplaceValue},
         {"MakeReplaceString", 0, &HDBRecordCommand::MakeReplaceString},
@@ -533,6 +540,40 @@ const HValue* HDBRecordCommand::GetCreatorIndex(HArgs& args)
         return CommandNull();
     HMap* index = FindLoginUserSubIndexNamed(GetDatabaseInner(CommandArgID(args, 0), 1), name.c_str());
     return CommandObject(dynamic_cast<HObject*>(index));
+}
+
+const HValue* HDBRecordCommand::MakeDraft(HArgs& args)
+{
+    const uint32_t did = RequestParameterID("DID");
+    HDBLookupDraftSource source;
+    if (args.GetCount() >= 1) {
+        source.relationID = CommandArgID(args, 0);
+        if (!FindFieldRelation(GetDatabaseInner(did, 1), source.relationID))
+            HTHROW(HServerException, kNotFound);
+        if (args.GetCount() >= 2)
+            source.sourceNumber = CommandArgInt(args, 1);
+    }
+    HCGIArgs& request = GetRequestArgs();
+    if (RequestParameterText("DRKey").empty()) {
+        const std::string key = std::to_string(GetGeneralSystem()->GetRequestTime()) + "-" + std::to_string(getpid());
+        HProperty* parameter = request.Find("DRKey");
+        (parameter ? parameter : request.Add("DRKey"))->GetValue().SetString(key.c_str());
+    }
+    auto* draft = dynamic_cast<HTarget*>(GetGeneralSystem()->GetDraftObject(false));
+    if (!draft)
+        HTHROW(HServerException, kNotFound);
+    draft->RemoveObject("Record");
+    HObject* record = GetChildObject(draft, "Record", IFACE_RECORD, HDBRecord::kClassName);
+    FillLookupDraftRecord(did, record, source, request);
+    return CommandNull();
+}
+
+const HValue* HDBRecordCommand::SearchRelationRecord(HArgs& args)
+{
+    if (args.GetCount() < 1)
+        return CommandNull();
+    HObject* found = FindSubmittedRelatedRecord(RequestParameterID("DID"), CommandArgID(args, 0), GetRequestArgs());
+    return found ? CommandObject(found) : CommandNull();
 }
 
 const HValue* HDBRecordCommand::ReLookup(HArgs&)

@@ -43,6 +43,12 @@ public:
     const HValue* DeleteAll(HArgs& args);
     const HValue* Replace(HArgs& args);
     const HValue* ReLookup(HArgs& args);
+    // The draft record that refills the entry form, with the values of the
+    // related record of a lookup (arg 0 the relation, arg 1 a related
+    // record number) copied into its lookup fields.
+    const HValue* MakeDraft(HArgs& args);
+    // The first readable related record of the form's key input.
+    const HValue* SearchRelationRecord(HArgs& args);
     // The replace form's input for the field's type; the type's error when
     // it does not do.
     const HValue* CheckReplaceValue(HArgs& args);

@@ -6,6 +6,8 @@
 #include "QV/server/HCGIArgs.h"
 #include "QVObject/common/FormPost.h"
 #include "QVObject/db/access/DBAccessChecks.h"
+#include "QVObject/db/access/HDBBaseAccess.h"
+#include "QVObject/db/access/HDBRecordRights.h"
 #include "QVObject/db/calc/DBCalcFields.h"
 #include "QVObject/db/catalogue/DBNames.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
@@ -14,8 +16,10 @@
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
 #include "QVObject/db/index/DBIndexUpkeep.h"
+#include "QVObject/db/records/HDBDraftKey.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
+#include "QVObject/db/relations/DBLookupDraft.h"
 #include "QVObject/db/relations/DBRelatedRecords.h"
 #include "QVObject/db/relations/DBRelations.h"
 #include "QVObject/db/relations/HDBFieldRelation.h"
@@ -24,11 +28,14 @@
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "objects/model/HTarget.h"
 #include "objects/model/InputParsing.h"
+#include "objects/model/HRecord.h"
 #include "objects/model/ObjectLookup.h"
+#include "objects/shell/HGeneralSystem.h"
 
 namespace {
 
 constexpr int kMissingObject = 501;
+constexpr int kNotMade = 502;
 constexpr int kNameInUse = 13830;
 constexpr int kKeysIncompatible = 13831;
 
@@ -108,7 +115,11 @@ const HValue* HDBRelationCommand::Call(const char* method, HArgs& args)
         {"RelationRecord", 0, &HDBRelationCommand::RelationRecord},
         {"RelationRecord2", 0, &HDBRelationCommand::RelationRecord2},
         {"CheckName", 0, &HDBRelationCommand::CheckName},
+        {"MakeDraft", 0, &HDBRelationCommand::MakeDraft},
+        {"MakeSearchLookupDraft", 3, &HDBRelationCommand::MakeSearchLookupDraft},
+        {"MakeSearchLookupDraft2", 4, &HDBRelationCommand::MakeSearchLookupDraft2},
         {"GetRecordViewers", 3, &HDBRelationCommand::GetRecordViewers},
+        {"SubmitLookup", 0, &HDBRelationCommand::SubmitLookup},
     };
     return DispatchCommand(*this, table, method, args);
 }
@@ -216,4 +227,84 @@ const HValue* HDBRelationCommand::GetRecordViewers(HArgs& args)
     HDBRelationRecordViewers& viewers = GetDBRelationRecordViewers();
     viewers.BuildForRelation(CommandArgID(args, 0), CommandArgID(args, 1), CommandArgID(args, 2), true);
     return CommandObject(&viewers);
+}
+
+const HValue* HDBRelationCommand::MakeDraft(HArgs& args)
+{
+    std::string key = RequestParameterText("SSID");
+    if (key.empty())
+        key = HDBDraftKey(nullptr).GetText().GetText();
+    HObject* draft = GetGeneralSystem()->GetDraftObjectByKey(key.c_str(), nullptr, false);
+    if (!draft)
+        HTHROW(HServerException, kNotMade);
+    draft->SetProperty("Name", RequestParameter("Name"));
+    for (const char* name : {"RDID", "FID", "RFID"})
+        draft->SetProperty(name, HValue().SetInt(static_cast<int32_t>(RequestParameterID(name))));
+    const int32_t searchLookup = RequestParameterInt("SearchLookup");
+    draft->SetProperty("SearchLookup", HValue().SetInt(searchLookup));
+    draft->SetProperty("Fuzzy", HValue().SetInt(searchLookup ? RequestParameterInt("Fuzzy") : 0));
+    draft->SetProperty("ShowLinkRL", HValue().SetInt(RequestParameterInt("ShowLinkRL")));
+    draft->SetProperty("ShowLinkFL", HValue().SetInt(RequestParameterInt("ShowLinkFL")));
+    // The dropped pair leaves no gap: the later ones move up one number.
+    const int32_t dropped = CommandArgInt(args, 0);
+    const int32_t count = RequestParameterInt("Count");
+    int32_t kept = 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        if (i == dropped)
+            continue;
+        ++kept;
+        for (const char* side : {"lfid", "rlfid"}) {
+            draft->SetProperty((side + std::to_string(kept)).c_str(),
+                               RequestParameter((side + std::to_string(i)).c_str()));
+        }
+    }
+    draft->SetProperty("Count", HValue().SetInt(dropped > 0 ? count - 1 : count));
+    return CommandText(key.c_str());
+}
+
+const HValue* HDBRelationCommand::MakeSearchLookupDraft(HArgs& args)
+{
+    const HBasicString<> key = CommandArgText(args, 0);
+    const uint32_t relationID = RequestParameterID("RLID");
+    if (key.IsEmpty() || relationID == 0)
+        HTHROW(HServerException, kMissingObject);
+    const int32_t fuzzy = IsFieldRelationFuzzy(GetDatabaseInner(RequestParameterID("SrcDID"), 1), relationID);
+    HDBField* field = FindField(GetDatabaseInner(RequestDID(), 1), CommandArgID(args, 1));
+    if (!field)
+        HTHROW(HServerException, kMissingObject);
+    const HBasicString<> text = CommandArgText(args, 2);
+    SaveRelatedKeySearchDraft(key.GetText(), fuzzy, *field, text.GetText() ? text.GetText() : "");
+    return CommandNull();
+}
+
+const HValue* HDBRelationCommand::MakeSearchLookupDraft2(HArgs& args)
+{
+    const HBasicString<> key = CommandArgText(args, 0);
+    if (key.IsEmpty())
+        HTHROW(HServerException, kMissingObject);
+    const uint32_t did = CommandArgID(args, 1);
+    if (!FindDatabase(did))
+        return CommandNull();
+    HObject* inner = GetDatabaseInner(did, 1);
+    HDBFieldRelation* relation = FindFieldRelation(inner, CommandArgID(args, 2));
+    if (!relation || !IsFieldRelationAvailable(did, relation->GetID()) ||
+        !IsFieldRelationLinkAvailable(did, relation->GetID()))
+        return CommandNull();
+    HObject* relatedInner = relation->GetRelatedInner();
+    HDBField* relatedKey = relatedInner ? FindField(relatedInner, relation->GetProperty("RFID")->GetDWord()) : nullptr;
+    HDBField* keyField = FindField(inner, relation->GetProperty("FID")->GetDWord());
+    HObject* record = FindRecordByNumber(inner, CommandArgInt(args, 3));
+    // The draft holds the record's key: only one the user may read.
+    if (!relatedKey || !IsObjectReadable(relatedKey) || !keyField || !IsObjectReadable(keyField) || !record ||
+        !HDBRecordRights(did, HDBBaseAccess::kRead).Allows(record))
+        return CommandNull();
+    const HValue* value = InterfaceOf<HRecord>(record)->GetValue(keyField->GetID());
+    SaveRelatedKeySearchDraft(key.GetText(), IsFieldRelationFuzzy(inner, relation->GetID()), *relatedKey,
+                              RelatedKeySearchText(*keyField, value ? *value : HValue::GetNullValue(), *relatedKey));
+    return CommandNull();
+}
+
+const HValue* HDBRelationCommand::SubmitLookup(HArgs&)
+{
+    return CommandInt(static_cast<int32_t>(FindSubmittedLookup(RequestDID(), GetRequestArgs())));
 }

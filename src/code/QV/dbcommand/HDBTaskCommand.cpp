@@ -9,6 +9,7 @@
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/index/DBIndexRebuild.h"
+#include "QVObject/db/tasks/HDBActivityRowSet.h"
 #include "QVObject/db/tasks/DBTaskLists.h"
 #include "QVObject/db/tasks/DBTaskSettings.h"
 #include "QVObject/db/tasks/DBTaskSteps.h"
@@ -55,6 +56,7 @@ const HValue* HDBTaskCommand::Call(const char* method, HArgs& args)
         {"GetTaskDatabases", 0, &HDBTaskCommand::GetTaskDatabases},
         {"GetTaskCount", 2, &HDBTaskCommand::GetTaskCount},
         {"GetTaskCountByDate", 3, &HDBTaskCommand::GetTaskCountByDate},
+        {"GetActivityRowSet", 0, &HDBTaskCommand::GetActivityRowSet},
     };
     return DispatchCommand(*this, table, method, args);
 }
@@ -182,4 +184,10 @@ const HValue* HDBTaskCommand::GetTaskCount(HArgs& args)
 const HValue* HDBTaskCommand::GetTaskCountByDate(HArgs& args)
 {
     return CommandInt(CountTasksByDate(CommandArgID(args, 0), CommandArgID(args, 1), CommandArgAnyDate(args, 2)));
+}
+
+const HValue* HDBTaskCommand::GetActivityRowSet(HArgs& args)
+{
+    HDBActivityRowSet* rows = ::GetActivityRowSet(CommandArgID(args, 0));
+    return rows ? CommandObject(rows) : CommandNull();
 }

@@ -28,4 +28,5 @@ public:
     const HValue* GetTaskDatabases(HArgs& args);
     const HValue* GetTaskCount(HArgs& args);
     const HValue* GetTaskCountByDate(HArgs& args);
+    const HValue* GetActivityRowSet(HArgs& args);
 };

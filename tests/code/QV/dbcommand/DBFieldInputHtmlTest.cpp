@@ -15,6 +15,7 @@
 #include "ScopedTimeZone.h"
 #include "QV/dbcommand/DBFieldInputHtml.h"
 #include "QV/server/HCGIArgs.h"
+#include "QVObject/db/calc/DBCalcTimeCalculator.h"
 #include "QVObject/db/records/DBRecordFiles.h"
 #include "QVObject/db/records/DBRecordHiddenValues.h"
 #include "QVObject/db/records/HDBRecord.h"
@@ -204,6 +205,35 @@ TEST_F(DBFieldInputHtmlTest, EachTypeWritesItsInputExactly)
          "<span title=\"(2) × (Price)\">[自動計算]</span>"},
         {"CountButton", [&] { return Field("CountButton"); }, Int(3),
          "<img border=\"0\" src=\"/img/vn_comment16.png\" title=\"3名\"><span title=\"3名\">[カウントボタン]</span>"},
+        {"TimeCalc of a date field and a span constant",
+         [&] {
+             HDBField* due = Field("Date", {{"Name", Text("Due")}});
+             HDBField* field = Field("TimeCalc");
+             HObject* calc = GetOrCreateTimeCalculator(field);
+             calc->SetProperty("CalcType", "Operation");
+             calc->SetProperty("Operand1", Int(static_cast<int32_t>(due->GetID())));
+             calc->SetProperty("Operand2", "timespan");
+             calc->SetProperty("Const2", Int(86400 + 3600 + 60 + 1));
+             calc->SetProperty("Operator", "Plus");
+             return field;
+         },
+         HValue(),
+         "<img border=\"0\" src=\"/img/vn_comment16.png\" title=\"(Due) ＋ (1:01:01:01)\">"
+         "<span title=\"(Due) ＋ (1:01:01:01)\">[時間計算]</span>"},
+        {"CurTimeCalc from now back to a date-time field",
+         [&] {
+             HDBField* start = Field("DateTime", {{"Name", Text("Start")}});
+             HDBField* field = Field("CurTimeCalc");
+             HObject* calc = GetOrCreateTimeCalculator(field);
+             calc->SetProperty("CalcType", "Operation");
+             calc->SetProperty("Operand1", "current");
+             calc->SetProperty("Operand2", Int(static_cast<int32_t>(start->GetID())));
+             calc->SetProperty("Operator", "Minus");
+             return field;
+         },
+         HValue(),
+         "<img border=\"0\" src=\"/img/vn_comment16.png\" title=\"(現在日時) － (Start)\">"
+         "<span title=\"(現在日時) － (Start)\">[期間計算(現在日時)]</span>"},
         {"Relation writes nothing", [&] { return Field("Relation"); }, Text("x"), ""},
     };
     for (const Case& c : cases) {
@@ -368,6 +398,121 @@ TEST_F(DBFieldInputHtmlTest, BrokenCalcSettingsShowTheWarning)
         EXPECT_EQ(Write(calc, nullptr, kInputEdit), c.expected) << c.what;
     }
     EXPECT_EQ(Write(Field("Calc"), nullptr, kInputEdit), warning) << "no settings at all";
+}
+
+namespace {
+
+// The browser of the request for one scope.
+class FormulaUserAgent {
+public:
+    explicit FormulaUserAgent(const char* agent) { setenv("HTTP_USER_AGENT", agent, 1); }
+    ~FormulaUserAgent() { unsetenv("HTTP_USER_AGENT"); }
+    FormulaUserAgent(const FormulaUserAgent&) = delete;
+    FormulaUserAgent& operator=(const FormulaUserAgent&) = delete;
+};
+
+} // namespace
+
+// Each constant kind of a time calculation in its own format, the operand
+// fields a time calculation takes, Sums of spans, and every broken setting
+// shown as the warning.
+TEST_F(DBFieldInputHtmlTest, TimeCalcFormulasNameTheirOperandsAndConstants)
+{
+    const std::string warning = "<font size=\"+1\"><b>設定を確認してください</b></font>";
+    HDBField* due = Field("Date", {{"Name", Text("Due")}});
+    HDBField* took = Field("TimeSpan", {{"Name", Text("Took")}});
+    HDBField* memo = Field("Text", {{"Name", Text("Memo")}});
+    HDBField* curTime = Field("CurTimeCalc", {{"Name", Text("Age")}});
+    // A TimeCalc field of a span (a Sum) and one of a date.
+    HDBField* spanCalc = Field("TimeCalc", {{"Name", Text("Total")}});
+    HObject* spanSettings = GetOrCreateTimeCalculator(spanCalc);
+    spanSettings->SetProperty("CalcType", "Sum");
+    InterfaceOf<HVector>(GetChildObject(spanSettings, "SumFields", IFACE_VECTOR, "Items"))
+        ->Add(Int(static_cast<int32_t>(took->GetID())));
+    HDBField* dateCalc = Field("TimeCalc", {{"Name", Text("Next")}});
+    HObject* dateSettings = GetOrCreateTimeCalculator(dateCalc);
+    dateSettings->SetProperty("CalcType", "Operation");
+    dateSettings->SetProperty("Operand1", Int(static_cast<int32_t>(due->GetID())));
+    dateSettings->SetProperty("Operand2", Int(static_cast<int32_t>(took->GetID())));
+    dateSettings->SetProperty("Operator", "Plus");
+
+    HDate march5 = HDate::None();
+    march5.Set(2024, 3, 5);
+    HTime morning = HTime::None();
+    morning.Set(6, 7, 8, 0);
+    const auto id = [](HDBField* field) { return Int(static_cast<int32_t>(field->GetID())); };
+    const auto note = [](const std::string& text) {
+        return "<img border=\"0\" src=\"/img/vn_comment16.png\" title=\"" + text + "\"><span title=\"" + text +
+               "\">[時間計算]</span>";
+    };
+    const struct {
+        const char* what;
+        HValue operand1, const1;
+        const char* op;
+        HValue operand2, const2;
+        std::string expected;
+    } operations[] = {
+        {"date constant and datespan", Text("date"), HValue().SetDate(march5), "Plus", Text("datespan"), Text("1,2,3"),
+         note("(2024/3/5) ＋ (1年2月3日)")},
+        {"time constant without seconds", Text("time"), HValue().SetTime(morning), "Minus", id(took), HValue(),
+         note("(6:07) － (Took)")},
+        {"datetime constant without seconds", Text("DateTime"), HValue().SetDateTime(HDateTime{march5, morning}),
+         "Minus", id(due), HValue(), note("(2024/3/5 6:07) － (Due)")},
+        {"a TimeCalc field is an operand", id(dateCalc), HValue(), "Minus", id(due), HValue(),
+         note("(Next) － (Due)")},
+        {"a date constant that is no date", Text("date"), Int(5), "Plus", id(took), HValue(), warning},
+        {"a span constant that is a text", id(due), HValue(), "Plus", Text("timespan"), Text("60"), warning},
+        {"a datespan that is not three numbers", id(due), HValue(), "Plus", Text("datespan"), Text("1,2"), warning},
+        {"an unknown keyword", Text("week"), Int(1), "Plus", id(took), HValue(), warning},
+        {"a Text field", id(memo), HValue(), "Plus", id(took), HValue(), warning},
+        {"a CurTimeCalc field", id(curTime), HValue(), "Plus", id(took), HValue(), warning},
+        {"a missing field", Int(99999), HValue(), "Plus", id(took), HValue(), warning},
+        {"an unknown operator", id(due), HValue(), "Pow", id(took), HValue(), warning},
+    };
+    for (const auto& c : operations) {
+        HDBField* field = Field("TimeCalc");
+        HObject* calc = GetOrCreateTimeCalculator(field);
+        calc->SetProperty("CalcType", "Operation");
+        calc->SetProperty("Operand1", c.operand1);
+        calc->SetProperty("Const1", c.const1);
+        calc->SetProperty("Operator", c.op);
+        calc->SetProperty("Operand2", c.operand2);
+        calc->SetProperty("Const2", c.const2);
+        EXPECT_EQ(Write(field, nullptr, kInputEdit), c.expected) << c.what;
+    }
+
+    const struct {
+        const char* what;
+        std::vector<HDBField*> summed;
+        std::string expected;
+    } sums[] = {
+        {"a span and a span calculation", {took, spanCalc}, note("(Took) ＋ (Total)")},
+        {"an empty list", {}, ""},
+        {"a date calculation", {took, dateCalc}, warning},
+        {"a Date field", {due}, warning},
+    };
+    for (const auto& c : sums) {
+        HDBField* field = Field("TimeCalc");
+        HObject* calc = GetOrCreateTimeCalculator(field);
+        calc->SetProperty("CalcType", "Sum");
+        HVector* ids = InterfaceOf<HVector>(GetChildObject(calc, "SumFields", IFACE_VECTOR, "Items"));
+        for (HDBField* summed : c.summed)
+            ids->Add(id(summed));
+        EXPECT_EQ(Write(field, nullptr, kInputEdit), c.expected) << c.what;
+    }
+    HDBField* listless = Field("TimeCalc");
+    GetOrCreateTimeCalculator(listless)->SetProperty("CalcType", "Sum");
+    EXPECT_EQ(Write(listless, nullptr, kInputEdit), warning) << "a Sum without its list";
+    HDBField* other = Field("CurTimeCalc");
+    GetOrCreateTimeCalculator(other)->SetProperty("CalcType", "Other");
+    EXPECT_EQ(Write(other, nullptr, kInputEdit), "") << "another kind";
+    EXPECT_EQ(Write(Field("TimeCalc"), nullptr, kInputEdit), warning) << "no settings at all";
+    EXPECT_EQ(Write(Field("CurTimeCalc"), nullptr, kInputEdit), warning) << "no settings at all";
+
+    // An old Netscape takes the image's tip from "alt".
+    FormulaUserAgent agent("Mozilla/4.7 [en] (WinNT; I)");
+    EXPECT_EQ(Write(spanCalc, nullptr, kInputEdit),
+              "<img border=\"0\" src=\"/img/vn_comment16.png\" alt=\"(Took)\"><span title=\"(Took)\">[時間計算]</span>");
 }
 
 TEST_F(DBFieldInputHtmlTest, UserFieldsListTheValueThenUsersAndGroups)

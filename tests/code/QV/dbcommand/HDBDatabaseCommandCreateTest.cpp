@@ -13,7 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include <picojson.h>
+
 #include "../command/CommandTestSupport.h"
+#include "PythonReference.h"
 #include "QV/dbcommand/HDBDatabaseCommand.h"
 #include "QV/server/HCGIArgs.h"
 #include "QV/server/HFileItem.h"
@@ -30,6 +33,9 @@
 #include "db/templates/DBTemplateTestSupport.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HVector.h"
+#include "QVObject/db/records/HDBRecords.h"
 #include "objects/store/DatabasePath.h"
 #include "objects/store/HOdbDatabase.h"
 
@@ -314,11 +320,172 @@ TEST_F(HDBDatabaseCommandCreateTest, AddNeedsAPostedFormAndTheRightToCreateInThe
     EXPECT_EQ(Call("Add"), "code 13790");
     EXPECT_EQ(CatalogueIDs(), before);
     EXPECT_EQ(StoreFilesOnDisk(), before);
-    // An uploaded CSV file is the CSV import's.
+}
+
+// A CSV file written by Python's csv module in the given Python codec into
+// the draft file of a new key of the acting user; the key.
+std::string WriteDraftCSV(const std::string& key, const char* encoding,
+                          const std::vector<std::vector<std::string>>& rows)
+{
+    HBasicString<> path;
+    EXPECT_TRUE(HDBDraftKey(key.c_str()).GetFilePath(path) && HDBDraftKey(key.c_str()).CreateFolder());
+    picojson::array table;
+    for (const auto& row : rows) {
+        picojson::array cells;
+        for (const std::string& cell : row)
+            cells.emplace_back(cell);
+        table.emplace_back(cells);
+    }
+    const picojson::object job{{"path", picojson::value(path.GetText())},
+                               {"encoding", picojson::value(encoding)},
+                               {"rows", picojson::value(table)}};
+    EXPECT_EQ(RunPythonScript(QV_TEST_SOURCE_DIR "/../QVObject/db/fixtures/write_import_csv.py",
+                              picojson::value(job).serialize()),
+              "ok\n");
+    return path.GetText();
+}
+
+// The form of a database made from an uploaded CSV file: the upload part
+// "csv" is there, "SSID" names the saved file, "FieldName" its header row.
+using CSVFormParameters = std::vector<std::pair<std::string, std::string>>;
+
+CSVFormParameters CSVForm(CSVFormParameters form, const std::string& key, const char* header, const char* encoding)
+{
+    form.insert(form.end(), {{"SSID", key}, {"FieldName", header}, {"fencoding", encoding}});
+    GetMultiPart().DeleteAll();
     GetMultiPart().Add("csv");
-    Request(Form("Orders", {{"String", "Title"}}));
-    EXPECT_EQ(Call("Add"), "code 501");
-    EXPECT_EQ(CatalogueIDs(), before);
+    return form;
+}
+
+std::vector<std::string> TextsOf(HObject* inner, uint32_t fid)
+{
+    std::vector<std::string> texts;
+    for (int32_t number = 1;; ++number) {
+        HObject* record = FindRecordByNumber(inner, number);
+        if (!record)
+            return texts;
+        const char* text = InterfaceOf<HRecord>(record)->GetValue(fid)->GetString();
+        texts.emplace_back(text ? text : "");
+    }
+}
+
+// The file's rows become the records of the fields the form names (a line
+// break inside a cell arrives as a form's, CR LF); the
+// cells' statistics set the fields' options and decimals; the file goes
+// once the request commits. Shift_JIS arrives URL-encoded as the page
+// sends it.
+TEST_F(HDBDatabaseCommandCreateTest, AddWithAnUploadedCSVFileMakesTheFieldsAndRecordsOfTheFile)
+{
+    const struct {
+        const char* python;
+        const char* fencoding;
+        const char* header;
+        std::vector<std::vector<std::string>> rows;
+    } cases[] = {
+        {"utf-8", "UTF-8", "1", {{"名前", "金額", "区分"}, {"りんご", "1.25", "果物"}, {"\"quoted, comma\"", "3", "野菜"},
+                                  {"two\nlines", "", "果物"}}},
+        {"shift_jis", "Shift%5FJIS", "0", {{"りんご", "1.25", "果物"}, {"\"quoted, comma\"", "3", "野菜"},
+                                            {"two\nlines", "", "果物"}}},
+    };
+    for (const auto& one : cases) {
+        const std::string key = NewKey();
+        const std::string path = WriteDraftCSV(key, one.python, one.rows);
+        Request(CSVForm(Form("Prices", {{"String", "Name"}, {"Number", "Amount"}, {"Select", "Kind"}}), key, one.header,
+                        one.fencoding));
+        // A name of its own for each case: the folder keeps the first.
+        GetRequestArgs().Find("Name")->GetValue().SetString((std::string("Prices ") + one.python).c_str());
+        system.actions.actions.clear();
+        const std::string answer = Call("Add");
+        ASSERT_EQ(answer.find_first_not_of("0123456789"), std::string::npos) << one.python << " " << answer;
+        const uint32_t did = static_cast<uint32_t>(std::stoul(answer));
+        HObject* inner = GetDatabaseInner(did, 0);
+        const std::vector<HObject*> fields = FieldsOf(inner);
+        ASSERT_EQ(fields.size(), 3u) << one.python;
+        EXPECT_EQ(TextOf(fields[0], "Name"), "Name");
+        EXPECT_EQ(TextsOf(inner, fields[0]->GetID()),
+                  (std::vector<std::string>{"りんご", "\"quoted, comma\"", "two\r\nlines"}))
+            << one.python;
+        HObject* first = FindRecordByNumber(inner, 1);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(*InterfaceOf<HRecord>(first)->GetValue(fields[1]->GetID()), HValue().SetReal(1.25)) << one.python;
+        EXPECT_EQ(fields[1]->GetProperty("Decimal")->GetInt(), 2) << one.python;
+        auto* kinds = InterfaceOf<HVector>(fields[2]->GetObject("Options"));
+        ASSERT_NE(kinds, nullptr) << one.python;
+        EXPECT_TRUE(kinds->Contains(HValue().SetString("果物")) && kinds->Contains(HValue().SetString("野菜")))
+            << one.python;
+        EXPECT_EQ(inner->GetProperty("RepairedCreateTimeIndex")->GetInt(), 1);
+        EXPECT_NE(inner->GetObject("RecordCommentConfig"), nullptr);
+        EXPECT_EQ(system.actions.actions, (std::vector<std::string>{"remove " + path})) << one.python;
+    }
+    CommitRequest();
+    EXPECT_EQ(StoreFilesOnDisk(), CatalogueIDs());
+}
+
+// More rows than one batch: the import commits the new store between
+// batches and the database is still whole afterwards.
+TEST_F(HDBDatabaseCommandCreateTest, AddWithALargeCSVFileKeepsEveryRow)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 1; i <= 2100; ++i)
+        rows.push_back({"row " + std::to_string(i)});
+    const std::string key = NewKey();
+    WriteDraftCSV(key, "utf-8", rows);
+    Request(CSVForm(Form("Many", {{"String", "Name"}}), key, "0", "UTF-8"));
+    const std::string answer = Call("Add");
+    ASSERT_EQ(answer.find_first_not_of("0123456789"), std::string::npos) << answer;
+    const uint32_t did = static_cast<uint32_t>(std::stoul(answer));
+    HObject* inner = GetDatabaseInner(did, 0);
+    EXPECT_EQ(CountRecords(inner), 2100);
+    EXPECT_EQ(TextsOf(inner, FieldsOf(inner)[0]->GetID()).back(), "row 2100");
+    EXPECT_EQ(TextOf(GetDatabase(did), "Name"), "Many");
+}
+
+// A refused CSV form leaves no entry and no store file behind; the saved
+// file stays for another try.
+TEST_F(HDBDatabaseCommandCreateTest, ARefusedCSVFormLeavesNoDatabaseBehind)
+{
+    const std::string key = NewKey();
+    const std::string path = WriteDraftCSV(key, "utf-8", {{"a", "1"}});
+    As(second);
+    const std::string theirs = NewKey();
+    As(owner);
+    const Parameters good = Form("Prices", {{"String", "Name"}, {"Number", "Amount"}});
+    // A folder only the second user may create in.
+    HDBFolder* closed = NewFolder("Closed");
+    Entry(Grant(closed, 0), second, HDBBaseAccess::kAll);
+    Parameters inClosed = good;
+    inClosed[0] = {"ID", std::to_string(closed->GetID())};
+    Parameters noColumns = good;
+    for (auto& parameter : noColumns)
+        if (parameter.first == "Cols")
+            parameter.second = "0";
+    const struct {
+        Parameters form;
+        std::string key;
+        bool formPost;
+        const char* expected;
+    } cases[] = {
+        {good, key, false, "code 14011"},
+        {inClosed, key, true, "code 13790"},
+        {noColumns, key, true, "code 13762"},
+        {good, "", true, "code 101"},
+        {good, "../../etc", true, "code 101"},
+        {good, theirs, true, "code 101"},
+    };
+    for (const auto& one : cases) {
+        const std::set<uint32_t> before = CatalogueIDs();
+        Request(CSVForm(one.form, one.key, "0", "UTF-8"));
+        system.formPost = one.formPost;
+        system.actions.actions.clear();
+        EXPECT_EQ(Call("Add"), one.expected) << one.key;
+        EXPECT_EQ(CatalogueIDs(), before) << one.expected;
+        EXPECT_EQ(StoreFilesOnDisk(), before) << one.expected;
+        EXPECT_TRUE(system.actions.actions.empty()) << one.expected;
+        EXPECT_TRUE(fs::exists(path)) << one.expected;
+    }
+    system.formPost = true;
+    Request(CSVForm(good, key, "0", "UTF-8"));
+    EXPECT_EQ(Call("Add").find("code"), std::string::npos);
 }
 
 TEST_F(HDBDatabaseCommandCreateTest, TheTaskWizardMakesATaskDatabaseOfTheNamedColumns)

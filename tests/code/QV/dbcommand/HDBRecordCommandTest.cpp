@@ -4,6 +4,8 @@
 // and the value formats it offers the pages.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -21,7 +23,16 @@
 #include "QVObject/db/personal/DBPersonalData.h"
 #include "QVObject/db/records/DBRecordFiles.h"
 #include "QVObject/db/records/HDBRecord.h"
+#include "QVObject/db/records/DBRecordHiddenValues.h"
 #include "QVObject/db/records/HDBRecords.h"
+#include "QVObject/db/relations/DBLookupDraft.h"
+#include "QVObject/db/relations/DBRelations.h"
+#include "QVObject/db/relations/HDBFieldRelation.h"
+#include "QVObject/db/fields/DBFieldSettings.h"
+#include "QVObject/db/fields/HDBFields.h"
+#include "QV/server/HCGIArgs.h"
+#include "TXTools/values/HDateTime.h"
+#include "objects/model/HVector.h"
 #include "QVObject/db/views/HDBView.h"
 #include "TXTools/process/HPageOutput.h"
 #include "db/DesignRightTestSupport.h"
@@ -123,6 +134,7 @@ TEST_F(HDBRecordCommandTest, EveryNameInAnyCaseReachesItsMethodAndTooFewArgument
         {"GetTimeSpanValue", 5, "0:00:00:01"}, {"GetDateSpanValue", 4, nullptr},
         {"GetRoundTimeSpanSeconds", 5, "1"}, {"DeleteAll", 0, "code 13725"}, {"ReLookup", 0, "code 501"}, {"Replace", 0, nullptr},
         {"CheckReplaceValue", 0, "code 13930"}, {"MakeReplaceString", 0, "(null)"},
+        {"MakeDraft", 0, "code 501"}, {"SearchRelationRecord", 0, "(null)"},
     };
     CloseTheRecords();
     const std::vector<uint64_t> before = ChangeCounts();
@@ -798,3 +810,273 @@ TEST_F(HDBRecordCommandTest, TimeSpanValuesJoinTheShownUnits)
 }
 
 } // namespace
+
+namespace {
+
+// Orders look up their customer: the relation "Customer" keys the own
+// field CustomerCode to the customers' Code and copies Name into
+// CustomerName and Home (a URL with its link text) into CustomerHome.
+class HDBRecordLookupTest : public HDBRecordCommandTest {
+protected:
+    void SetUp() override
+    {
+        HDBRecordCommandTest::SetUp();
+        HDBDatabase* customers = NewDatabase("Customers");
+        customersID = customers->GetID();
+        Entry(Grant(customers, 0, "EditAccess"), owner, HDBBaseAccess::kAll);
+        Grant(InnerOf(customers), HDBBaseAccess::kAll);
+        code = AddFieldTo(customersID, "Code", "String");
+        name = AddFieldTo(customersID, "Name", "String");
+        home = AddFieldTo(customersID, "Home", "URL");
+        FindField(CustomersInner(), home)->SetProperty("Alias", 1);
+        customerCode = AddFieldTo(did, "CustomerCode", "String");
+        customerName = AddFieldTo(did, "CustomerName", "String");
+        customerHome = AddFieldTo(did, "CustomerHome", "URL");
+        FindField(inner, customerHome)->SetProperty("Alias", 1);
+        HDBRelationSettings settings;
+        settings.name = "Customer";
+        settings.fid = customerCode;
+        settings.relatedDID = customersID;
+        settings.relatedFID = code;
+        relationID = AddFieldRelation(did, settings);
+        SetFieldLookupByID(did, customerName, relationID, name);
+        SetFieldLookupByID(did, customerHome, relationID, home);
+        Customer(1, "C1", "Acme", "https://acme.example/", "Acme site");
+        Customer(2, "C2", "Beta", "", "");
+        draft = main.CreateObject("Object");
+        static_cast<HTarget*>(main.GetRoot())->SetObject("TestDraft", draft);
+        system.draftObject = draft;
+    }
+    void TearDown() override
+    {
+        system.draftObject = nullptr;
+        HDBRecordCommandTest::TearDown();
+    }
+    HObject* CustomersInner() { return stores.at(customersID)->GetObject("Database"); }
+    uint32_t AddFieldTo(uint32_t database, const char* fieldName, const char* type)
+    {
+        HSQLiteDatabase* kept = stores.at(database).get();
+        HObject* owner = kept->GetObject("Database");
+        auto* fields = dynamic_cast<HDBFields*>(GetChildObject(owner, "Fields", IFACE_COLLECTION, "DBFields"));
+        auto* field = dynamic_cast<HDBField*>(kept->CreateObject(HDBField::kClassName));
+        EXPECT_EQ(fields->AddTail(field), 1);
+        field->SetProperty("Name", fieldName);
+        field->SetProperty("Type", type);
+        return field->GetID();
+    }
+    void Customer(int32_t number, const char* key, const char* customerName, const char* url, const char* alias)
+    {
+        HDBRecord* record = NewRecordInDatabase(CustomersInner(), number);
+        InterfaceOf<HRecord>(record)->SetValue(code, HValue().SetString(key));
+        InterfaceOf<HRecord>(record)->SetValue(name, HValue().SetString(customerName));
+        if (*url)
+            InterfaceOf<HRecord>(record)->SetValue(home, HValue().SetString(url));
+        if (*alias)
+            SetHiddenValue(record, home, HValue().SetString(alias));
+        if (HDBField* key = FindField(CustomersInner(), code); key->GetObject("Index"))
+            key->AddIndexEntry(record);
+    }
+    // The record number of the related record the form's key finds, 0
+    // for none, or the failure's code.
+    std::string Found(const char* key, uint32_t relation)
+    {
+        GetRequestArgs().DeleteAll();
+        GetRequestArgs().Add("DID")->GetValue().SetInt(static_cast<int32_t>(did));
+        GetRequestArgs().Add(Field(customerCode).c_str())->GetValue().SetString(key);
+        HArgs args;
+        args.Add(HValue().SetInt(static_cast<int32_t>(relation)));
+        try {
+            const HValue* answer = command.Call("SearchRelationRecord", args);
+            HObject* record = answer->GetObject();
+            return record ? std::to_string(record->GetProperty("RNumber")->GetInt()) : "0";
+        } catch (const HToolsException& error) {
+            return "code " + std::to_string(error.GetCode());
+        }
+    }
+    std::string DraftText(uint32_t fid)
+    {
+        HObject* record = draft->GetObject("Record");
+        const HValue* value = record ? InterfaceOf<HRecord>(record)->GetValue(fid) : nullptr;
+        const char* text = value ? value->GetString() : nullptr;
+        return text ? text : "";
+    }
+    std::string DraftAlias(uint32_t fid)
+    {
+        const char* text = GetHiddenValue(draft->GetObject("Record"), fid).GetString();
+        return text ? text : "";
+    }
+
+    uint32_t customersID = 0, code = 0, name = 0, home = 0;
+    uint32_t customerCode = 0, customerName = 0, customerHome = 0;
+    uint32_t relationID = 0;
+    HObject* draft = nullptr;
+};
+
+} // namespace
+
+TEST_F(HDBRecordLookupTest, SearchRelationRecordFindsOnlyReadableRelatedRecords)
+{
+    EXPECT_EQ(Found("C2", relationID), "2");
+    EXPECT_EQ(Found("C1", relationID), "1");
+    EXPECT_EQ(Found("C9", relationID), "0");
+    EXPECT_EQ(Found("", relationID), "0");
+    EXPECT_EQ(Found("C1", 99999), "code 501");
+    EXPECT_EQ(Call("SearchRelationRecord"), "(null)") << "no argument";
+    // The customers are the owner's to read only.
+    Grant(CustomersInner(), 0);
+    Entry(Grant(CustomersInner(), 0), owner, HDBBaseAccess::kAll);
+    EXPECT_EQ(Found("C1", relationID), "1");
+    As(second);
+    EXPECT_EQ(Found("C1", relationID), "0");
+    As(nullptr);
+    EXPECT_EQ(Found("C1", relationID), "0");
+}
+
+// The draft record takes the related record's values into the lookup
+// fields (the link text too) and the form's values into the rest; the
+// record to copy is the key's or the one named; none clears the lookups.
+TEST_F(HDBRecordLookupTest, MakeDraftCopiesTheRelatedRecordIntoTheLookupFields)
+{
+    const CommandParameters form = {{Field(customerCode), TextArg("C1")},
+                                    {Field(title), TextArg("Order 7")},
+                                    {Field(customerName), TextArg("typed")},
+                                    {Field(customerHome), TextArg("https://typed.example/")},
+                                    {Field(customerHome) + "_Alias", TextArg("typed link")}};
+    const struct {
+        const char* what;
+        std::vector<HValue> arguments;
+        const char* key;
+        const char* name;
+        const char* home;
+        const char* alias;
+    } cases[] = {
+        {"by the key", {IntArg(static_cast<int32_t>(relationID))}, "C1", "Acme", "https://acme.example/", "Acme site"},
+        {"the record named", {IntArg(static_cast<int32_t>(relationID)), IntArg(2)}, "C1", "Beta", "", ""},
+        {"no record of the number", {IntArg(static_cast<int32_t>(relationID)), IntArg(9)}, "C1", "",
+         "https://typed.example/", "typed link"},
+        {"no lookup: the form", {}, "C1", "typed", "https://typed.example/", "typed link"},
+    };
+    for (const auto& one : cases) {
+        EXPECT_EQ(Call("MakeDraft", form, one.arguments), "(null)") << one.what;
+        EXPECT_EQ(DraftText(customerCode), one.key) << one.what;
+        EXPECT_EQ(DraftText(title), "Order 7") << one.what;
+        EXPECT_EQ(DraftText(customerName), one.name) << one.what;
+        EXPECT_EQ(DraftText(customerHome), one.home) << one.what;
+        EXPECT_EQ(DraftAlias(customerHome), one.alias) << one.what;
+    }
+    // The draft key of the form is made once and kept.
+    EXPECT_EQ(RequestText("DRKey"), std::to_string(system.requestTime) + "-" + std::to_string(getpid()));
+    CommandParameters keyed = form;
+    keyed.emplace_back("DRKey", TextArg("kept"));
+    Call("MakeDraft", keyed, {IntArg(static_cast<int32_t>(relationID))});
+    EXPECT_EQ(RequestText("DRKey"), "kept");
+
+    // A key that finds nothing clears the lookups; the key field itself is
+    // the related key with a search lookup.
+    CommandParameters unknown = form;
+    unknown[0].second = TextArg("C9");
+    Call("MakeDraft", unknown, {IntArg(static_cast<int32_t>(relationID))});
+    EXPECT_EQ(DraftText(customerName), "");
+    EXPECT_EQ(DraftText(customerCode), "C9");
+    FindFieldRelation(inner, relationID)->SetProperty("SearchLookup", 1);
+    Call("MakeDraft", form, {IntArg(static_cast<int32_t>(relationID)), IntArg(2)});
+    EXPECT_EQ(DraftText(customerCode), "C2");
+
+    // The field being looked up takes "aprlid".
+    CommandParameters looked = form;
+    looked.emplace_back("apfid", IntArg(static_cast<int32_t>(title)));
+    looked.emplace_back("aprlid", TextArg("from the search"));
+    Call("MakeDraft", looked, {IntArg(static_cast<int32_t>(relationID))});
+    EXPECT_EQ(DraftText(title), "from the search");
+
+    // A File field keeps the uploaded ids and the ids ticked for removal.
+    CommandParameters withFiles = form;
+    withFiles.insert(withFiles.end(), {{"File" + Field(files), IntArg(7)},
+                                       {"File" + Field(files), IntArg(8)},
+                                       {Field(files) + "_DELETE_", IntArg(3)}});
+    Call("MakeDraft", withFiles, {IntArg(static_cast<int32_t>(relationID))});
+    const auto ids = [&](const std::string& name) {
+        std::vector<int32_t> found;
+        HVector* list = InterfaceOf<HVector>(draft->GetObject("Record")->GetObject((name + "_" + Field(files)).c_str()));
+        for (int32_t i = 0; list && i < list->GetCount(); ++i)
+            found.push_back(list->GetAt(i)->GetInt());
+        return found;
+    };
+    EXPECT_EQ(ids("FileIDs"), (std::vector<int32_t>{7, 8}));
+    EXPECT_EQ(ids("Delete"), (std::vector<int32_t>{3}));
+
+    EXPECT_EQ(Call("MakeDraft", form, {IntArg(99999)}), "code 501");
+    system.draftObject = nullptr;
+    EXPECT_EQ(Call("MakeDraft", form, {IntArg(static_cast<int32_t>(relationID))}), "code 501");
+}
+
+// Nothing the user may not read reaches the draft: not a related record
+// found by key or named by number, nor a related field hidden from him.
+TEST_F(HDBRecordLookupTest, MakeDraftCopiesNothingTheUserMayNotRead)
+{
+    Grant(inner, HDBBaseAccess::kAll);
+    Entry(Grant(CustomersInner(), 0), owner, HDBBaseAccess::kAll);
+    const CommandParameters form = {{Field(customerCode), TextArg("C1")}, {Field(customerName), TextArg("typed")}};
+    for (HObject* user : {static_cast<HObject*>(second), static_cast<HObject*>(nullptr)}) {
+        As(user);
+        for (const std::vector<HValue>& arguments :
+             {std::vector<HValue>{IntArg(static_cast<int32_t>(relationID))},
+              std::vector<HValue>{IntArg(static_cast<int32_t>(relationID)), IntArg(1)}}) {
+            EXPECT_EQ(Call("MakeDraft", form, arguments), "(null)");
+            EXPECT_EQ(DraftText(customerName), "") << arguments.size();
+            EXPECT_EQ(DraftText(customerHome), "") << arguments.size();
+        }
+    }
+    As(owner);
+    Call("MakeDraft", form, {IntArg(static_cast<int32_t>(relationID))});
+    EXPECT_EQ(DraftText(customerName), "Acme");
+    // The related Name hidden from the owner: the form's value stays.
+    Grant(FindField(CustomersInner(), name), 0);
+    Entry(Grant(CustomersInner(), HDBBaseAccess::kAll), owner, HDBBaseAccess::kAll);
+    Call("MakeDraft", form, {IntArg(static_cast<int32_t>(relationID))});
+    EXPECT_EQ(DraftText(customerName), "typed");
+    EXPECT_EQ(DraftText(customerHome), "https://acme.example/");
+}
+
+// The key readers: each type's input read as the key the related records
+// are searched for; unreadable input finds nothing rather than failing.
+TEST_F(HDBRecordLookupTest, TheKeyInputIsReadByTheKeyFieldsType)
+{
+    const uint32_t amount = AddFieldTo(did, "Amount", "Number");
+    FindField(inner, amount)->SetProperty("Decimal", 1);
+    const uint32_t due = AddFieldTo(did, "Due", "Date");
+    const uint32_t took = AddFieldTo(did, "Took", "TimeSpan");
+    FindField(inner, took)->SetProperty("UnitHour", 1);
+    FindField(inner, took)->SetProperty("UnitMinute", 1);
+    const uint32_t tags = AddFieldTo(did, "Tags", "CheckBoxList");
+    HVector* options = InterfaceOf<HVector>(GetChildObject(FindField(inner, tags), "Options", IFACE_VECTOR, "Items"));
+    for (const char* option : {"a", "b", "c"})
+        options->Add(HValue().SetString(option));
+    HDate march5 = HDate::None();
+    march5.Set(2024, 3, 5);
+    const std::string a = Field(amount), d = Field(due), t = Field(took), c = Field(tags);
+    const struct {
+        uint32_t fid;
+        CommandParameters form;
+        HValue expected;
+    } cases[] = {
+        {amount, {{a, TextArg("12.34")}}, HValue().SetReal(12.3)},
+        {amount, {{a, TextArg("twelve")}}, HValue()},
+        {due, {{"Text" + d, TextArg("2024/3/5")}}, HValue().SetDate(march5)},
+        {due, {{"Text" + d, TextArg("")}}, HValue()},
+        {due, {{"Text" + d, TextArg("5 March")}}, HValue().SetDate(HDate::None())},
+        {took, {{t + "_Hour", TextArg("2")}, {t + "_Minute", TextArg("5")}, {t + "_Day", TextArg("9")}},
+         HValue().SetInt(2 * 3600 + 5 * 60)},
+        {took, {{t + "_Hour", TextArg("-1")}, {t + "_Minute", TextArg("x")}}, HValue().SetInt(0)},
+        {tags, {{c + "-1", TextArg("a")}, {c + "-3", TextArg("c")}, {c + "-4", TextArg("d")}}, HValue().SetString("a,c")},
+        {customerCode, {{Field(customerCode), TextArg(" C1 ")}}, HValue().SetString(" C1 ")},
+    };
+    for (const auto& one : cases) {
+        HCGIArgs& request = GetRequestArgs();
+        request.DeleteAll();
+        for (const auto& [parameter, value] : one.form)
+            request.Add(parameter.c_str())->GetValue() = value;
+        EXPECT_EQ(ReadLookupKeyValue(*FindField(inner, one.fid), request), one.expected)
+            << FindField(inner, one.fid)->GetProperty("Name")->GetString() << " " << one.form[0].second.GetString();
+    }
+}

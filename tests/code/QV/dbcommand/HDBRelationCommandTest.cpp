@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,15 @@
 #include "QV/dbcommand/HDBRelationCommand.h"
 #include "QVObject/db/calc/DBCalcFields.h"
 #include "QVObject/db/records/HDBRecord.h"
+#include "QVObject/db/records/HDBDraftKey.h"
 #include "QVObject/db/records/HDBRecords.h"
+#include "QVObject/db/search/DBSearchDraft.h"
 #include "QVObject/db/relations/DBRelations.h"
 #include "QVObject/db/relations/HDBFieldRelation.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
 #include "objects/model/HRecord.h"
+#include "objects/shell/HSystemServices.h"
 #include "objects/shell/HGeneralServer.h"
 #include "objects/shell/HServerServices.h"
 
@@ -91,7 +97,8 @@ TEST_F(HDBRelationCommandTest, EveryNameReachesItsMethodInAnyCase)
     const std::vector<MethodRow> rows = {
         {"Add", 0},          {"Modify", 0},         {"Delete", 0},         {"EnableRelation", 0},
         {"EnableAccess", 0}, {"CheckAlive", 0},     {"EnableLookup", 0},   {"RelationRecord", 0},
-        {"RelationRecord2", 0}, {"CheckName", 0},   {"GetRecordViewers", 3},
+        {"RelationRecord2", 0}, {"CheckName", 0},   {"MakeDraft", 0},      {"MakeSearchLookupDraft", 3},
+        {"MakeSearchLookupDraft2", 4}, {"GetRecordViewers", 3}, {"SubmitLookup", 0},
     };
     SetParameters({{"DID", IdValue(did)}});
     ExpectEveryNameInAnyCase(rows, {TextValue("String"), TextValue("String"), IdValue(0)});
@@ -245,4 +252,255 @@ TEST_F(HDBRelationCommandTest, ChangesNeedTheDesignRightAndAFormPost)
         {"Delete", {{"DID", IdValue(did)}, {"RLID", IdValue(relationID)}}, {}},
         },
         "code 10103");
+}
+
+namespace {
+
+// The system of a request whose user keeps draft objects by key.
+class RelationDraftSystem : public OneStoreTestSystem {
+public:
+    RelationDraftSystem(HDatabase& store, HObject* user, HObject* draftObject)
+        : OneStoreTestSystem(store), draft(draftObject)
+    {
+        loginUser = user;
+    }
+    HObject* GetDraftObjectByKey(const char* key, const char* name, bool admin) override
+    {
+        asked.push_back(std::string(key) + (name ? "|name" : "") + (admin ? "|admin" : ""));
+        return draft;
+    }
+    HObject* draft;
+    std::vector<std::string> asked;
+};
+
+// The first condition of a saved search draft as "FID Text Expr fuzzy",
+// "(none)" when the key's file holds no draft.
+std::string FirstLookupCondition(const std::string& key)
+{
+    HDBSearchDraft draft;
+    if (!draft.LoadRead(key.c_str()))
+        return "(none)";
+    auto* conditions = InterfaceOf<HCollection>(draft.GetObject("Conditions"));
+    HIterator* walk = conditions ? conditions->GetIterator() : nullptr;
+    if (!walk || !walk->HasNext())
+        return "(empty)";
+    HObject* first = walk->GetNext();
+    const auto text = [](const HValue* value) {
+        const char* t = value ? value->GetString() : nullptr;
+        return std::string(t ? t : "");
+    };
+    return text(first->GetProperty("FID")) + " " + text(first->GetProperty("Text")) + " " +
+           text(first->GetProperty("Expr")) + " " + std::to_string(draft.GetProperty("Fuzzy1")->GetInt());
+}
+
+} // namespace
+
+// The relation form kept in the draft object of the key: the dropped pair
+// leaves no gap, a form without "SSID" gets a new key.
+TEST_F(HDBRelationCommandTest, MakeDraftKeepsTheFormWithoutTheDroppedPair)
+{
+    HObject* draft = main.CreateObject("Object");
+    static_cast<HTarget*>(main.GetRoot())->SetObject("RelationDraft", draft);
+    {
+        RelationDraftSystem drafting(main, owner, draft);
+        Parameters form = Form("Customer", {{customerName, name}, {customerPhone, phone}, {other, code}});
+        form.emplace_back("SSID", TextValue("2abc"));
+        form.emplace_back("SearchLookup", IdValue(0));
+        form.emplace_back("Fuzzy", IdValue(1));
+        form.emplace_back("ShowLinkRL", IdValue(1));
+        SetParameters(form);
+        EXPECT_EQ(Call("MakeDraft", {IdValue(2)}), "2abc");
+        EXPECT_EQ(drafting.asked, (std::vector<std::string>{"2abc"}));
+        EXPECT_STREQ(draft->GetProperty("Name")->GetString(), "Customer");
+        EXPECT_EQ(draft->GetProperty("FID")->GetDWord(), customerCode);
+        EXPECT_EQ(draft->GetProperty("RDID")->GetDWord(), customersID);
+        EXPECT_EQ(draft->GetProperty("RFID")->GetDWord(), code);
+        EXPECT_EQ(draft->GetProperty("Fuzzy")->GetInt(), 0) << "fuzzy only with a search lookup";
+        EXPECT_EQ(draft->GetProperty("ShowLinkRL")->GetInt(), 1);
+        EXPECT_EQ(draft->GetProperty("Count")->GetInt(), 2);
+        EXPECT_EQ(draft->GetProperty("lfid1")->GetDWord(), customerName);
+        EXPECT_EQ(draft->GetProperty("rlfid1")->GetDWord(), name);
+        EXPECT_EQ(draft->GetProperty("lfid2")->GetDWord(), other);
+        EXPECT_EQ(draft->GetProperty("rlfid2")->GetDWord(), code);
+
+        // No pair dropped: the count as sent; fuzzy kept with a search lookup.
+        form = Form("Customer", {{customerName, name}});
+        form.emplace_back("SearchLookup", IdValue(1));
+        form.emplace_back("Fuzzy", IdValue(1));
+        SetParameters(form);
+        const std::string key = Call("MakeDraft");
+        EXPECT_EQ(HDBDraftKey(key.c_str()).GetText().GetText(), key) << "a new key of the current slot";
+        EXPECT_EQ(drafting.asked.back(), key);
+        EXPECT_EQ(draft->GetProperty("Count")->GetInt(), 1);
+        EXPECT_EQ(draft->GetProperty("Fuzzy")->GetInt(), 1);
+
+        drafting.draft = nullptr;
+        EXPECT_EQ(Call("MakeDraft"), "code 502");
+    }
+    SetSystem(&system);
+}
+
+class HDBRelationLookupDraftTest : public HDBRelationCommandTest {
+protected:
+    void SetUp() override
+    {
+        HDBRelationCommandTest::SetUp();
+        system.fileDirectory = scratch / "files";
+        std::filesystem::create_directories(system.fileDirectory);
+        Grant(InnerOf(Customers()), HDBBaseAccess::kAll);
+        Grant(inner, HDBBaseAccess::kAll);
+        Parameters form = Form("Customer", {{customerName, name}});
+        form.emplace_back("SearchLookup", IdValue(1));
+        form.emplace_back("Fuzzy", IdValue(1));
+        SetParameters(form);
+        relationID = static_cast<uint32_t>(std::stoul(Call("Add")));
+        key = HDBDraftKey(nullptr).GetText().GetText();
+    }
+    std::string DraftFile(const std::string& text)
+    {
+        HBasicString<> path;
+        return HDBDraftKey(text.c_str()).GetFilePath(path) ? path.GetText() : "";
+    }
+    uint32_t relationID = 0;
+    std::string key;
+};
+
+// The search of the related key from the edit form: the operator by the
+// key field's type, the relation's fuzzy flag, the text as typed.
+TEST_F(HDBRelationLookupDraftTest, MakeSearchLookupDraftSearchesTheRelatedKeyAsTyped)
+{
+    const uint32_t amount = AddField(Customers(), "Amount", "Number");
+    const uint32_t tags = AddField(Customers(), "Tags", "CheckBoxList");
+    const uint32_t note = AddField(Customers(), "Note", "Text");
+    const Parameters request = {{"RLID", IdValue(relationID)}, {"DID", IdValue(customersID)}, {"SrcDID", IdValue(did)}};
+    const struct {
+        uint32_t fid;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {code, "C 1", "C 1 CO 1"},
+        {amount, "12", "12 EQ 1"},
+        {tags, "a,b", "a,b CA 1"},
+        {note, "", " CO 1"},
+    };
+    for (const auto& one : cases) {
+        SetParameters(request);
+        EXPECT_EQ(Call("MakeSearchLookupDraft", {TextValue(key.c_str()), IdValue(one.fid), TextValue(one.text)}),
+                  "(null)");
+        EXPECT_EQ(FirstLookupCondition(key), std::to_string(one.fid) + " " + one.expected) << one.text;
+    }
+    FindFieldRelation(inner, relationID)->SetProperty("Fuzzy", 0);
+    EXPECT_EQ(Call("MakeSearchLookupDraft", {TextValue(key.c_str()), IdValue(code), TextValue("x")}), "(null)");
+    EXPECT_EQ(FirstLookupCondition(key), std::to_string(code) + " x CO 0");
+
+    const std::string fresh = HDBDraftKey(nullptr).GetText().GetText();
+    const struct {
+        Parameters request;
+        std::vector<HValue> arguments;
+        const char* expected;
+    } refusals[] = {
+        {request, {TextValue(""), IdValue(code), TextValue("x")}, "code 501"},
+        {{{"DID", IdValue(customersID)}, {"SrcDID", IdValue(did)}},
+         {TextValue(fresh.c_str()), IdValue(code), TextValue("x")}, "code 501"},
+        {{{"RLID", IdValue(99999)}, {"DID", IdValue(customersID)}, {"SrcDID", IdValue(did)}},
+         {TextValue(fresh.c_str()), IdValue(code), TextValue("x")}, "code 501"},
+        {request, {TextValue(fresh.c_str()), IdValue(99999), TextValue("x")}, "code 501"},
+        {request, {TextValue(fresh.c_str()), IdValue(code)}, "(null)"},
+    };
+    for (const auto& one : refusals) {
+        SetParameters(one.request);
+        EXPECT_EQ(Call("MakeSearchLookupDraft", one.arguments), one.expected);
+        EXPECT_FALSE(std::filesystem::exists(DraftFile(fresh))) << one.expected;
+    }
+}
+
+// The search that finds a record's related records: the record's key as
+// the related key field reads it; a numbering key without its prefix.
+TEST_F(HDBRelationLookupDraftTest, MakeSearchLookupDraft2SearchesTheRecordsKey)
+{
+    HDBRecord* order = NewRecordInDatabase(inner, 1);
+    InterfaceOf<HRecord>(order)->SetValue(customerCode, TextValue("C1"));
+    EXPECT_EQ(Call("MakeSearchLookupDraft2", {TextValue(key.c_str()), IdValue(did), IdValue(relationID), IdValue(1)}),
+              "(null)");
+    EXPECT_EQ(FirstLookupCondition(key), std::to_string(code) + " C1 CO 1");
+
+    // A related numbering key with a prefix.
+    const uint32_t number = AddField(Customers(), "No", "Numbering");
+    FindField(InnerOf(Customers()), number)->SetProperty("Prefix", "A-");
+    Parameters form = Form("ByNumber", {});
+    for (auto& [parameterName, value] : form)
+        if (parameterName == "RFID")
+            value = IdValue(number);
+    SetParameters(form);
+    const uint32_t byNumber = static_cast<uint32_t>(std::stoul(Call("Add")));
+    const struct {
+        const char* value;
+        const char* expected;
+    } cases[] = {{"A-12", "12 EQ 0"}, {"B-12", " EQ 0"}, {"A-", " EQ 0"}};
+    for (const auto& one : cases) {
+        InterfaceOf<HRecord>(order)->SetValue(customerCode, TextValue(one.value));
+        EXPECT_EQ(
+            Call("MakeSearchLookupDraft2", {TextValue(key.c_str()), IdValue(did), IdValue(byNumber), IdValue(1)}),
+            "(null)");
+        EXPECT_EQ(FirstLookupCondition(key), std::to_string(number) + " " + one.expected) << one.value;
+    }
+    EXPECT_EQ(Call("MakeSearchLookupDraft2", {TextValue(""), IdValue(did), IdValue(relationID), IdValue(1)}),
+              "code 501");
+}
+
+// The record's key goes into the draft only for a user who may read the
+// record and both key fields; every failed check saves nothing.
+TEST_F(HDBRelationLookupDraftTest, MakeSearchLookupDraft2SavesNothingTheUserMayNotRead)
+{
+    HDBRecord* order = NewRecordInDatabase(inner, 1);
+    InterfaceOf<HRecord>(order)->SetValue(customerCode, TextValue("secret"));
+    const auto attempt = [&](uint32_t database, uint32_t relation, int32_t number) {
+        const std::string fresh = HDBDraftKey(nullptr).GetText().GetText();
+        const std::string answer =
+            Call("MakeSearchLookupDraft2", {TextValue(fresh.c_str()), IdValue(database), IdValue(relation), IdValue(number)});
+        return answer + " " + FirstLookupCondition(fresh);
+    };
+    EXPECT_EQ(attempt(did, relationID, 2), "(null) (none)") << "no such record";
+    EXPECT_EQ(attempt(did, 99999, 1), "(null) (none)") << "no such relation";
+    EXPECT_EQ(attempt(99999, relationID, 1), "(null) (none)") << "no such database";
+
+    // The records are the owner's only.
+    HDBAccess* records = Grant(inner, HDBBaseAccess::kRead);
+    records->SetAllBits(0);
+    Entry(records, owner, HDBBaseAccess::kAll);
+    As(second);
+    EXPECT_EQ(attempt(did, relationID, 1), "(null) (none)") << "a record the user may not read";
+    As(nullptr);
+    EXPECT_EQ(attempt(did, relationID, 1), "(null) (none)") << "a guest";
+    As(owner);
+    EXPECT_EQ(attempt(did, relationID, 1), "(null) " + std::to_string(code) + " secret CO 1");
+
+    // Neither key field hidden from the user.
+    Grant(Own(customerCode), 0);
+    EXPECT_EQ(attempt(did, relationID, 1), "(null) (none)") << "the own key field hidden";
+}
+
+TEST_F(HDBRelationCommandTest, SubmitLookupNamesTheRelationWhoseButtonWasPressed)
+{
+    SetParameters(Form("First", {}));
+    const uint32_t first = static_cast<uint32_t>(std::stoul(Call("Add")));
+    SetParameters(Form("Second", {}));
+    const uint32_t secondRelation = static_cast<uint32_t>(std::stoul(Call("Add")));
+    const struct {
+        Parameters request;
+        uint32_t expected;
+    } cases[] = {
+        {{{"DID", IdValue(did)}}, 0},
+        {{{"DID", IdValue(did)}, {"RL" + std::to_string(secondRelation), TextValue("Second")}}, secondRelation},
+        {{{"DID", IdValue(did)},
+          {"RL" + std::to_string(secondRelation), TextValue("")},
+          {"RL" + std::to_string(first), TextValue("First")}},
+         first},
+        {{{"DID", IdValue(did)}, {"SL" + std::to_string(first), TextValue("x")}, {"RL99999", TextValue("x")}}, 0},
+        {{{"DID", IdValue(customersID)}, {"RL" + std::to_string(first), TextValue("x")}}, 0},
+    };
+    for (const auto& one : cases) {
+        SetParameters(one.request);
+        EXPECT_EQ(Call("SubmitLookup"), std::to_string(one.expected));
+    }
 }

@@ -3,6 +3,8 @@
 // design right and form key every settings change needs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -12,6 +14,19 @@
 #include "QVObject/db/calc/DBCalcFields.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
 #include "db/tasks/DBTaskTestSupport.h"
+#include "QVObject/db/access/HDBAccess.h"
+#include "QVObject/db/search/DBQuery.h"
+#include "QVObject/db/search/HDBRowSetConditions.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HSearch.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "QVObject/db/records/HDBRecords.h"
+#include "QVObject/db/tasks/DBTaskActivities.h"
+#include "QVObject/db/tasks/DBTaskRoot.h"
+#include "QVObject/db/tasks/HDBActivityRowSet.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HTarget.h"
 #include "objects/model/HVector.h"
 
 class HDBTaskCommandTest : public DBCommandTestOf<DBTaskTest> {
@@ -45,6 +60,7 @@ TEST_F(HDBTaskCommandTest, EveryNameReachesItsMethodInAnyCase)
         {"Handle", 0},            {"ModifyStatusDetail", 0}, {"SetStatusOptions", 0},
         {"SetStatusDefault", 0},  {"SetWorkerOptions", 0},   {"SetWorkerDefault", 0},
         {"GetTaskDatabases", 0},  {"GetTaskCount", 2},       {"GetTaskCountByDate", 3},
+        {"GetActivityRowSet", 0},
     };
     SetParameters({{"DID", IdValue(did)}});
     ExpectEveryNameInAnyCase(rows, {IdValue(did), IdValue(did), IdValue(did)});
@@ -140,4 +156,160 @@ TEST_F(HDBTaskCommandTest, SettingsChangesNeedTheDesignRightAndAFormPost)
             {"SetDisable", form({}), {}},
         },
         "code 13776");
+}
+
+namespace {
+
+// The activities a row set lists, as "<record number>:<type>", in the
+// set's order.
+std::vector<std::string> ListedActivities(HObject* rows)
+{
+    std::vector<std::string> listed;
+    rows->SetProperty("Rows", HValue().SetInt(100));
+    auto* view = InterfaceOf<HCollection>(rows);
+    for (HIterator* walk = view ? view->GetIterator() : nullptr; walk && walk->HasNext();) {
+        auto* activity = dynamic_cast<HTarget*>(walk->GetNext());
+        HObject* record = activity ? activity->GetRelation("ActivityRecord") : nullptr;
+        listed.push_back(std::to_string(record ? record->GetProperty("RNumber")->GetInt() : 0) + ":" +
+                         activity->GetProperty("Type")->GetString());
+    }
+    std::sort(listed.begin(), listed.end());
+    return listed;
+}
+
+// A saved query's conditions: the records whose memo holds the query's
+// "Match"; a query with "Denied" is not the user's.
+class ActivityMemoConditions : public HDBConditionSet {
+public:
+    ActivityMemoConditions(uint32_t memoField, std::string text) : m_memo(memoField), m_text(std::move(text)) {}
+    bool Matches(HObject* record) override
+    {
+        const char* value = InterfaceOf<HRecord>(record)->GetValue(m_memo)->GetString();
+        return value && std::string(value).find(m_text) != std::string::npos;
+    }
+
+private:
+    uint32_t m_memo;
+    std::string m_text;
+};
+
+class ActivityQueryFactory : public HDBConditionFactory {
+public:
+    explicit ActivityQueryFactory(uint32_t memoField) : m_memo(memoField) {}
+    std::unique_ptr<HDBConditionSet> CreateFromTexts(const HStringList&, uint32_t, int) override { return nullptr; }
+    std::unique_ptr<HDBConditionSet> CreateFromSearchDraft(HObject* query, uint32_t, int) override
+    {
+        return std::make_unique<ActivityMemoConditions>(m_memo, query->GetProperty("Match")->GetString());
+    }
+    std::unique_ptr<HDBConditionSet> CreateFromText(const char*, uint32_t, int) override { return nullptr; }
+    bool IsQueryDenied(HObject* query) override { return query->GetProperty("Denied")->GetInt() != 0; }
+
+private:
+    uint32_t m_memo;
+};
+
+} // namespace
+
+// A user whose reading the query setting limits to his saved queries sees
+// the activities of the records those queries find, none without a usable
+// query; the administrator sees all.
+TEST_F(HDBTaskCommandTest, GetActivityRowSetFollowsTheQueriesAUserMayUse)
+{
+    ActivityQueryFactory factory(memo);
+    SetDBConditionFactory(&factory);
+    const char* memos[] = {"alpha", "beta", "alpha beta"};
+    for (int32_t number = 1; number <= 3; ++number) {
+        HDBRecord* record = NewRecordInDatabase(inner, number);
+        InterfaceOf<HRecord>(record)->SetValue(memo, HValue().SetString(memos[number - 1]));
+        AddTaskActivity(did, number, "Comment", 0, "", "", "", "");
+    }
+    Grant(GetOrCreateAllAccess(inner), 0, "Query");
+    HDBQueries* queries = GetOrCreateQueries(inner);
+    HDBQuery* open = queries->NewQuery();
+    open->SetProperty("Match", "beta");
+    HDBQuery* denied = queries->NewQuery();
+    denied->SetProperty("Match", "alpha");
+    denied->SetProperty("Denied", 1);
+    const auto listed = [&](HObject* user) {
+        As(user);
+        HArgs args;
+        args.Add(IdValue(did));
+        return ListedActivities(command.Call("GetActivityRowSet", args)->GetObject());
+    };
+    EXPECT_EQ(listed(second), (std::vector<std::string>{"2:Comment", "3:Comment"}));
+    denied->SetProperty("Denied", 0);
+    EXPECT_EQ(listed(second), (std::vector<std::string>{"1:Comment", "2:Comment", "3:Comment"}));
+    denied->SetProperty("Denied", 1);
+    open->SetProperty("Denied", 1);
+    EXPECT_EQ(listed(second), (std::vector<std::string>{})) << "no usable query";
+    EXPECT_EQ(listed(owner).size(), 3u) << "the administrator";
+    SetDBConditionFactory(nullptr);
+}
+
+// The activity row set hides the activities of records the user may not
+// read: with reading kept for creators, a user sees the activities of his
+// own records only, a guest none; the database's administrator sees all.
+TEST_F(HDBTaskCommandTest, GetActivityRowSetListsOnlyActivitiesOfReadableRecords)
+{
+    for (int32_t number : {1, 2, 3}) {
+        HDBRecord* record = NewRecordInDatabase(inner, number);
+        record->SetProperty("UID", HValue().SetInt(static_cast<int32_t>((number == 2 ? owner : second)->GetID())));
+    }
+    AddTaskActivity(did, 1, "Task", 0, "a", "todo", "b", "doing");
+    AddTaskActivity(did, 2, "Comment", 0, "", "", "", "");
+    AddTaskActivity(did, 3, "Comment", 0, "", "", "", "");
+    AddTaskActivity(did, 3, "Task", 0, "b", "doing", "c", "done");
+    HDBAccess* access = Grant(inner, 0);
+    access->SetProperty("Creator", HValue().SetInt(HDBBaseAccess::kRead));
+    CommitAll();
+
+    const struct {
+        const char* who;
+        HObject* user;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"the creator of 1 and 3", second, {"1:Task", "3:Comment", "3:Task"}},
+        {"a user who created nothing", member, {}},
+        {"a guest", nullptr, {}},
+        {"the administrator", owner, {"1:Task", "2:Comment", "3:Comment", "3:Task"}},
+    };
+    for (const auto& one : cases) {
+        As(one.user ? users->GetByID(one.user->GetID()) : nullptr);
+        HArgs args;
+        args.Add(IdValue(did));
+        const HValue* answer = command.Call("GetActivityRowSet", args);
+        ASSERT_EQ(answer->GetTag(), 0x1001) << one.who;
+        EXPECT_EQ(ListedActivities(answer->GetObject()), one.expected) << one.who;
+    }
+    // A search finds only readable activities too.
+    const auto searched = [&](HObject* user, const char* text) {
+        As(user);
+        HArgs args;
+        args.Add(IdValue(did));
+        HObject* rows = command.Call("GetActivityRowSet", args)->GetObject();
+        static_cast<HSearchItems*>(rows->GetObject("SearchItems"))->Add(HValue().SetString("CurrStatus"));
+        rows->SetProperty("SearchText", HValue().SetString(text));
+        return ListedActivities(rows);
+    };
+    EXPECT_EQ(searched(second, "do"), (std::vector<std::string>{"1:Task", "3:Task"}));
+    EXPECT_EQ(searched(second, "done"), (std::vector<std::string>{"3:Task"}));
+    EXPECT_EQ(searched(member, "do"), (std::vector<std::string>{}));
+    EXPECT_EQ(searched(owner, "doing"), (std::vector<std::string>{"1:Task"}));
+    // Everybody sees all once the records are open to all.
+    access->SetAllBits(HDBBaseAccess::kAll);
+    As(member);
+    HArgs args;
+    args.Add(IdValue(did));
+    EXPECT_EQ(ListedActivities(command.Call("GetActivityRowSet", args)->GetObject()).size(), 4u);
+}
+
+TEST_F(HDBTaskCommandTest, GetActivityRowSetIsNullWithoutActivities)
+{
+    EXPECT_EQ(Call("GetActivityRowSet", {IdValue(did)}), "(null)") << "tasks without an activity yet";
+    NewRecordInDatabase(inner, 1);
+    AddTaskActivity(did, 1, "Comment", 0, "", "", "", "");
+    EXPECT_EQ(Call("GetActivityRowSet", {IdValue(did)}), "(object)");
+    RemoveTasks(did);
+    EXPECT_EQ(Call("GetActivityRowSet", {IdValue(did)}), "(null)") << "no tasks";
+    EXPECT_EQ(Call("GetActivityRowSet", {IdValue(99999)}).rfind("code", 0), 0u) << "no such database";
 }

@@ -178,6 +178,50 @@ void SetDateValueFromRequest(HObject* record, uint32_t fieldID, int type, const 
     SetRecordValue(record, fieldID, HValue());
 }
 
+HValue ReadDateKeyValue(uint32_t fieldID, int type, const HProperties& parameters)
+{
+    const HProperty* text = parameters.Find(("Text" + ParameterName(fieldID)).c_str());
+    if (!text)
+        return LookupValue(ParameterName(fieldID).c_str());
+    HValue value;
+    if (ParseDateTimeValue(TextOf(text->GetValue()).c_str(), type, value, false))
+        return value;
+    if (type == HDBFieldDefs::kTime)
+        return HValue().SetTime(HTime::None());
+    if (type == HDBFieldDefs::kDateTime)
+        return HValue().SetDateTime(HDateTime::None());
+    return HValue().SetDate(HDate::None());
+}
+
+HValue ReadTimeSpanKeyValue(HObject* field, const HProperties& parameters)
+{
+    const HTimeSpanUnits units = GetTimeSpanUnits(*field);
+    const struct {
+        bool shown;
+        const char* suffix;
+        int64_t seconds;
+    } parts[] = {{units.day, "_Day", 86400}, {units.hour, "_Hour", 3600}, {units.minute, "_Minute", 60},
+                 {units.second, "_Second", 1}};
+    bool counted = false;
+    int64_t total = 0;
+    for (const auto& part : parts) {
+        if (!part.shown)
+            continue;
+        counted = true;
+        const int32_t number = ArgumentValue(parameters, ParameterName(field->GetID(), part.suffix).c_str()).GetInt();
+        if (number > 0)
+            total += number * part.seconds;
+    }
+    if (!counted)
+        return HValue();
+    return HValue().SetInt(static_cast<int32_t>(total > INT32_MAX ? INT32_MAX : total));
+}
+
+HValue ReadCheckBoxListKeyValue(HObject* field, const HProperties& parameters)
+{
+    return HValue().SetString(JoinCheckBoxListInput(field, parameters).c_str());
+}
+
 int CheckDateValue(const HValue& value)
 {
     if (value.GetTag() == HValue::kDate) {

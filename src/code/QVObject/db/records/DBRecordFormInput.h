@@ -40,6 +40,19 @@ HValue TimeSpanFromParts(HObject* field, const std::string (&parts)[4], bool req
 void SetDateValueFromRequest(HObject* record, uint32_t fieldID, int type, const HProperties& parameters,
                              bool required);
 
+// The key readers of a lookup: a key field's input read as the value to
+// look up, never refused, so that input that reads as nothing finds
+// nothing. Dates, times and date-times: "Text<field id>" parsed as the
+// type (empty: the empty value; unreadable: the type's unset value), else
+// the page value "<field id>".
+HValue ReadDateKeyValue(uint32_t fieldID, int type, const HProperties& parameters);
+// The parts "<field id>_Day" to "<field id>_Second" of the units the field
+// shows, negative or unreadable parts skipped; the empty value when no
+// shown unit has a part.
+HValue ReadTimeSpanKeyValue(HObject* field, const HProperties& parameters);
+// JoinCheckBoxListInput as a text value.
+HValue ReadCheckBoxListKeyValue(HObject* field, const HProperties& parameters);
+
 // 0 for a valid value, 1 for the unset marker; HServerException 10401
 // (date), 10404 (time) or 10415 (date and time) for anything else.
 int CheckDateValue(const HValue& value);

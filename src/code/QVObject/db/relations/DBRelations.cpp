@@ -21,6 +21,7 @@
 #include "TXTools/values/HValue.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HPersist.h"
+#include "objects/model/HProperties.h"
 #include "objects/model/ObjectLookup.h"
 #include "objects/shell/HGeneralSystem.h"
 #include "objects/store/HDatabase.h"
@@ -238,6 +239,18 @@ void CollectShownRelations(uint32_t did, HDBField* field, bool fieldLists, std::
             IsFieldRelationLinkAvailable(did, relation->GetID()))
             out.push_back(relation);
     }
+}
+
+uint32_t FindSubmittedLookup(uint32_t did, const HProperties& parameters)
+{
+    HDBFieldRelations* list = RelationList(GetDatabaseInner(did, 1), false);
+    if (!list)
+        return 0;
+    for (HObject* member : MembersOf(list)) {
+        if (member && parameters.Find(("RL" + std::to_string(member->GetID())).c_str()))
+            return member->GetID();
+    }
+    return 0;
 }
 
 void ClearRelationsForImport(HObject* inner)

@@ -12,6 +12,7 @@
 class HDBFieldRelation;
 class HDBField;
 class HObject;
+class HProperties;
 
 // What a relation is set to.
 struct HDBRelationSettings {
@@ -46,6 +47,10 @@ bool IsRelationTypeCompatible(int32_t ownType, int32_t relatedType);
 // The relations shown for the field (in field lists with the flag, else in
 // record lists) that may be linked to now, in list order.
 void CollectShownRelations(uint32_t did, HDBField* field, bool fieldLists, std::vector<HDBFieldRelation*>& out);
+
+// The first relation of the database whose lookup button "RL<relation
+// id>" the submitted form carries; 0 when none was pressed.
+uint32_t FindSubmittedLookup(uint32_t did, const HProperties& parameters);
 
 // A database from elsewhere: no relation is kept and no field names a
 // related field.
