@@ -6,6 +6,7 @@
 namespace {
 
 HDBImportConverter g_convert = nullptr;
+HDBImportTargetClearer g_clearTargets = nullptr;
 
 } // namespace
 
@@ -19,4 +20,16 @@ void ConvertImportedApplication(HObject* inner)
     if (!g_convert)
         HTHROW(HServerException, 501);
     g_convert(inner);
+}
+
+void SetDBImportTargetClearer(HDBImportTargetClearer clear)
+{
+    g_clearTargets = clear;
+}
+
+void ClearImportedNotifyTargets(HObject* inner)
+{
+    if (!g_clearTargets)
+        HTHROW(HServerException, 501);
+    g_clearTargets(inner);
 }

@@ -110,6 +110,43 @@ TEST_F(DBRecipientRightsTest, EachRecipientGetsOnlyTheFieldsHeMayRead)
     }
 }
 
+// The comment settings' read right, for the recipient whoever acts: an
+// entry of his own or of his group, read-only included; none for others.
+TEST_F(DBRecipientRightsTest, CommentSettingsDecideWhoMayReadComments)
+{
+    EXPECT_FALSE(MayRecipientReadComments(did, owner->GetID())) << "no comment settings";
+    HObject* config = GetChildObject(inner, "RecordCommentConfig", IFACE_TARGET, "Object");
+    EXPECT_TRUE(MayRecipientReadComments(did, second->GetID())) << "settings without access: everybody";
+    HDBAccess* access = Grant(config, 0);
+    Entry(access, owner, HDBBaseAccess::kRead | HDBBaseAccess::kWrite);
+    Entry(access, sales, HDBBaseAccess::kRead);
+    const struct {
+        const char* name;
+        uint32_t userID;
+        bool readable;
+    } cases[] = {
+        {"the owner reads and writes", owner->GetID(), true},
+        {"the member reads through his group", member->GetID(), true},
+        {"second has no entry", second->GetID(), false},
+        {"third has no entry", third->GetID(), false},
+        {"no such user", 999999, false},
+    };
+    struct Actor {
+        const char* name;
+        HObject* user;
+        bool commandLine;
+    };
+    for (const Actor& actor : {Actor{"owner acting", owner, false}, Actor{"guest", nullptr, false},
+                               Actor{"command-line job", nullptr, true}, Actor{"second acting", second, false}}) {
+        As(actor.user);
+        s_commandLine = actor.commandLine;
+        GetDBShellHooks().isCommandLine = [] { return s_commandLine; };
+        for (const auto& c : cases)
+            EXPECT_EQ(MayRecipientReadComments(did, c.userID), c.readable) << c.name << " (" << actor.name << ")";
+    }
+    EXPECT_FALSE(MayRecipientReadComments(999999, owner->GetID())) << "no such database";
+}
+
 TEST_F(DBRecipientRightsTest, ReadingLimitedToSavedQueriesShowsNothing)
 {
     HDBAllAccess* all = GetOrCreateAllAccess(inner);
