@@ -8,6 +8,14 @@ namespace {
 HDBImportConverter g_convert = nullptr;
 HDBImportTargetClearer g_clearTargets = nullptr;
 
+// An unbound step refuses the import rather than let it go on without it.
+void RunBoundStep(void (*step)(HObject*), HObject* inner)
+{
+    if (!step)
+        HTHROW(HServerException, 501);
+    step(inner);
+}
+
 } // namespace
 
 void SetDBImportConverter(HDBImportConverter convert)
@@ -17,9 +25,7 @@ void SetDBImportConverter(HDBImportConverter convert)
 
 void ConvertImportedApplication(HObject* inner)
 {
-    if (!g_convert)
-        HTHROW(HServerException, 501);
-    g_convert(inner);
+    RunBoundStep(g_convert, inner);
 }
 
 void SetDBImportTargetClearer(HDBImportTargetClearer clear)
@@ -29,7 +35,5 @@ void SetDBImportTargetClearer(HDBImportTargetClearer clear)
 
 void ClearImportedNotifyTargets(HObject* inner)
 {
-    if (!g_clearTargets)
-        HTHROW(HServerException, 501);
-    g_clearTargets(inner);
+    RunBoundStep(g_clearTargets, inner);
 }
