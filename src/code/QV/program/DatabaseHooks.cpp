@@ -95,7 +95,9 @@ int32_t TaskDatabaseLimit()
 // Links in the database's notice mails take the mail application's base.
 void BindRecordLinkHooks()
 {
-    SetDBMailLinkMaker([](const std::string& query, uint32_t userID) { return MakeMailLinkURL(query, false, userID); });
+    SetDBMailLinkMaker([](const std::string& query, bool external, uint32_t userID) {
+        return MakeMailLinkURL(query, external, userID);
+    });
 }
 
 bool DeniesReading(HObject* object)

@@ -328,6 +328,7 @@ TEST_F(DatabaseHooks, RecordLinksTakeTheMailSettingsBase)
         HObject* mail = GetChildObject(GetChildObject(main.GetRoot(), "Config", IFACE_TARGET, "Object"), "MailConfig",
                                        IFACE_TARGET, "Object");
         mail->SetProperty("URL", "https://gw.example/cgi-bin/index.html");
+        mail->SetProperty("RemoteURL", "https://outside.example/gw/");
         ASSERT_TRUE(main.Commit(1));
         ASSERT_TRUE(main.Close(nullptr));
     }
@@ -336,13 +337,18 @@ TEST_F(DatabaseHooks, RecordLinksTakeTheMailSettingsBase)
         Note(std::string("program ") + GetGeneralServer()->GetScriptFileName());
         Note(MakeRecordURL(did, 12, link, false, 0).GetText());
         Note(MakeViewURL(did, link, true, 0).GetText());
+        Note(MakeExternalRecordURL(did, 12, link).GetText());
+        Note(MakeExternalViewURL(did, link).GetText());
     });
     EXPECT_EQ(code, 0);
     const std::string notes = Notes();
     const std::string program = notes.substr(8, notes.find('\n') - 8);
     const std::string base = "https://gw.example/cgi-bin/" + program;
+    const std::string outside = "https://outside.example/gw/" + program;
     const std::string id = std::to_string(did);
-    EXPECT_EQ(notes, "program " + program + "\n" + base + "?page=DBRecord&did=" + id + "&rid=12\n" + base + "?p=dbVW&did=" + id + "\n");
+    EXPECT_EQ(notes, "program " + program + "\n" + base + "?page=DBRecord&did=" + id + "&rid=12\n" + base +
+                         "?p=dbVW&did=" + id + "\n" + outside + "?page=DBRecord&did=" + id + "&rid=12\n" + outside +
+                         "?page=DBView&did=" + id + "\n");
 }
 
 // A changed database icon drops the thumbnails made from it; the hook

@@ -449,9 +449,10 @@ public:
     const char* GetScriptFileName() override { return "qv.cgi"; }
 };
 
-std::string RecordedLink(const std::string& query, uint32_t userID)
+std::string RecordedLink(const std::string& query, bool external, uint32_t userID)
 {
-    return "https://gw.example/" + query + (userID ? "#user" + std::to_string(userID) : "");
+    return std::string(external ? "https://outside.example/" : "https://gw.example/") + query +
+           (userID ? "#user" + std::to_string(userID) : "");
 }
 
 } // namespace
@@ -467,6 +468,8 @@ TEST(DBRecordLinks, ViewAndRecordLinksInTheirLongAndShortForms)
     EXPECT_STREQ(MakeRecordURL(5, 4000000000u, out, false, 0).GetText(),
                  "https://gw.example/qv.cgi?page=DBRecord&did=5&rid=4000000000");
     EXPECT_STREQ(MakeRecordURL(5, 12, out, true, 0).GetText(), "https://gw.example/qv.cgi?p=dbRC&did=5&rid=12");
+    EXPECT_STREQ(MakeExternalViewURL(5, out).GetText(), "https://outside.example/qv.cgi?page=DBView&did=5");
+    EXPECT_STREQ(MakeExternalRecordURL(5, 12, out).GetText(), "https://outside.example/qv.cgi?page=DBRecord&did=5&rid=12");
     SetDBMailLinkMaker(nullptr);
 }
 

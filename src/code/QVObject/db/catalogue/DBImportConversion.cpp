@@ -6,6 +6,15 @@
 namespace {
 
 HDBImportConverter g_convert = nullptr;
+HDBImportTargetClearer g_clearTargets = nullptr;
+
+// An unbound step refuses the import rather than let it go on without it.
+void RunBoundStep(void (*step)(HObject*), HObject* inner)
+{
+    if (!step)
+        HTHROW(HServerException, 501);
+    step(inner);
+}
 
 } // namespace
 
@@ -16,7 +25,15 @@ void SetDBImportConverter(HDBImportConverter convert)
 
 void ConvertImportedApplication(HObject* inner)
 {
-    if (!g_convert)
-        HTHROW(HServerException, 501);
-    g_convert(inner);
+    RunBoundStep(g_convert, inner);
+}
+
+void SetDBImportTargetClearer(HDBImportTargetClearer clear)
+{
+    g_clearTargets = clear;
+}
+
+void ClearImportedNotifyTargets(HObject* inner)
+{
+    RunBoundStep(g_clearTargets, inner);
 }

@@ -233,6 +233,8 @@ void FillImportedDatabase(HDBDatabase* database, HDBFolder* folder, const char* 
         RemoveRemindSettings(inner);
     if (!same) {
         ForgetForeignSettings(inner, keepReminders, keepLinks);
+        // kept conditions and reminders still name the other side's people
+        ClearImportedNotifyTargets(inner);
         ForgetForeignRecordValues(inner, database->GetID());
     }
     RemoveUnsafeLinks(inner);

@@ -37,6 +37,10 @@
 void RegisterDatabaseClasses()
 {
     SetDBImportConverter([](HObject* inner) { GetVanto80ToQuaden90().ConvertApplication(inner); });
+    SetDBImportTargetClearer([](HObject* inner) {
+        ClearConditionTargets(inner);
+        ClearRemindTargets(inner);
+    });
     static const HObjectRegister<HDBFolder> folder;
     static const HObjectRegister<HDBDatabase> database;
     static const HObjectRegister<HDBAccess> access;

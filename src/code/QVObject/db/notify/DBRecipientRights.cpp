@@ -56,6 +56,17 @@ bool MayRecipientReadRecord(uint32_t did, HObject* record, uint32_t userID)
     return !query || !query->IsDeniedToUser(HDBBaseAccess::kRead, userID);
 }
 
+bool MayRecipientReadComments(uint32_t did, uint32_t userID)
+{
+    if (!FindDatabase(did) || !IsSystemUser(userID))
+        return false;
+    HObject* config = GetDatabaseInner(did, 1)->GetObject("RecordCommentConfig");
+    if (!config)
+        return false;
+    HDBAccess* access = FindAccess(config);
+    return !access || !access->IsDeniedToUser(HDBBaseAccess::kRead, userID);
+}
+
 std::vector<uint32_t> RecipientReadableFIDs(HDBNotificationCondition& condition, HObject* record, uint32_t userID)
 {
     std::vector<uint32_t> readable;

@@ -20,6 +20,10 @@ class HObject;
 bool IsFieldReadableBy(HDBField* field, uint32_t userID);
 // False for an id that names no user of the system.
 bool MayRecipientReadRecord(uint32_t did, HObject* record, uint32_t userID);
+// The comment settings ("RecordCommentConfig" and its "Access") let him
+// read the database's record comments; false for an id that names no user
+// and for a database without comment settings.
+bool MayRecipientReadComments(uint32_t did, uint32_t userID);
 // The condition's "FIDs" that name a field of the database the recipient
 // may read, in their order; none when he may not read the record.
 std::vector<uint32_t> RecipientReadableFIDs(HDBNotificationCondition& condition, HObject* record, uint32_t userID);

@@ -3,6 +3,7 @@
 #include "QVObject/db/notifymail/DBNotifyEvents.h"
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -47,11 +48,37 @@ namespace {
 constexpr const char* kMailer = "Tarvex Quaden 10.8";
 constexpr const char* kNobody = "ログイン前ユーザー";
 
+// The installation's resource text of a label or code, else ours: a line
+// of bare parentheses would tell the administrator nothing.
 std::string MailNotifyErrorText(const char* key)
 {
+    struct Default {
+        const char* key;
+        const char* text;
+    };
+    static const Default kDefaults[] = {
+        {"DID", "アプリID"},
+        {"CustomAppName", "アプリ名"},
+        {"Detail", "詳細"},
+        {"0", "ネットワークの初期化に失敗しました"},
+        {"1", "通知メールの送信に失敗しました"},
+        {"2", "SMTPサーバーの設定が正しくありません"},
+        {"4", "送信者のメールアドレスが正しくありません"},
+        {"5", "宛先のメールアドレスが受け付けられませんでした"},
+        {"6", "件名が正しくありません"},
+        {"7", "本文が正しくありません"},
+        {"8", "メールのサイズが大きすぎます"},
+        {"9", "SMTPサーバーに接続できません"},
+        {"10", "POP before SMTPの認証に失敗しました"},
+    };
     const std::string path = std::string("Logger.CustomApp.MailNotifyError.") + key;
     const HBasicString<> text = GetScriptHost().GetResourceText(path.c_str());
-    return text.GetText() ? text.GetText() : "";
+    if (text.GetText() && *text.GetText())
+        return text.GetText();
+    for (const Default& entry : kDefaults)
+        if (std::strcmp(entry.key, key) == 0)
+            return entry.text;
+    return "";
 }
 
 void LogError(uint32_t did, int32_t code, const std::string& detail)
@@ -380,6 +407,7 @@ struct MailGroup {
     std::vector<std::string> addresses;
     std::vector<uint32_t> listed;
     std::set<uint32_t> readable;
+    bool comments = false;
     uint32_t linkUserID = 0;
 };
 
@@ -412,10 +440,11 @@ void CollectNotifyRecipients(uint32_t did, HObject* inner, const EventRecord& ev
                 return;
             group.listed = RecipientReadableFIDs(condition, event.record, userID);
             group.readable = ReadableFieldsOf(inner, userID);
+            group.comments = MayRecipientReadComments(did, userID);
         }
         if (withRecord && userID == 0)
             group.listed.clear();  // a fixed address is no user: no field values
-        std::string key = std::to_string(linkUser) + ":";
+        std::string key = std::to_string(linkUser) + (group.comments ? "c:" : ":");
         for (uint32_t fid : group.listed)
             key += std::to_string(fid) + ",";
         key += ":";
@@ -425,6 +454,7 @@ void CollectNotifyRecipients(uint32_t did, HObject* inner, const EventRecord& ev
         if (into.addresses.empty()) {
             into.listed = group.listed;
             into.readable = group.readable;
+            into.comments = group.comments;
             into.linkUserID = linkUser;
         }
         into.addresses.push_back(address);
@@ -442,6 +472,7 @@ void CollectNotifyRecipients(uint32_t did, HObject* inner, const EventRecord& ev
         MakeNotifyUniqueID(did, event.number, condition.GetID(), eventNumber);
     for (auto& [key, group] : groups) {
         writer.SetReadableFields(group.listed, group.readable);
+        writer.SetCommentReadable(group.comments);
         writer.SetLinkUserID(group.linkUserID);
         const std::string subject = writer.MakeSubject();
         if (subject.empty())

@@ -6,6 +6,8 @@
 
 #include "QVObject/common/PropertyText.h"
 #include "QVObject/db/calc/DBCalcFields.h"
+#include "QVObject/db/calc/DBCalcResultTypes.h"
+#include "QVObject/db/calc/DBCalcTimeCalculator.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/catalogue/HDBDatabase.h"
 #include "QVObject/db/comments/DBRecordCommentLogic.h"
@@ -21,6 +23,10 @@
 #include "QVObject/db/relations/DBRelations.h"
 #include "QVObject/db/search/DBDateSearch.h"
 #include "QVObject/db/values/DBValueFormat.h"
+#include "QVObject/db/values/DBValueFormatSpans.h"
+#include "QVObject/db/values/DBValueGetter.h"
+#include "QVObject/db/viewers/DBFileValueOutput.h"
+#include "QVObject/mailclient/SystemMail.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HObject.h"
 #include "objects/model/ObjectLookup.h"
@@ -102,6 +108,139 @@ std::string OneLine(const std::string& text, size_t maxChars, bool dots)
     return line.substr(0, at) + (dots ? "..." : "");
 }
 
+std::string HDBMailRecordValueGenerator::FormatTimeSpan(int32_t seconds, HDBField& field)
+{
+    // a field that shows no unit has no text of a span (and the formatter
+    // refuses it): a mail is never lost for a setting
+    const HTimeSpanUnits units = GetTimeSpanUnits(field);
+    if (!units.day && !units.hour && !units.minute && !units.second)
+        return "";
+    HBasicString<> out;
+    return Str(FormatTimeSpanValue(seconds, out, units));
+}
+
+std::string HDBMailRecordValueGenerator::FormatTimeCalc(const HValue& value, HDBField& field)
+{
+    HBasicString<> out;
+    switch (GetTimeCalcResultTypeOf(&field)) {
+    case kDateKind:
+        if (const HDate* date = value.GetDate(); date && date->IsValid())
+            return Str(FormatDateValue(*date, out));
+        return "";
+    case kTimeKind:
+        if (const HTime* time = value.GetTime(); time && time->IsValid())
+            return Str(FormatFieldTime(*time, out, field));
+        return "";
+    case kDateTimeKind:
+        if (const HDateTime* moment = value.GetDateTime(); moment && moment->IsValid())
+            return Str(FormatFieldDateTime(*moment, out, field));
+        return "";
+    case kTimeSpanKind:
+        return FormatTimeSpan(value.GetInt(), field);
+    case kDateSpanKind:
+        return Str(FormatFieldDateSpan(value.GetInt(), out, field));
+    default:
+        return "";
+    }
+}
+
+std::string HDBMailRecordValueGenerator::FormatApplicationItem(const HValue& value, int32_t type)
+{
+    if (const char* text = value.GetText())
+        return text;
+    uint32_t owner = 0;
+    bool readable = false;
+    HObject* item = value.GetDWord() ? GetAppLinkedItem(type, value.GetDWord(), owner, readable) : nullptr;
+    if (item == nullptr || !readable)
+        return "";
+    if (type == HDBFieldDefs::kAppAddress)
+        return PropertyText(item, "LongName");
+    const std::string subject = PropertyText(item, "Subject");
+    return subject.empty() ? PropertyText(item, "FileName") : subject;
+}
+
+const std::string& HDBMailRecordValueGenerator::FormatRelation(HDBField& field, HObject* record)
+{
+    // a lookup of a lookup is followed, but never round a circle of them
+    constexpr int kMaxLookupDepth = 8;
+    m_result.clear();
+    if (m_relationDepth >= kMaxLookupDepth)
+        return m_result;
+    HDBFieldValueGetter getter(&field);
+    HObject* related = getter.GetRecord(record);
+    HDBField* shown = related ? getter.GetField() : nullptr;
+    if (shown == nullptr)
+        return m_result;
+    ++m_relationDepth;
+    try {
+        GetValueText(related, shown);
+    } catch (...) {
+        --m_relationDepth;
+        throw;
+    }
+    --m_relationDepth;
+    return m_result;
+}
+
+std::string HDBMailRecordValueGenerator::FormatValue(const HValue& value, HDBField& field)
+{
+    const int32_t type = field.GetType();
+    switch (type) {
+    case HDBFieldDefs::kNumber:
+    case HDBFieldDefs::kCalc:
+        return NumberWithUnit(value, field);
+    case HDBFieldDefs::kBoolean:
+        // A stored 0 is unchecked, as everywhere else.
+        return value.GetInt() != 0 || (value.GetText() && value.GetInt() == 0 && std::strcmp(value.GetText(), "0") != 0)
+                   ? "on"
+                   : "off";
+    case HDBFieldDefs::kDate:
+    case HDBFieldDefs::kDateTime: {
+        if (const char* text = value.GetText())
+            return FormatDateExpression(text);
+        HBasicString<> out;
+        if (type == HDBFieldDefs::kDate) {
+            const HDate* date = value.GetDate();
+            return date && date->IsValid() ? Str(FormatDateValue(*date, out)) : "";
+        }
+        const HDateTime* moment = value.GetDateTime();
+        return moment && moment->IsValid() ? Str(FormatFieldDateTime(*moment, out, field)) : "";
+    }
+    case HDBFieldDefs::kTime: {
+        const HTime* time = value.GetTime();
+        HBasicString<> out;
+        return time && time->IsValid() ? Str(FormatFieldTime(*time, out, field)) : "";
+    }
+    case HDBFieldDefs::kTimeSpan:
+        return FormatTimeSpan(value.GetInt(), field);
+    case HDBFieldDefs::kTimeCalc:
+    case HDBFieldDefs::kCurTimeCalc:
+        return FormatTimeCalc(value, field);
+    case HDBFieldDefs::kAppAddress:
+    case HDBFieldDefs::kAppFile:
+        return FormatApplicationItem(value, type);
+    case HDBFieldDefs::kCountButton: {
+        HBasicString<> out;
+        return Str(FormatNumberValue(value, 0, out)) + "名";
+    }
+    case HDBFieldDefs::kString:
+    case HDBFieldDefs::kText:
+    case HDBFieldDefs::kURL:
+    case HDBFieldDefs::kRadio:
+    case HDBFieldDefs::kSelect:
+    case HDBFieldDefs::kUser:
+    case HDBFieldDefs::kFile:
+    case HDBFieldDefs::kImage:
+    case HDBFieldDefs::kNumbering:
+    case HDBFieldDefs::kCheckBoxList: {
+        const char* text = value.GetString();
+        return text ? text : "";
+    }
+    default:
+        return "";
+    }
+}
+
 const std::string& HDBMailRecordValueGenerator::GetValueTextOf(const HValue& value, HDBField* field)
 {
     m_result.clear();
@@ -115,69 +254,9 @@ const std::string& HDBMailRecordValueGenerator::GetValueTextOf(const HValue& val
             m_result = "0名";
         return m_result;
     }
-    switch (type) {
-    case HDBFieldDefs::kNumber:
-    case HDBFieldDefs::kCalc:
-        m_result = NumberWithUnit(value, *field);
-        break;
-    case HDBFieldDefs::kBoolean:
-        // A stored 0 is unchecked, as everywhere else.
-        m_result = value.GetInt() != 0 || (value.GetText() && value.GetInt() == 0 && std::strcmp(value.GetText(), "0") != 0)
-                       ? "on"
-                       : "off";
-        break;
-    case HDBFieldDefs::kDate:
-    case HDBFieldDefs::kDateTime:
-        if (const char* text = value.GetText()) {
-            m_result = FormatDateExpression(text);
-        } else if (type == HDBFieldDefs::kDate) {
-            const HDate* date = value.GetDate();
-            HBasicString<> out;
-            if (date && date->IsValid())
-                m_result = Str(FormatDateValue(*date, out));
-        } else {
-            const HDateTime* moment = value.GetDateTime();
-            HBasicString<> out;
-            if (moment && moment->IsValid())
-                m_result = Str(FormatFieldDateTime(*moment, out, *field));
-        }
-        break;
-    case HDBFieldDefs::kTime: {
-        const HTime* time = value.GetTime();
-        HBasicString<> out;
-        if (time && time->IsValid())
-            m_result = Str(FormatFieldTime(*time, out, *field));
-        break;
-    }
-    case HDBFieldDefs::kCountButton: {
-        HBasicString<> out;
-        m_result = Str(FormatNumberValue(value, 0, out)) + "名";
-        break;
-    }
-    case HDBFieldDefs::kRelation:
-    case HDBFieldDefs::kCurTimeCalc:
-        break;
-    case HDBFieldDefs::kString:
-    case HDBFieldDefs::kText:
-    case HDBFieldDefs::kURL:
-    case HDBFieldDefs::kRadio:
-    case HDBFieldDefs::kSelect:
-    case HDBFieldDefs::kUser:
-    case HDBFieldDefs::kFile:
-    case HDBFieldDefs::kImage:
-    case HDBFieldDefs::kNumbering:
-    case HDBFieldDefs::kCheckBoxList:
-    case HDBFieldDefs::kTimeSpan:
-    case HDBFieldDefs::kTimeCalc:
-    case HDBFieldDefs::kAppAddress:
-    case HDBFieldDefs::kAppFile: {
-        const char* text = value.GetString();
-        m_result = text ? text : "";
-        break;
-    }
-    default:
-        break;
-    }
+    // without a record there is nothing to look up or to count from
+    if (type != HDBFieldDefs::kRelation && type != HDBFieldDefs::kCurTimeCalc)
+        m_result = FormatValue(value, *field);
     return m_result;
 }
 
@@ -186,8 +265,21 @@ const std::string& HDBMailRecordValueGenerator::GetValueText(HObject* record, HD
     m_result.clear();
     if (record == nullptr || field == nullptr)
         return m_result;
-    const HValue& value = RecordValueOf(record, field->GetID());
     const int32_t type = field->GetType();
+    if (type == HDBFieldDefs::kRelation)
+        return FormatRelation(*field, record);
+    const HValue& value = RecordValueOf(record, field->GetID());
+    if (type == HDBFieldDefs::kCurTimeCalc) {
+        if (!value.IsEmpty()) {
+            m_result = FormatTimeCalc(value, *field);
+            return m_result;
+        }
+        // an unsaved value is the distance from the request's moment
+        HDBTimeCalculator* calculator = FindTimeCalculator(field);
+        const HValue now = calculator ? calculator->CalculateCurrent(field, record) : HValue();
+        m_result = now.IsEmpty() ? kCheckSettings : FormatTimeCalc(now, *field);
+        return m_result;
+    }
     if (type == HDBFieldDefs::kURL && !value.IsEmpty()) {
         const std::string url = value.GetString() ? value.GetString() : "";
         const HValue& linkText = GetHiddenValue(record, field->GetID());
@@ -477,12 +569,26 @@ std::string HDBMailWriter::FormatAssignedText()
 std::string HDBMailWriter::FormatURLText()
 {
     const bool recordLink = IsRecordKind();
+    const uint32_t did = GetDatabaseID();
+    const auto number = static_cast<uint32_t>(GetRecordNumber());
+    const uint32_t linkUser = GetLinkUserID();
     HBasicString<> link;
     if (recordLink)
-        MakeRecordURL(GetDatabaseID(), static_cast<uint32_t>(GetRecordNumber()), link, GetLinkUserID() != 0, GetLinkUserID());
+        MakeRecordURL(did, number, link, linkUser != 0, linkUser);
     else
-        MakeViewURL(GetDatabaseID(), link, GetLinkUserID() != 0, GetLinkUserID());
-    return Str(link);
+        MakeViewURL(did, link, linkUser != 0, linkUser);
+    // A personal short link stands alone; so does the ordinary one while
+    // the installation has no address for outside access.
+    if (linkUser != 0 || PropertyText(GetMailConfig(), "RemoteURL").empty())
+        return Str(link);
+    HBasicString<> external;
+    if (recordLink)
+        MakeExternalRecordURL(did, number, external);
+    else
+        MakeExternalViewURL(did, external);
+    if (link.IsEmpty())
+        return Str(external);
+    return "アクセスURL\r\n" + Str(link) + "\r\nアクセスURL（外部）\r\n" + Str(external) + "\r\n";
 }
 
 std::string HDBMailWriter::FormatRecordContents()
@@ -535,7 +641,7 @@ bool HDBNotificationMailWriter::IsRecordShown()
 
 bool HDBNotificationMailWriter::IsCommentShown()
 {
-    return m_kind == kCommentAdded && m_condition.GetProperty("RecordComment")->GetInt() != 0;
+    return m_kind == kCommentAdded && m_commentReadable && m_condition.GetProperty("RecordComment")->GetInt() != 0;
 }
 
 std::string HDBNotificationMailWriter::GetFooter() { return m_condition.GetFooter(); }

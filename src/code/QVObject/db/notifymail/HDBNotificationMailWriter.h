@@ -6,8 +6,9 @@
 // from a stored condition and the event, HDBPreviewMailWriter
 // (HDBPreviewMailWriter.h) from the edit form. A writer serves one
 // recipient: the fields it lists and the field placeholders of the subject
-// are only those that recipient may read (IsFieldShown); the notification
-// writer shows none until the caller names them (SetReadableFields).
+// are only those that recipient may read (IsFieldShown), and the comment
+// only when he may read comments; the notification writer shows neither
+// until the caller says so (SetReadableFields, SetCommentReadable).
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,24 @@ public:
 protected:
     // A relative date expression stored as text ("Today" ...).
     virtual std::string FormatDateExpression(const char* name);
+    // A non-empty value by its field's type.
+    std::string FormatValue(const HValue& value, HDBField& field);
+    // Empty for a field that shows no unit.
+    std::string FormatTimeSpan(int32_t seconds, HDBField& field);
+    // By the calculation's result kind; empty for none.
+    std::string FormatTimeCalc(const HValue& value, HDBField& field);
+    // An AppAddress or AppFile value: a name kept as text, else the
+    // company's "LongName" or the file's "Subject" (its "FileName" when that
+    // is empty) where the logged-in user may read it.
+    std::string FormatApplicationItem(const HValue& value, int32_t type);
+    // The looked-up field's text of the related record; empty when the
+    // relation cannot be used or no related record is found.
+    const std::string& FormatRelation(HDBField& field, HObject* record);
     HObject* m_inner;
     std::string m_result;
+
+private:
+    int m_relationDepth = 0;
 };
 
 // The day-span expression of a notification condition too.
@@ -150,6 +167,9 @@ public:
     void SetCommentID(uint32_t id) { m_commentID = id; }
     void SetAssigneeID(uint32_t id) { m_assigneeID = id; }
     void SetLinkUserID(uint32_t id) { m_linkUserID = id; }
+    // Whether the recipient may read the database's comments: the comment
+    // block is shown only then.
+    void SetCommentReadable(bool readable) { m_commentReadable = readable; }
     // The fields the recipient may read, in the condition's order.
     void SetReadableFields(const std::vector<uint32_t>& listed, const std::set<uint32_t>& readable)
     {
@@ -194,6 +214,7 @@ private:
     uint32_t m_commentID = 0, m_assigneeID = 0, m_linkUserID = 0;
     std::vector<uint32_t> m_listed;
     std::set<uint32_t> m_readable;
+    bool m_commentReadable = false;
     bool m_valueTextMade = false;
     std::string m_valueText;
 };

@@ -10,11 +10,15 @@
 #include "TXTools/strings/HBasicString.h"
 
 // The absolute link to query (the program path, then "?..."), continued
-// for the user's smartphone access when userID is not 0; empty without a
-// base.
-using HDBMailLinkMaker = std::string (*)(const std::string& query, uint32_t userID);
+// for the user's smartphone access when userID is not 0; with external
+// based on the address users reach from outside (empty when none is set);
+// empty without a base.
+using HDBMailLinkMaker = std::string (*)(const std::string& query, bool external, uint32_t userID);
 void SetDBMailLinkMaker(HDBMailLinkMaker maker);
 
 HBasicString<>& MakeViewURL(uint32_t did, HBasicString<>& out, bool shortForm, uint32_t userID);
 HBasicString<>& MakeRecordURL(uint32_t did, uint32_t recordNumber, HBasicString<>& out, bool shortForm,
                               uint32_t userID);
+// The long forms based on the external address.
+HBasicString<>& MakeExternalViewURL(uint32_t did, HBasicString<>& out);
+HBasicString<>& MakeExternalRecordURL(uint32_t did, uint32_t recordNumber, HBasicString<>& out);

@@ -31,6 +31,7 @@
 #include "objects/model/HIterator.h"
 #include "objects/model/HRecord.h"
 #include "objects/model/HVector.h"
+#include "objects/model/HValues.h"
 
 namespace {
 
@@ -600,6 +601,96 @@ TEST_F(DBImportTest, AForeignFileKeepsItsLinksAndNotificationsOnlyWhenAsked)
     EXPECT_EQ(CopierCount(inner), 1);
     EXPECT_NE(inner->GetObject("Notification"), nullptr);
     EXPECT_EQ(inner->GetObject("MailRecord"), nullptr);
+}
+
+// A store whose notification condition and reminder name users, groups and
+// an address of its installation beside the entries that name no one there.
+std::string MakeSourceWithNotifyTargets(const std::string& path, const char* systemID, uint32_t user,
+                                        uint32_t group)
+{
+    HSQLiteDatabase source;
+    EXPECT_TRUE(source.Create(path.c_str(), 3, nullptr));
+    auto* inner = dynamic_cast<HTarget*>(source.CreateObject("Object"));
+    EXPECT_EQ(source.SetObject("Database", inner), 1);
+    inner->SetProperty("Name", "Orders");
+    inner->SetProperty("SystemID", systemID);
+    inner->SetProperty("Version", "10.8");
+    HObject* notification = GetChildObject(inner, "Notification", IFACE_TARGET, "Object");
+    auto items = [](HObject* condition, const char* name, std::initializer_list<HValue> values) {
+        auto* list = InterfaceOf<HVector>(GetChildObject(condition, name, IFACE_VECTOR, "Items"));
+        for (const HValue& value : values)
+            dynamic_cast<HValues*>(list)->Add(value);
+    };
+    const HValue userID = HValue().SetInt(static_cast<int32_t>(user));
+    const HValue groupID = HValue().SetInt(static_cast<int32_t>(group));
+    for (const char* listName : {"Conditions", "Remind"}) {
+        auto* list =
+            InterfaceOf<HCollection>(GetChildObject(notification, listName, IFACE_COLLECTION, "DBNotificationConditionList"));
+        HPersist* condition = source.CreateObject("DBNotificationCondition");
+        EXPECT_NE(list, nullptr);
+        EXPECT_NE(condition, nullptr);
+        EXPECT_EQ(list->AddTail(condition), 1);
+        items(condition, "UIDs", {userID});
+        items(condition, "Addresses", {HValue().SetString("boss@other.example")});
+        items(condition, "InternalUIDs", {userID, HValue().SetString("Creator"), groupID, HValue().SetString("F12")});
+        items(condition, "MentionUIDs", {groupID, HValue().SetString("All")});
+    }
+    EXPECT_TRUE(source.Commit(1) && source.Close(nullptr));
+    return path;
+}
+
+// The items of a list as text, joined by ",", "-" for no list.
+std::string ItemTexts(HObject* condition, const char* name)
+{
+    auto* list = InterfaceOf<HVector>(condition ? condition->GetObject(name) : nullptr);
+    if (!list)
+        return "-";
+    std::string text;
+    for (int32_t i = 0; i < list->GetCount(); ++i)
+        text += std::string(i ? "," : "") + list->GetAt(i)->GetString();
+    return text;
+}
+
+TEST_F(DBImportTest, AForeignFilesKeptNotificationsNameNoOneOfThisInstallation)
+{
+    system.installationID = "here";
+    GetDBShellHooks().isCloudMode = [] { return true; };  // reminders are kept too
+    const std::string user = std::to_string(second->GetID());
+    const std::string group = std::to_string(sales->GetID());
+    const std::string allIDs = user + ",Creator," + group + ",F12";
+    struct Case {
+        const char* what;
+        const char* stamped;
+        bool keepSystem;
+        bool admin;
+        std::string uids, addresses, internal, mentions;
+    } const cases[] = {
+        {"another installation's file", "other", true, true, "-", "-", "Creator,F12", "All"},
+        {"this installation's, kept by the administrator", "here", true, true, user, "boss@other.example", allIDs,
+         group + ",All"},
+        {"this installation's, not kept", "here", false, true, "-", "-", "Creator,F12", "All"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        system.admin = c.admin;
+        const std::string source = MakeSourceWithNotifyTargets(scratch / ("t" + std::to_string(n++) + ".dbmx"),
+                                                               c.stamped, second->GetID(), sales->GetID());
+        const uint32_t did = Import(source, c.keepSystem, true, false);
+        HObject* notification = GetDatabaseInner(did, 0)->GetObject("Notification");
+        ASSERT_NE(notification, nullptr) << c.what;
+        for (const char* listName : {"Conditions", "Remind"}) {
+            auto* list = InterfaceOf<HCollection>(notification->GetObject(listName));
+            ASSERT_NE(list, nullptr) << c.what << " " << listName;
+            HObject* condition = list->GetHead();
+            const std::string label = std::string(c.what) + " " + listName;
+            EXPECT_EQ(ItemTexts(condition, "UIDs"), c.uids) << label;
+            EXPECT_EQ(ItemTexts(condition, "Addresses"), c.addresses) << label;
+            EXPECT_EQ(ItemTexts(condition, "InternalUIDs"), c.internal) << label;
+            EXPECT_EQ(ItemTexts(condition, "MentionUIDs"), c.mentions) << label;
+        }
+    }
+    CommitRequest();
+    ExpectFilesMatchCatalogue();
 }
 
 TEST_F(DBImportTest, AFailedImportLeavesNoEntryAndNoStore)

@@ -59,6 +59,24 @@ protected:
         });
         return found;
     }
+    // The answers must not depend on who raised the notification: the
+    // owner, a guest, the reminder batch or another user.
+    template <class Check>
+    void AsEveryActor(Check check)
+    {
+        struct Actor {
+            const char* name;
+            HObject* user;
+            bool commandLine;
+        };
+        for (const Actor& actor : {Actor{"owner acting", owner, false}, Actor{"guest", nullptr, false},
+                                   Actor{"command-line job", nullptr, true}, Actor{"second acting", second, false}}) {
+            As(actor.user);
+            s_commandLine = actor.commandLine;
+            GetDBShellHooks().isCommandLine = [] { return s_commandLine; };
+            check(actor.name);
+        }
+    }
     template <class Visit>
     static void EveryMember(HObject* list, Visit visit)
     {
@@ -89,25 +107,44 @@ TEST_F(DBRecipientRightsTest, EachRecipientGetsOnlyTheFieldsHeMayRead)
         {"second reads his own record", second, bySecond, {open}},
         {"third reads nothing", third, byMember, {}},
     };
-    struct Actor {
-        const char* name;
-        HObject* user;
-        bool commandLine;
-    };
-    for (const Actor& actor : {Actor{"owner acting", owner, false}, Actor{"guest", nullptr, false},
-                               Actor{"command-line job", nullptr, true}, Actor{"second acting", second, false}}) {
-        As(actor.user);
-        s_commandLine = actor.commandLine;
-        GetDBShellHooks().isCommandLine = [] { return s_commandLine; };
+    AsEveryActor([&](const char* actor) {
         for (const Case& c : cases) {
             EXPECT_EQ(RecipientReadableFIDs(*condition, c.record, c.recipient->GetID()), c.fields)
-                << c.name << " (" << actor.name << ")";
+                << c.name << " (" << actor << ")";
             EXPECT_EQ(MayRecipientReadRecord(did, c.record, c.recipient->GetID()), !c.fields.empty())
-                << c.name << " (" << actor.name << ")";
+                << c.name << " (" << actor << ")";
         }
         EXPECT_TRUE(RecipientReadableFIDs(*condition, byMember, 999999).empty()) << "no such user";
         EXPECT_FALSE(MayRecipientReadRecord(did, nullptr, member->GetID()));
-    }
+    });
+}
+
+// The comment settings' read right, for the recipient whoever acts: an
+// entry of his own or of his group, read-only included; none for others.
+TEST_F(DBRecipientRightsTest, CommentSettingsDecideWhoMayReadComments)
+{
+    EXPECT_FALSE(MayRecipientReadComments(did, owner->GetID())) << "no comment settings";
+    HObject* config = GetChildObject(inner, "RecordCommentConfig", IFACE_TARGET, "Object");
+    EXPECT_TRUE(MayRecipientReadComments(did, second->GetID())) << "settings without access: everybody";
+    HDBAccess* access = Grant(config, 0);
+    Entry(access, owner, HDBBaseAccess::kRead | HDBBaseAccess::kWrite);
+    Entry(access, sales, HDBBaseAccess::kRead);
+    const struct {
+        const char* name;
+        uint32_t userID;
+        bool readable;
+    } cases[] = {
+        {"the owner reads and writes", owner->GetID(), true},
+        {"the member reads through his group", member->GetID(), true},
+        {"second has no entry", second->GetID(), false},
+        {"third has no entry", third->GetID(), false},
+        {"no such user", 999999, false},
+    };
+    AsEveryActor([&](const char* actor) {
+        for (const auto& c : cases)
+            EXPECT_EQ(MayRecipientReadComments(did, c.userID), c.readable) << c.name << " (" << actor << ")";
+    });
+    EXPECT_FALSE(MayRecipientReadComments(999999, owner->GetID())) << "no such database";
 }
 
 TEST_F(DBRecipientRightsTest, ReadingLimitedToSavedQueriesShowsNothing)

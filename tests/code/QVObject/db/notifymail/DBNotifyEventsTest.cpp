@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "../../support/ArgumentsHost.h"
+#include "ChildProcesses.h"
 #include "PythonReference.h"
 #include "ScratchDirectory.h"
 #include "db/DesignRightTestSupport.h"
 #include "mailclient/SmtpReceiver.h"
 #include "common/StoredUsers.h"
+#include "QVObject/db/comments/HDBRecordCommentEditor.h"
 #include "QVObject/db/editors/DBRecordEditor.h"
 #include "QVObject/db/editors/DBValueEditor.h"
 #include "QVObject/db/notify/HDBNotificationConditions.h"
@@ -30,6 +32,7 @@
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/mailclient/MailHostCheck.h"
 #include "TestCertificates.h"
+#include "TXTools/logs/HLogger.h"
 #include "objects/shell/HGeneralServer.h"
 #include "objects/shell/HServerServices.h"
 
@@ -72,7 +75,7 @@ protected:
         mail->SetProperty("SMTPPort", static_cast<int>(receiver.Port()));
         mail->SetProperty("Mail", "system@example.jp");
         config->SetProperty("ProductID", "qv-0000000042-00001-00002");
-        SetDBMailLinkMaker([](const std::string& query, uint32_t userID) {
+        SetDBMailLinkMaker([](const std::string& query, bool, uint32_t userID) {
             return "https://qv.example/cgi-bin/" + query.substr(0, query.find('?')) + query.substr(query.find('?')) +
                    (userID ? "&u=" + std::to_string(userID) : "");
         });
@@ -365,6 +368,128 @@ TEST_F(DBNotifyEventsTest, TheLoginNeverReachesALog)
         }
         EXPECT_FALSE(std::filesystem::exists(server.logPath)) << c.what << ": no conversation log";
     }
+}
+
+// Who may not read the database's comments gets the comment mail without
+// the comment; the mail tells of it all the same.
+TEST_F(DBNotifyEventsTest, TheCommentGoesOnlyToWhoMayReadComments)
+{
+    As(owner);
+    const int32_t number = AddThroughEditor("見積もり", "1200");
+    ASSERT_EQ(1, number);
+    HObject* config = GetChildObject(inner, "RecordCommentConfig", IFACE_TARGET, "Object");
+    config->SetProperty("IsValid", 1);
+    Entry(Grant(config, 0), owner, HDBBaseAccess::kRead | HDBBaseAccess::kWrite);
+    condition->SetType(HDBNotificationCondition::kCommented);
+    condition->SetProperty("RecordComment", 1);
+    const int before = receiver.StoredMessages();
+    HProperties none;
+    const uint32_t commentID = HDBRecordCommentEditor(did, number).AddComment("値引きは社外秘", none, true, 0, {});
+    NotifyCommentAdded(did, number, commentID, false, {});
+    const std::vector<std::string> mails = MailList();
+    ASSERT_EQ(static_cast<size_t>(receiver.StoredMessages() - before), 3u) << Mails();
+    int withComment = 0;
+    for (size_t i = static_cast<size_t>(before); i < mails.size(); ++i) {
+        const std::string& mail = mails[i];
+        const bool owners = mail.find("rcpt: owner@example.jp\n") == 0;
+        EXPECT_EQ(mail.find("コメント(No.1)を追加しました") != std::string::npos, true) << mail;
+        EXPECT_EQ(mail.find("\nコメント内容:\n値引きは社外秘") != std::string::npos, owners) << mail;
+        withComment += owners;
+    }
+    EXPECT_EQ(withComment, 1);
+}
+
+// A whole mail with the external access address set and typed values
+// listed, read back under Python's strict policy.
+TEST_F(DBNotifyEventsTest, TheMailCarriesBothAccessURLsAndTypedValues)
+{
+    BindNotificationMailHooks();
+    SetDBMailLinkMaker([](const std::string& query, bool external, uint32_t userID) {
+        return std::string(external ? "https://outside.example/gw/" : "https://qv.example/cgi-bin/") + query +
+               (userID ? "&u=" + std::to_string(userID) : "");
+    });
+    mail->SetProperty("RemoteURL", "https://outside.example/gw/index.html");
+    HDBField* span = NewField("TimeSpan");
+    span->SetProperty("Name", "所要時間");
+    span->SetProperty("UnitHour", 1);
+    span->SetProperty("UnitMinute", 1);
+    condition->AddFID(span->GetID());
+    As(owner);
+    host.parameters.DeleteAll();
+    host.parameters.Add(std::to_string(title->GetID()).c_str())->GetValue() = HValue().SetString("見積もり");
+    // the form sends a span as its parts
+    host.parameters.Add((std::to_string(span->GetID()) + "_Hour").c_str())->GetValue() = HValue().SetString("1");
+    host.parameters.Add((std::to_string(span->GetID()) + "_Minute").c_str())->GetValue() = HValue().SetString("30");
+    HDBVantoRecordEditor editor(did, host.parameters);
+    const int32_t number = editor.AddRecord("");
+    ASSERT_EQ(1, number);
+    std::string owners;
+    for (const std::string& text : MailList())
+        if (text.find("rcpt: owner@example.jp\n") == 0)
+            owners = text;
+    ASSERT_FALSE(owners.empty()) << Mails();
+    const std::string query = "qv.cgi?page=DBRecord&did=" + std::to_string(did) + "&rid=1";
+    EXPECT_NE(std::string::npos, owners.find("アクセスURL\nhttps://qv.example/cgi-bin/" + query +
+                                              "\nアクセスURL（外部）\nhttps://outside.example/gw/" + query + "\n"))
+        << owners;
+    EXPECT_NE(std::string::npos, owners.find("[所要時間]\n01:30\n")) << owners;
+}
+
+// The system log as its reader sees it: Python's csv module over the
+// Shift_JIS day files, one detail per "CustomApp"/"MailNotifyError" line.
+std::string MailNotifyErrorLines(const std::string& folder)
+{
+    const std::string script = folder + "/read_mail_errors.py";
+    std::ofstream(script) << "import csv, glob, sys\n"
+                             "for name in sorted(glob.glob(sys.argv[1] + '/*.log')):\n"
+                             "    with open(name, encoding='shift_jis', newline='') as f:\n"
+                             "        for row in csv.reader(f):\n"
+                             "            if row[1:3] == ['CustomApp', 'MailNotifyError']:\n"
+                             "                print(row[0] + ' ' + row[-1])\n";
+    return RunPythonScript(script + "' '" + folder + "/tx5/log/system", "");
+}
+
+TEST_F(DBNotifyEventsTest, AFailedMailIsALineOfTheSystemLogAndTheOthersStillGetIt)
+{
+    condition->SetType(3);
+    std::filesystem::create_directories(scratch / "tx5/data/log");
+    std::ofstream(scratch / "tx5/data/log/logger.ini")
+        << "[Global]\r\nStoreLimit=1m\r\n[CustomApp]\r\nMailNotifyError=1\r\n";
+    const uint16_t closed = FindFreePort();
+    // The process's logger keeps the folder it first found: a child of its
+    // own gets this test's.
+    const int result = WaitForChildProcess(StartChildProcess([&] {
+        GetDBNotifyMailHooks().logMailNotifyError = nullptr;
+        const std::string folder = HLogger::GetInstance().GetDirectory().GetText()
+                                       ? HLogger::GetInstance().GetDirectory().GetText()
+                                       : "";
+        if (folder.rfind(scratch.Path(), 0) != 0)
+            return 2;
+        As(owner);
+        NotifyRecordsDeleted(did);
+        mail->SetProperty("SMTPPort", static_cast<int>(closed));
+        NotifyRecordsDeleted(did);
+        return 0;
+    }));
+    if (result == 2)
+        GTEST_SKIP() << "the process's logger was made before this test";
+    ASSERT_EQ(result, 0);
+    // The refused and the malformed address are logged; every other
+    // recipient got the one mail.
+    EXPECT_EQ(receiver.StoredMessages(), 1);
+    const std::vector<std::string> mails = MailList();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(0u, mails[0].find("rcpt: fixed@example.jp member@example.jp owner@example.jp second@example.jp "
+                                "third@example.jp\n"))
+        << mails[0];
+    const std::string head = "NOTIFY (アプリID)" + std::to_string(did) + "(アプリ名)Orders(詳細)";
+    const std::string lines = MailNotifyErrorLines(scratch.Path());
+    EXPECT_NE(std::string::npos, lines.find(head + "宛先のメールアドレスが受け付けられませんでした(broken<@example.jp)\n"))
+        << lines;
+    EXPECT_NE(std::string::npos, lines.find(head + "宛先のメールアドレスが受け付けられませんでした(refused@example.jp)\n"))
+        << lines;
+    EXPECT_NE(std::string::npos, lines.find(head + "SMTPサーバーに接続できません")) << lines;
+    EXPECT_EQ(std::string::npos, lines.find("一括削除")) << "no body in the log";
 }
 
 }  // namespace
