@@ -124,7 +124,7 @@ void BM_DBNotifyMailHundredRecipients(benchmark::State& state)
     }
     BenchServer server;
     SetServer(&server);
-    SetDBMailLinkMaker([](const std::string& query, uint32_t) { return "https://qv.example/cgi-bin/" + query; });
+    SetDBMailLinkMaker([](const std::string& query, bool, uint32_t) { return "https://qv.example/cgi-bin/" + query; });
     ComparePythonPaired(
         state,
         [&] { return SecondsOf([&] { NotifyRecordAdded(data.did, data.number, false, 0); }); },
