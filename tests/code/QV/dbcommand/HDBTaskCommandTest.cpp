@@ -259,8 +259,7 @@ TEST_F(HDBTaskCommandTest, GetActivityRowSetListsOnlyActivitiesOfReadableRecords
     AddTaskActivity(did, 2, "Comment", 0, "", "", "", "");
     AddTaskActivity(did, 3, "Comment", 0, "", "", "", "");
     AddTaskActivity(did, 3, "Task", 0, "b", "doing", "c", "done");
-    HDBAccess* access = Grant(inner, 0);
-    access->SetProperty("Creator", HValue().SetInt(HDBBaseAccess::kRead));
+    Grant(inner, 0)->SetProperty("Creator", HValue().SetInt(HDBBaseAccess::kRead));
     CommitAll();
 
     const struct {
@@ -295,8 +294,9 @@ TEST_F(HDBTaskCommandTest, GetActivityRowSetListsOnlyActivitiesOfReadableRecords
     EXPECT_EQ(searched(second, "done"), (std::vector<std::string>{"3:Task"}));
     EXPECT_EQ(searched(member, "do"), (std::vector<std::string>{}));
     EXPECT_EQ(searched(owner, "doing"), (std::vector<std::string>{"1:Task"}));
-    // Everybody sees all once the records are open to all.
-    access->SetAllBits(HDBBaseAccess::kAll);
+    // Everybody sees all once the records are open to all (the access
+    // object is found again: the commit reloaded the store).
+    GetOrCreateAccessChild(inner, "Access")->SetAllBits(HDBBaseAccess::kAll);
     As(member);
     HArgs args;
     args.Add(IdValue(did));
