@@ -70,10 +70,11 @@ HDBDraftKey KeyOf(HArgs& args)
     return HDBDraftKey(text.IsEmpty() ? nullptr : text.GetText());
 }
 
-// The draft of argument 0's key, for a designer of the request's database.
-HDBMailRecordConfDraft* RequireDraft(HArgs& args, bool post)
+// The draft of argument 0's key, for a designer of the request's database
+// who posted the form.
+HDBMailRecordConfDraft* RequireDraft(HArgs& args)
 {
-    const uint32_t did = post ? RequireDesignerPost() : RequireDesigner();
+    const uint32_t did = RequireDesignerPost();
     return DraftOf(KeyOf(args), did);
 }
 
@@ -124,26 +125,26 @@ const HValue* HDBMailRecordCommand::ReceiveMail(HArgs&)
 
 const HValue* HDBMailRecordCommand::SetServerConfToDraft(HArgs& args)
 {
-    ApplyMailRecordServerForm(*RequireDraft(args, false), RequestForm());
+    ApplyMailRecordServerForm(*RequireDraft(args), RequestForm());
     return CommandNull();
 }
 
 const HValue* HDBMailRecordCommand::SetHeaderConfToDraft(HArgs& args)
 {
-    ApplyMailRecordHeaderForm(*RequireDraft(args, false), RequestForm());
+    ApplyMailRecordHeaderForm(*RequireDraft(args), RequestForm());
     return CommandNull();
 }
 
 const HValue* HDBMailRecordCommand::SetContentConfToDraft(HArgs& args)
 {
-    HDBMailRecordConfDraft* draft = RequireDraft(args, false);
+    HDBMailRecordConfDraft* draft = RequireDraft(args);
     ApplyMailRecordContentForm(*draft, *draft, RequestForm());
     return CommandNull();
 }
 
 const HValue* HDBMailRecordCommand::SetAdmitConfToDraft(HArgs& args)
 {
-    HDBMailRecordConfDraft* draft = RequireDraft(args, false);
+    HDBMailRecordConfDraft* draft = RequireDraft(args);
     draft->SetReceiveAdmittedAddress(RequestParameterInt("ReceiveAdmittedAddress") != 0);
     draft->SetDeleteServerMailNotAdmitted(RequestParameterInt("DeleteServerMailNotAdmitted") != 0);
     return CommandNull();
@@ -210,17 +211,17 @@ const HValue* HDBMailRecordCommand::GetCode(HArgs& args)
 const HValue* HDBMailRecordCommand::AddAddress(HArgs& args)
 {
     if (CommandArgIsEmpty(args, 1)) {
-        RequireDesigner();
+        RequireDesignerPost();
         return CommandNull();
     }
     const HBasicString<> address = CommandArgText(args, 1);
-    RequireDraft(args, false)->AddAdmittedAddress(address.GetText());
+    RequireDraft(args)->AddAdmittedAddress(address.GetText());
     return CommandNull();
 }
 
 const HValue* HDBMailRecordCommand::AddUser(HArgs& args)
 {
-    HDBMailRecordConfDraft* draft = RequireDraft(args, false);
+    HDBMailRecordConfDraft* draft = RequireDraft(args);
     for (uint32_t id : RequestParameterIDs("AddUID")) {
         if (id != 0)
             draft->AddAdmittedUser(id);
@@ -230,7 +231,7 @@ const HValue* HDBMailRecordCommand::AddUser(HArgs& args)
 
 const HValue* HDBMailRecordCommand::RemoveAdmitted(HArgs& args)
 {
-    HDBMailRecordConfDraft* draft = RequireDraft(args, false);
+    HDBMailRecordConfDraft* draft = RequireDraft(args);
     for (uint32_t id : RequestParameterIDs("RemoveAdmitted"))
         draft->RemoveAdmitted(id);
     return CommandNull();

@@ -4,8 +4,8 @@
 // the admitted senders, receiving, deleting chosen mails on the server and
 // the new-mail check. The database is the request's "DID" (argument 0 of
 // "DeleteMailRecord"). Drafts and settings need the database's design
-// right; every change of the stored settings, receiving and deleting on
-// the server also the session's posted form. The stored POP3 password is
+// right; every change of a draft or the stored settings, receiving and
+// deleting on the server also the session's posted form. The stored POP3 password is
 // never shown: "GetCode" answers a fixed placeholder that, posted back,
 // keeps it. The logic lives in db/mailimport.
 #pragma once

@@ -546,16 +546,16 @@ TEST_F(HDBMailRecordCommandTest, SettingsAndDraftsNeedTheDesignRightAndChangesTh
         const char* name;
         Parameters form;
         std::vector<HValue> args;
-        bool changesSettings;
+        bool changes;
     };
     const std::vector<Operation> operations = {
-        {"SetServerConfToDraft", ServerForm(), {k}, false},
-        {"SetHeaderConfToDraft", {{"DID", DID()}, {"FromFID", Id(from)}}, {k}, false},
-        {"SetContentConfToDraft", {{"DID", DID()}, {"ContentFID", Id(body)}}, {k}, false},
-        {"SetAdmitConfToDraft", {{"DID", DID()}, {"ReceiveAdmittedAddress", Int(1)}}, {k}, false},
-        {"AddAddress", {{"DID", DID()}}, {k, Text("jiro@example.jp")}, false},
-        {"AddUser", {{"DID", DID()}, {"AddUID", Id(member->GetID())}}, {k}, false},
-        {"RemoveAdmitted", {{"DID", DID()}, {"RemoveAdmitted", Int(1)}}, {k}, false},
+        {"SetServerConfToDraft", ServerForm(), {k}, true},
+        {"SetHeaderConfToDraft", {{"DID", DID()}, {"FromFID", Id(from)}}, {k}, true},
+        {"SetContentConfToDraft", {{"DID", DID()}, {"ContentFID", Id(body)}}, {k}, true},
+        {"SetAdmitConfToDraft", {{"DID", DID()}, {"ReceiveAdmittedAddress", Int(1)}}, {k}, true},
+        {"AddAddress", {{"DID", DID()}}, {k, Text("jiro@example.jp")}, true},
+        {"AddUser", {{"DID", DID()}, {"AddUID", Id(member->GetID())}}, {k}, true},
+        {"RemoveAdmitted", {{"DID", DID()}, {"RemoveAdmitted", Int(1)}}, {k}, true},
         {"MakeDraft", {{"DID", DID()}}, {}, false},
         {"GetCode", {{"DID", DID()}}, {}, false},
         {"SetMailRecordConf", {{"DID", DID()}}, {k}, true},
@@ -570,7 +570,7 @@ TEST_F(HDBMailRecordCommandTest, SettingsAndDraftsNeedTheDesignRightAndChangesTh
             // the users' objects go with each reload
             CommitAll();
             const RefusedActor actor = SettingsRefusals(second, owner)[i];
-            if (!actor.form && !operation.changesSettings)
+            if (!actor.form && !operation.changes)
                 continue;
             As(actor.user);
             system.formPost = actor.form;
