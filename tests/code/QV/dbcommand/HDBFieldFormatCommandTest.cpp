@@ -7,6 +7,7 @@
 #include <string>
 
 #include "DBCommandFixture.h"
+#include "QV/dbcommand/HDBCommandObjects.h"
 #include "QV/dbcommand/HDBFieldFormatCommand.h"
 #include "QVObject/db/forms/DBFormViewSettings.h"
 #include "QVObject/db/forms/HDBFormView.h"
@@ -41,6 +42,9 @@ protected:
 TEST_F(HDBFieldFormatCommandTest, EveryNameInAnyCase)
 {
     ExpectEveryNameInAnyCase(command, {{"RtoF", 0}, {"FtoR", 0}});
+    // The "Command" object hands out this class under its area name.
+    HDBCommandObjects objects;
+    EXPECT_NE(dynamic_cast<HDBFieldFormatCommand*>(objects.GetObject("fieldformat")), nullptr);
 }
 
 TEST_F(HDBFieldFormatCommandTest, EachDirectionAnswersTheNewLayoutsID)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "DBCommandFixture.h"
+#include "QV/dbcommand/HDBCommandObjects.h"
 #include "QV/dbcommand/HDBMailRecordCommand.h"
 #include "QVObject/common/PropertyText.h"
 #include "QVObject/db/mailimport/DBMailRecordStore.h"
@@ -220,6 +221,9 @@ TEST_F(HDBMailRecordCommandTest, EveryNameInAnyCase)
                                        {"DeleteMailRecord", 1},
                                        {"CheckNewMail", 0},
                                        {"SetAccess", 0}});
+    // The "Command" object hands out this class under its area name.
+    HDBCommandObjects objects;
+    EXPECT_NE(dynamic_cast<HDBMailRecordCommand*>(objects.GetObject("mailRECORD")), nullptr);
 }
 
 TEST_F(HDBMailRecordCommandTest, ADraftIsFilledStepByStepAndStoredAsTheSettings)
@@ -652,3 +656,22 @@ TEST_F(HDBMailRecordCommandTest, RunsNeedALoginTheSettingsAccessAndTheRightToAdd
 }
 
 } // namespace
+
+TEST_F(HDBMailRecordCommandTest, AnEditedCopyLeavesTheStoredSignInAlone)
+{
+    if (!dovecotUp) {
+        GTEST_SKIP() << "Dovecot cannot start: " << dovecot.Failure();
+    }
+    StoredSettings();
+    Conf()->SetOAuthToken("refresh-Token-1");
+    CommitAll();
+    // A plain account typed into a copy drops the copy's sign-in only: the
+    // stored token stays until the copy is stored.
+    const std::string key = Call(command, "MakeDraft", {{"DID", DID()}});
+    EXPECT_EQ(Call(command, "SetServerConfToDraft", ServerForm(), {Text(key.c_str())}), "(null)");
+    CommitAll();
+    EXPECT_EQ(Conf()->GetOAuthToken(), "refresh-Token-1");
+    EXPECT_EQ(Call(command, "EditServerConf", ServerForm()), "(null)");
+    CommitAll();
+    EXPECT_EQ(Conf()->GetOAuthToken(), "");
+}
