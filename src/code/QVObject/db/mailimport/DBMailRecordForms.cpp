@@ -9,6 +9,8 @@
 
 #include <openssl/crypto.h>
 
+#include "QVObject/common/PropertyText.h"
+#include "QVObject/db/index/DBIndexUpkeep.h"
 #include "QVObject/db/mailimport/HDBMailRecordConf.h"
 #include "QVObject/db/mailimport/HDBMailRecordLists.h"
 #include "QVObject/db/mailimport/HDBMailRecordReceiver.h"
@@ -19,8 +21,6 @@
 #include "TXTools/crypto/SecretCompare.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/values/HValue.h"
-#include "objects/model/HCollection.h"
-#include "objects/model/HIterator.h"
 #include "objects/model/HMap.h"
 #include "objects/model/HObject.h"
 #include "objects/model/HTarget.h"
@@ -48,22 +48,6 @@ void Wipe(std::string& secret)
 {
     OPENSSL_cleanse(secret.data(), secret.size());
     secret.clear();
-}
-
-std::string Text(HObject* object, const char* name)
-{
-    const char* text = object->GetProperty(name)->GetText();
-    return text ? text : "";
-}
-
-std::vector<HObject*> Items(HObject* list)
-{
-    std::vector<HObject*> items;
-    auto* collection = InterfaceOf<HCollection>(list);
-    for (HIterator* walk = collection ? collection->GetIterator() : nullptr; walk && walk->HasNext();)
-        if (HObject* item = walk->GetNext())
-            items.push_back(item);
-    return items;
 }
 
 // The port text of the form: decimal digits naming 1 to 65535.
@@ -259,8 +243,8 @@ void ApplyMailRecordContentForm(HDBMailRecordConf& target, HDBMailRecordConf& so
         std::string name;
     };
     std::vector<Header> headers;
-    for (HObject* item : Items(source.HTarget::GetObject("FieldHeaders"))) {
-        headers.push_back({item->GetProperty("FID")->GetDWord(), Text(item, "Header")});
+    for (HObject* item : MembersOf(source.HTarget::GetObject("FieldHeaders"))) {
+        headers.push_back({item->GetProperty("FID")->GetDWord(), PropertyText(item, "Header")});
         chosen.Take(headers.back().id);
     }
     const uint32_t content = FormID(form, "ContentFID");
@@ -289,10 +273,10 @@ void CopyMailRecordAdmitted(HDBMailRecordConf& conf, HDBMailRecordConf& draft)
     };
     std::vector<Entry> entries;
     const bool usersTrusted = draft.IsValidAdmittedUser();
-    for (HObject* item : Items(draft.HTarget::GetObject("Admitted"))) {
+    for (HObject* item : MembersOf(draft.HTarget::GetObject("Admitted"))) {
         const uint32_t userID = item->GetProperty("UID")->GetDWord();
         if (userID == 0)
-            entries.push_back({0, Text(item, "Address")});
+            entries.push_back({0, PropertyText(item, "Address")});
         else if (usersTrusted)
             entries.push_back({userID, {}});
     }
