@@ -675,3 +675,28 @@ TEST_F(HDBMailRecordCommandTest, AnEditedCopyLeavesTheStoredSignInAlone)
     CommitAll();
     EXPECT_EQ(Conf()->GetOAuthToken(), "");
 }
+
+TEST_F(HDBMailRecordCommandTest, AnOAuthSignInThatCannotBeHadChangesNothing)
+{
+    const std::string key = Call(command, "MakeDraft", {{"DID", DID()}});
+    CommitAll();
+    const struct {
+        const char* what;
+        const char* provider;
+        const char* answer;
+    } cases[] = {
+        {"an unknown provider", "nowhere", "code 101"},
+        {"no provider service bound", "google", "code 101"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint64_t> before = ChangeCounts();
+        EXPECT_EQ(Call(command, "SetServerConfToDraft",
+                       {{"DID", DID()}, {"OAuthIdentityProvider", Text(c.provider)}, {"Address", Text("a@example.jp")},
+                        {"OAuthCode", Text("code-1")}},
+                       {Text(key.c_str())}),
+                  c.answer)
+            << c.what;
+        EXPECT_FALSE(AnyStoreChanged(before)) << c.what;
+    }
+    EXPECT_EQ(Draft(key)->GetOAuthIdentityProvider(), "");
+}
