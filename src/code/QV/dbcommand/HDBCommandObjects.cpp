@@ -28,6 +28,8 @@
 #include "QV/dbcommand/HDBOnlineDBCommand.h"
 #include "QV/dbcommand/HDBTemplateCommand.h"
 #include "QV/dbcommand/HDBDatabaseCommand.h"
+#include "QV/dbcommand/HDBMailRecordCommand.h"
+#include "QV/dbcommand/HDBFieldFormatCommand.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
 // Each area's command object, made with the table and kept for the life of
@@ -56,6 +58,8 @@ struct HDBCommandObjects::Members {
     HDBOnlineDBCommand onlineDB;
     HDBTemplateCommand templates;
     HDBDatabaseCommand database;
+    HDBMailRecordCommand mailRecord;
+    HDBFieldFormatCommand fieldFormat;
 };
 
 HDBCommandObjects::HDBCommandObjects() : m_members(new Members) {}
@@ -89,11 +93,11 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"MyLink", &m.myLink},
         {"FormView", &m.formView},
         {"Template", &m.templates},
-        {"MailRecord", nullptr},
+        {"MailRecord", &m.mailRecord},
         {"RecordCopy", &m.recordCopy},
         {"Feed", &m.feed},
         {"RecordComment", &m.recordComment},
-        {"FieldFormat", nullptr},
+        {"FieldFormat", &m.fieldFormat},
         {"Task", &m.task},
         {"OnlineDB", &m.onlineDB},
         {"Sort", &m.sort},

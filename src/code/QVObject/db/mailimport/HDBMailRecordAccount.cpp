@@ -221,9 +221,13 @@ void ThrowMailRecordLoginError(uint32_t clientError)
 
 void HDBMailRecordConf::TestConnection()
 {
+    TestConnectionWith(GetPOP3Password());
+}
+
+void HDBMailRecordConf::TestConnectionWith(std::string password)
+{
     const uint16_t port = GetPOP3PortNumber();
     const int32_t method = GetPop3Method();
-    std::string password = GetPOP3Password();
     HPop3Client client;
     bool ok = false;
     try {

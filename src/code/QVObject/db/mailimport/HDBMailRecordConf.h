@@ -129,6 +129,8 @@ public:
     // any other failure; HToolsException 2 when the client takes no
     // settings.
     void TestConnection();
+    // The same with that password in place of the stored one (wiped after).
+    void TestConnectionWith(std::string password);
     bool UsesOAuth() { return !GetOAuthIdentityProvider().empty(); }
     // 1 OAuth, 2 APOP, 0 user and password.
     int32_t GetAuthKind();

@@ -21,6 +21,7 @@
 #include "QVObject/db/notify/DBRecipientRights.h"
 #include "QVObject/db/notify/HDBNotificationConditions.h"
 #include "QVObject/db/notifymail/DBNotifyNotices.h"
+#include "QVObject/db/notifymail/HDBMailServer.h"
 #include "QVObject/db/notifymail/HDBNotificationMailWriter.h"
 #include "QVObject/db/notifymail/HMailHeaderCreator.h"
 #include "QVObject/db/records/DBBulkRecords.h"
@@ -125,7 +126,7 @@ std::string LoginUserName()
 bool IsMailPossible(HObject* inner)
 {
     HObject* config = GetMailConfig();
-    if (config == nullptr || PropertyText(config, "SMTP").empty())
+    if (config == nullptr || !GetDBMailServer()->HasSmtpHost())
         return false;
     const HValue* available = config->GetProperty("AvailableLibraryMail");
     if (available && !available->IsEmpty() && available->GetInt() == 0)
@@ -309,12 +310,13 @@ void QueueEntries(uint32_t did, const std::vector<Matched>& allList, const Event
 void SendNotificationMail(uint32_t did, std::vector<std::string> addresses, const std::string& subject,
                           const std::string& body, const std::string& link, const std::string& uniqueID)
 {
-    HObject* config = GetMailConfig();
-    if (config == nullptr || PropertyText(config, "SMTP").empty())
+    const HDBMailServer& settings = *GetDBMailServer();
+    if (!settings.HasSmtpHost())
         return;
-    HSmtpServer server;
+    const HSmtpServer server = settings.SmtpServer();
     try {
-        server = PrepareSystemSmtp(config);
+        // the POP3 login of "POPBeforeSMTP" and its wait
+        PrepareSystemSmtp(GetMailConfig());
     } catch (const HServerException& e) {
         // a denied POP3 host is the deny list's refusal and passes on
         if (e.GetCode() == 1124)
@@ -323,8 +325,8 @@ void SendNotificationMail(uint32_t did, std::vector<std::string> addresses, cons
         return;
     }
     const std::string checked = CheckMailServerHostAllowed(server.host.c_str(), server.port);
-    const std::string sender = PropertyText(config, "Mail");
-    const SmtpAuthSettings auth = GetSmtpAuthSettings(config);
+    const std::string& sender = settings.sender;
+    const SmtpAuthSettings& auth = settings.auth;
     for (int round = 0; round < 2 && !addresses.empty(); ++round) {
         HSmtpClient client;
         client.SetCharset("UTF-8");
