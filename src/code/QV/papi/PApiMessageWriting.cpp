@@ -26,6 +26,7 @@
 #include "QVObject/mail/MailForwardFiles.h"
 #include "QVObject/message/DistributedFollows.h"
 #include "QVObject/message/DistributedMessages.h"
+#include "QVObject/message/FollowNumbering.h"
 #include "QVObject/message/FollowRemoval.h"
 #include "QVObject/message/MessageConfirmation.h"
 #include "QVObject/message/MessageFollows.h"
@@ -221,10 +222,9 @@ HTarget* GetThreadDraft(uint32_t draftID)
 }
 
 // The item's "thread" element; with draftID the draft's files the client
-// keeps become draft files too. With removeNow, the "remove_file_id" files
-// are removed from the cabinet at once (the user's full control is asked
-// there); otherwise they are only listed.
-void ReadThreadElement(int32_t i, uint32_t draftID, bool requireId, bool removeNow, HPApiMessageParamsFinder& finder,
+// keeps become draft files too. The "remove_file_id" ids are only listed:
+// each action decides which files of its own they may name.
+void ReadThreadElement(int32_t i, uint32_t draftID, bool requireId, HPApiMessageParamsFinder& finder,
                        PApiUploads& uploads, ThreadRecord& record)
 {
     if (!finder.GetThreadAttr(i, "id", record.id) && requireId)
@@ -250,10 +250,6 @@ void ReadThreadElement(int32_t i, uint32_t draftID, bool requireId, bool removeN
     finder.GetContentAttr(i, "html_body", record.html);
     if (!finder.GetThreadConfirm(i, record.confirm))
         PAPI_PARAMETER_ERROR("confirm", papi::kMissingParameter);
-    if (removeNow && draftID == 0) {
-        for (uint32_t id : record.removedFiles)
-            HCabinetLogic::RemoveFile(id, "", false, false);
-    }
     if (draftID != 0) {
         bool copied = false;
         for (uint32_t id : ElementFileIds(GetThreadDraft(draftID))) {
@@ -271,6 +267,24 @@ void ReadThreadElement(int32_t i, uint32_t draftID, bool requireId, bool removeN
             RunQueuedFileActions();
     }
     ReadAttachedFiles(i, "thread", finder, uploads, record.properties);
+}
+
+// The files of the draft that the client drops leave the cabinet (the
+// user's full control of each is asked first) and the draft. Ids of other
+// files are passed over: a request names only its own draft's files.
+void RemoveDraftFiles(HTarget* draft, const std::vector<uint32_t>& removed)
+{
+    auto* ids = InterfaceOf<HVector>(draft->GetObject("FileIDs"));
+    for (uint32_t id : ElementFileIds(draft)) {
+        if (std::find(removed.begin(), removed.end(), id) == removed.end())
+            continue;
+        // The request token stands for the page's form key here; the user's
+        // own right on the file is still asked.
+        HCabinetLogic::CheckFileFullAccess(HCabinetLogic::GetFile(id));
+        HCabinetLogic::RemoveFile(id, "", true, false);
+        if (ids)
+            ids->RemoveEqual(HValue().SetInt(static_cast<int32_t>(id)));
+    }
 }
 
 // The name of the login user's first group: its relation "Group", else the
@@ -331,7 +345,7 @@ const HValue* MessageCreateThreads(HPApiCommand& command)
         const uint32_t draftID = draftText.IsEmpty() ? 0 : ParsePApiDraftId(draftText.GetText());
         PApiUploads uploads;
         ThreadRecord record;
-        ReadThreadElement(i, draftID, false, true, finder, uploads, record);
+        ReadThreadElement(i, draftID, false, finder, uploads, record);
         const HBasicString<> group = UserGroupName();
         NewMessageText text;
         text.subject = record.subject.GetText();
@@ -367,7 +381,7 @@ const HValue* MessageModifyThreads(HPApiCommand& command)
         ThreadRecord record;
         // Files to drop go to the message's own edit, which asks the edit
         // right first, not straight to the cabinet.
-        ReadThreadElement(i, 0, true, false, finder, uploads, record);
+        ReadThreadElement(i, 0, true, finder, uploads, record);
         MessageElements found;
         if (!FindThreadElements(record.id.GetText(), false, found))
             continue;
@@ -408,12 +422,14 @@ const HValue* MessageSaveDraftThreads(HPApiCommand& command)
     for (int32_t i = 1; i <= count; ++i) {
         PApiUploads uploads;
         ThreadRecord record;
-        ReadThreadElement(i, 0, false, true, finder, uploads, record);
+        ReadThreadElement(i, 0, false, finder, uploads, record);
         uint32_t draftID = ParsePApiDraftId(record.id.GetText());
         HBasicString<> group;
         if (draftID != 0) {
-            const char* kept = GetThreadDraft(draftID)->GetProperty("Group")->GetString();
-            group = kept ? kept : "";
+            HTarget* kept = GetThreadDraft(draftID);
+            const char* name = kept->GetProperty("Group")->GetString();
+            group = name ? name : "";
+            RemoveDraftFiles(kept, record.removedFiles);
         } else {
             group = UserGroupName();
         }
@@ -525,7 +541,14 @@ const HValue* MessageRemoveFollows(HPApiCommand& command)
     HPApiMessageParamsFinder finder(command.GetDocument());
     ForEachItemText(finder, "follow_id", [&](const char* text) {
         const PApiThreadId id = ParsePApiThreadId(text);
-        const uint32_t mid = static_cast<uint32_t>(id.mid), follow = static_cast<uint32_t>(id.follow);
+        const uint32_t mid = static_cast<uint32_t>(id.mid);
+        // The id names the follow by its number; the logic takes its object.
+        HObject* message = id.mid > 0 && id.dbid >= 0 ? FindMessage(id.dbid, mid, true) : nullptr;
+        if (!message)
+            HTHROW(HServerException, kNotFound);
+        const uint32_t follow = FindFollowIdByNumber(message, id.follow);
+        if (follow == 0)
+            return;
         if (id.dbid != 0)
             RemoveDistributedMessageFollow(id.dbid, mid, follow, false);
         else

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "objects/model/HCollection.h"
+#include "objects/model/HTarget.h"
 #include "objects/store/HSQLiteDatabase.h"
 #include "papi/ServiceAnswers.h"
 #include "papi/SoapRequests.h"
@@ -87,8 +88,14 @@ protected:
         for (const auto& entry : fs::directory_iterator(Home() + "/tx5/data/personal"))
             fs::remove_all(entry.path());
         fs::remove_all(Home() + "/tx5/data/message");
-        fs::remove(Home() + "/tx5/data/cabinet.odbx");
         fs::remove_all(Home() + "/tx5/file");
+        // The cabinet as the installation's set-up makes it, empty.
+        const std::string cabinet = Home() + "/tx5/data/cabinet.odbx";
+        fs::remove(cabinet);
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create(cabinet.c_str(), 3, nullptr));
+        ASSERT_EQ(store.SetObject("Cabinet", store.CreateObject("Object")), 1);
+        ASSERT_TRUE(store.Commit(1) && store.Close(nullptr));
         AddThirdUserAndFileLimit();
     }
 
@@ -166,9 +173,28 @@ protected:
         }
         return sums;
     }
+    std::vector<int> CabinetTexts(const std::vector<std::string>& texts)
+    {
+        return service_answers::StoredTexts(Home() + "/tx5/data/cabinet.odbx", texts);
+    }
     std::vector<int> PersonalTexts(const MessageUser& user, const std::vector<std::string>& texts)
     {
         return service_answers::StoredTexts(PersonalStore(user), texts);
+    }
+    // The id of the user's special folder of that name, as the object model
+    // reads it from the personal store; "" without.
+    std::string SpecialFolder(const MessageUser& user, const char* name)
+    {
+        HSQLiteDatabase store;
+        if (!store.Open(PersonalStore(user).c_str(), 1, nullptr, 10, nullptr))
+            return "";
+        HObject* personal = store.GetObject("Personal");
+        HObject* root = personal ? personal->GetObject("Cabinet") : nullptr;
+        auto* links = InterfaceOf<HTarget>(root);
+        HObject* folder = links ? links->GetRelation(name, RELATION_PEER, nullptr) : nullptr;
+        const std::string id = folder ? std::to_string(folder->GetID()) : "";
+        store.Close(nullptr);
+        return id;
     }
     // The stored cabinet files, by id.
     std::map<std::string, std::string> CabinetFiles()
@@ -205,6 +231,24 @@ protected:
     }
 };
 
+using FileSnapshot = std::map<std::string, std::string>;
+
+// The files that differ between two snapshots, by name.
+std::string Changed(const FileSnapshot& before, const FileSnapshot& after)
+{
+    std::string changed;
+    for (const auto& [path, bytes] : after) {
+        auto it = before.find(path);
+        if (it == before.end() || it->second != bytes)
+            changed += path + (it == before.end() ? " (new)\n" : " (changed)\n");
+    }
+    for (const auto& entry : before) {
+        if (!after.count(entry.first))
+            changed += entry.first + " (gone)\n";
+    }
+    return changed;
+}
+
 bool Holds(const std::vector<std::string>& ids, const std::string& id)
 {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -222,7 +266,8 @@ TEST_F(MessageThreads, CreateFollowAndDownloadBetweenParticipants)
     const auto [dbid, mid] = ThreadNumbers(thread);
     EXPECT_GT(dbid, 0);
     EXPECT_GT(mid, 0);
-    EXPECT_EQ(MessageTexts({"Plan of May", "body of Plan of May", "plan.bin"}), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(MessageTexts({"Plan of May", "body of Plan of May"}), (std::vector<int>{1, 1}));
+    EXPECT_GT(CabinetTexts({"plan.bin"})[0], 0);
     const auto files = CabinetFiles();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files.begin()->second, bytes);
@@ -238,6 +283,15 @@ TEST_F(MessageThreads, CreateFollowAndDownloadBetweenParticipants)
         EXPECT_EQ(file.error, "") << file.body;
         EXPECT_EQ(ElementText(file.body, "content"), Base64(bytes)) << user->account;
     }
+    // A file to drop names only a file of the draft being written: the
+    // message's attachment stays.
+    for (const char* action : {"MessageSaveDraftThreads", "MessageCreateThreads"}) {
+        const BrowserAnswer other = Ask(kTaro, action,
+                                        "<save_draft_thread>" + Thread("Other", "b", {Id("hanako")}) +
+                                            "<remove_file_id>" + fileID + "</remove_file_id></save_draft_thread>");
+        EXPECT_EQ(other.error, "") << action << other.body;
+        EXPECT_EQ(CabinetFiles().count(fileID), 1u) << action;
+    }
     const auto before = Snapshot();
     EXPECT_EQ(Ask(kSaburo, "MessageFileDownload", "", " file_id=\"" + fileID + "\"").error, "10103");
     EXPECT_EQ(Ask(kTaro, "MessageFileDownload", "", " file_id=\"99999\"").error, "10103");
@@ -245,7 +299,7 @@ TEST_F(MessageThreads, CreateFollowAndDownloadBetweenParticipants)
     const std::string follow = "<add_follow thread_id=\"" + thread + "\"><follow text=\"Fine with me\"/></add_follow>";
     const BrowserAnswer refused = Ask(kSaburo, "MessageAddFollows", follow);
     EXPECT_NE(refused.error, "") << refused.body;
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Changed(before, Snapshot()), "");
     EXPECT_EQ(MessageTexts({"Fine with me"}), (std::vector<int>{0}));
 
     const BrowserAnswer followed = Ask(kHanako, "MessageAddFollows", follow);
@@ -259,7 +313,7 @@ TEST_F(MessageThreads, CreateFollowAndDownloadBetweenParticipants)
         const auto kept = Snapshot();
         EXPECT_NE(Ask(*user, "MessageRemoveFollows", "<follow_id>" + followID + "</follow_id>").error, "")
             << user->account;
-        EXPECT_EQ(Snapshot(), kept) << user->account;
+        EXPECT_EQ(Changed(kept, Snapshot()), "") << user->account;
     }
     const BrowserAnswer removed = Ask(kHanako, "MessageRemoveFollows", "<follow_id>" + followID + "</follow_id>");
     EXPECT_EQ(removed.error, "") << removed.body;
@@ -279,12 +333,12 @@ TEST_F(MessageThreads, ModifyIsTheEditorsConfirmIsTheReceiversRemoveIsOwn)
     const BrowserAnswer skipped = Ask(kSaburo, "MessageModifyThreads", modify);
     EXPECT_EQ(skipped.error, "") << skipped.body;
     EXPECT_TRUE(Ids(skipped.body, "thread").empty()) << skipped.body;
-    EXPECT_EQ(Snapshot(&kSaburo), before);
+    EXPECT_EQ(Changed(before, Snapshot(&kSaburo)), "");
     // Versions made hanako's element; then her edit is refused.
     Versions(kHanako);
     const auto beforeHanako = Snapshot();
     EXPECT_EQ(Ask(kHanako, "MessageModifyThreads", modify).error, "14817");
-    EXPECT_EQ(Snapshot(), beforeHanako);
+    EXPECT_EQ(Changed(beforeHanako, Snapshot()), "");
     EXPECT_EQ(MessageTexts({"Original subject", "Changed subject"}), (std::vector<int>{1, 0}));
 
     const BrowserAnswer modified = Ask(kTaro, "MessageModifyThreads", modify);
@@ -297,17 +351,26 @@ TEST_F(MessageThreads, ModifyIsTheEditorsConfirmIsTheReceiversRemoveIsOwn)
     const BrowserAnswer notHis = Ask(kSaburo, "MessageConfirmThreads", "<thread_id>" + thread + "</thread_id>");
     EXPECT_EQ(notHis.error, "") << notHis.body;
     EXPECT_TRUE(Ids(notHis.body, "thread").empty());
-    EXPECT_EQ(Snapshot(&kSaburo), unconfirmed);
+    EXPECT_EQ(Changed(unconfirmed, Snapshot(&kSaburo)), "");
     const BrowserAnswer confirmed = Ask(kHanako, "MessageConfirmThreads", "<thread_id>" + thread + "</thread_id>");
     EXPECT_EQ(confirmed.error, "") << confirmed.body;
     EXPECT_EQ(Ids(confirmed.body, "thread"), (std::vector<std::string>{thread}));
 
-    // Removing takes the thread out of hanako's folders only.
+    // Removing takes the thread out of hanako's Inbox into her Trash; taro
+    // keeps his; saburo's removal changes nothing.
+    const std::string inbox = SpecialFolder(kHanako, "Inbox"), trash = SpecialFolder(kHanako, "Trash");
+    auto listedIn = [&](const std::string& folder) {
+        const BrowserAnswer listed = Ask(kHanako, "MessageGetFoldersById", "<folder_id>" + folder + "</folder_id>");
+        return listed.body.find("<thread_item id=\"" + thread + "\"") != std::string::npos;
+    };
+    EXPECT_TRUE(listedIn(inbox));
+    EXPECT_FALSE(listedIn(trash));
     const auto others = Snapshot(&kSaburo);
     EXPECT_EQ(Ask(kSaburo, "MessageRemoveThreads", "<thread_id>" + thread + "</thread_id>").error, "");
-    EXPECT_EQ(Snapshot(&kSaburo), others);
+    EXPECT_EQ(Changed(others, Snapshot(&kSaburo)), "");
     EXPECT_EQ(Ask(kHanako, "MessageRemoveThreads", "<thread_id>" + thread + "</thread_id>").error, "");
-    EXPECT_FALSE(Holds(Versions(kHanako), thread));
+    EXPECT_FALSE(listedIn(inbox));
+    EXPECT_TRUE(listedIn(trash));
     EXPECT_TRUE(Holds(Versions(kTaro), thread));
 }
 
@@ -328,17 +391,10 @@ TEST_F(MessageThreads, DraftsAreSavedChangedAndSent)
     const std::vector<std::string> drafts = Ids(saved.body, "thread");
     ASSERT_EQ(drafts.size(), 1u) << saved.body;
     ASSERT_EQ(drafts[0].rfind("-1-", 0), 0u) << drafts[0];
-    EXPECT_EQ(PersonalTexts(kTaro, {"Draft subject", "kept.txt"}), (std::vector<int>{1, 1}));
+    EXPECT_EQ(PersonalTexts(kTaro, {"Draft subject"}), (std::vector<int>{1}));
+    EXPECT_GT(CabinetTexts({"kept.txt"})[0], 0);
     EXPECT_TRUE(Holds(Versions(kTaro), drafts[0]));
     EXPECT_EQ(CabinetFiles().size(), 2u);
-
-    const BrowserAnswer changed =
-        Ask(kTaro, "MessageSaveDraftThreads",
-            "<save_draft_thread>" + Thread("Draft renamed", "draft body", {Id("hanako")}, " id=\"" + drafts[0] + "\"") +
-                "</save_draft_thread>");
-    ASSERT_EQ(changed.error, "") << changed.body;
-    EXPECT_EQ(Ids(changed.body, "thread"), drafts);
-    EXPECT_EQ(PersonalTexts(kTaro, {"Draft subject", "Draft renamed"}), (std::vector<int>{0, 1}));
 
     // The files of the draft as the cabinet holds them, by content.
     std::string droppedID;
@@ -347,14 +403,30 @@ TEST_F(MessageThreads, DraftsAreSavedChangedAndSent)
             droppedID = id;
     }
     ASSERT_FALSE(droppedID.empty());
+    const BrowserAnswer changed =
+        Ask(kTaro, "MessageSaveDraftThreads",
+            "<save_draft_thread>" + Thread("Draft renamed", "draft body", {Id("hanako")}, " id=\"" + drafts[0] + "\"") +
+                "<remove_file_id>" + droppedID + "</remove_file_id></save_draft_thread>");
+    ASSERT_EQ(changed.error, "") << changed.body;
+    EXPECT_EQ(Ids(changed.body, "thread"), drafts);
+    EXPECT_EQ(PersonalTexts(kTaro, {"Draft subject", "Draft renamed"}), (std::vector<int>{0, 1}));
+    EXPECT_EQ(CabinetFiles().count(droppedID), 0u);
+
     const BrowserAnswer sent = Ask(kTaro, "MessageCreateThreads",
                                    "<create_thread draft_id=\"" + drafts[0] + "\">" +
-                                       Thread("Draft renamed", "sent body", {Id("hanako")}) + "<remove_file_id>" +
-                                       droppedID + "</remove_file_id></create_thread>");
+                                       Thread("Draft renamed", "sent body", {Id("hanako")}) + "</create_thread>");
     ASSERT_EQ(sent.error, "") << sent.body;
     ASSERT_EQ(Ids(sent.body, "thread").size(), 1u);
     EXPECT_FALSE(Holds(Versions(kTaro), drafts[0]));
-    EXPECT_EQ(MessageTexts({"Draft renamed", "kept.txt", "dropped.txt"}), (std::vector<int>{1, 1, 0}));
+    EXPECT_EQ(MessageTexts({"Draft renamed"}), (std::vector<int>{1}));
+    // The message took a copy of the kept file only.
+    size_t keptCopies = 0, droppedCopies = 0;
+    for (const auto& entry : CabinetFiles()) {
+        keptCopies += entry.second == kept;
+        droppedCopies += entry.second == dropped;
+    }
+    EXPECT_GE(keptCopies, 1u);
+    EXPECT_EQ(droppedCopies, 0u);
 }
 
 // Folders by id list the month's threads of the user's own folders; the
@@ -395,6 +467,8 @@ TEST_F(MessageThreads, FaultsNameTheParameterAndWriteNothing)
 {
     const std::string to = Id("hanako");
     const std::string big(2048, 'x');
+    // taro's personal store and the message stores exist before the faults.
+    ASSERT_FALSE(Send("Before the faults").empty());
     const struct {
         const char* action;
         std::string parameters;
@@ -452,16 +526,17 @@ TEST_F(MessageThreads, FaultsNameTheParameterAndWriteNothing)
          " follow_search=\"false\"",
          "19105", "from_search"},
     };
-    const auto before = Snapshot();
     for (const auto& c : faults) {
+        const auto before = Snapshot();
         const BrowserAnswer answer = Ask(kTaro, c.action, c.parameters, c.attributes);
+        EXPECT_EQ(Changed(before, Snapshot()), "") << c.action << c.parameters << c.attributes;
         EXPECT_EQ(answer.error, c.code) << c.action << c.parameters << c.attributes << "\n" << answer.body;
         if (*c.cause) {
             EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.action << c.parameters << c.attributes;
         }
     }
-    EXPECT_EQ(Snapshot(), before);
     EXPECT_TRUE(CabinetFiles().empty());
+    EXPECT_EQ(MessageTexts({"Before the faults"}), (std::vector<int>{1}));
 }
 
 // In a session the request token comes first among the parameters; the
@@ -492,7 +567,7 @@ TEST_F(MessageThreads, SessionTokenIsNoItem)
                               Thread("Second by session", "b", {Id("hanako")}) + "</create_thread>";
     const auto before = Snapshot();
     EXPECT_EQ(inSession(items).error, "14011");
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Changed(before, Snapshot()), "");
     const BrowserAnswer sent = inSession("<request_token>" + token + "</request_token>" + items);
     ASSERT_EQ(sent.error, "") << sent.body;
     EXPECT_EQ(Ids(sent.body, "thread").size(), 2u) << sent.body;
