@@ -16,6 +16,7 @@
 
 #include "objects/model/HCollection.h"
 #include "objects/store/HSQLiteDatabase.h"
+#include "papi/CabinetStore.h"
 #include "papi/ServiceAnswers.h"
 #include "papi/SoapRequests.h"
 
@@ -88,13 +89,7 @@ protected:
             fs::remove_all(entry.path());
         fs::remove_all(Home() + "/tx5/data/message");
         fs::remove_all(Home() + "/tx5/file");
-        // The cabinet as the installation's set-up makes it, empty.
-        const std::string cabinet = Home() + "/tx5/data/cabinet.odbx";
-        fs::remove(cabinet);
-        HSQLiteDatabase store;
-        ASSERT_TRUE(store.Create(cabinet.c_str(), 3, nullptr));
-        ASSERT_EQ(store.SetObject("Cabinet", store.CreateObject("Object")), 1);
-        ASSERT_TRUE(store.Commit(1) && store.Close(nullptr));
+        cabinet_store::MakeEmptyCabinet(Home());
         AddThirdUserAndFileLimit();
     }
 

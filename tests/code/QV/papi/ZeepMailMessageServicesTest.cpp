@@ -10,6 +10,7 @@
 #include <string>
 
 #include "objects/model/HTarget.h"
+#include "papi/CabinetStore.h"
 #include "papi/SoapRequests.h"
 #include "papi/ZeepCalls.h"
 
@@ -163,7 +164,7 @@ TEST_F(ZeepMailService, MessageFoldersAndThreadsThroughTheWsdl)
 TEST_F(ZeepMailService, MessageThreadsFollowsAndFilesThroughTheWsdl)
 {
     std::filesystem::remove_all(Home() + "/tx5/data/message");
-    std::filesystem::remove_all(Home() + "/tx5/file/Cabinet");
+    cabinet_store::MakeEmptyCabinet(Home());
     auto as = [](const char* user, const char* password, const std::string& operation,
                  const picojson::object& parameters) {
         Call call{"MessageService", "MessagePort", operation};
