@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "objects/model/HCollection.h"
 #include "objects/store/HSQLiteDatabase.h"
 #include "papi/CabinetStore.h"
@@ -559,6 +561,74 @@ TEST_F(MessageThreads, SessionTokenIsNoItem)
     ASSERT_EQ(sent.error, "") << sent.body;
     EXPECT_EQ(Ids(sent.body, "thread").size(), 2u) << sent.body;
     EXPECT_EQ(MessageTexts({"First by session", "Second by session"}), (std::vector<int>{1, 1}));
+}
+
+// A thread's version follows the message: after hanako's follow, taro's copy
+// at the former version is told to modify; a range ending before the
+// message lists nothing; the client's unknown thread is removed.
+TEST_F(MessageThreads, ThreadVersionsFollowTheMessageAndTheRange)
+{
+    const std::string thread = Send("Versioned");
+    ASSERT_FALSE(thread.empty());
+    const std::string start = " start=\"" + IsoTime(std::time(nullptr) - 3600) + "\"";
+    const BrowserAnswer first = Ask(kTaro, "MessageGetThreadVersions", "", start);
+    const std::regex item("<thread_item id=\"" + thread + "\" version=\"([0-9]+)\" operation=\"add\"/>");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(first.body, found, item)) << first.body;
+    const std::string version = found[1];
+    const std::string copy = "<thread_item id=\"" + thread + "\" version=\"" + version + "\"/>";
+    const BrowserAnswer same = Ask(kTaro, "MessageGetThreadVersions", copy + "<thread_item id=\"9-9\" version=\"4\"/>",
+                                   start);
+    EXPECT_EQ(same.body.find("<thread_item id=\"" + thread + "\""), std::string::npos) << same.body;
+    EXPECT_NE(same.body.find("<thread_item id=\"9-9\" version=\"4\" operation=\"remove\"/>"), std::string::npos)
+        << same.body;
+    // Before the message: not in the range.
+    const BrowserAnswer earlier =
+        Ask(kTaro, "MessageGetThreadVersions", "",
+            start + " end=\"" + IsoTime(std::time(nullptr) - 1800) + "\"");
+    EXPECT_EQ(earlier.error, "") << earlier.body;
+    EXPECT_TRUE(Ids(earlier.body, "thread_item").empty()) << earlier.body;
+
+    sleep(1);
+    Versions(kHanako);
+    ASSERT_EQ(Ask(kHanako, "MessageAddFollows",
+                  "<add_follow thread_id=\"" + thread + "\"><follow text=\"A later word\"/></add_follow>")
+                  .error,
+              "");
+    const BrowserAnswer after = Ask(kTaro, "MessageGetThreadVersions", copy, start);
+    ASSERT_TRUE(std::regex_search(after.body, found,
+                                  std::regex("<thread_item id=\"" + thread +
+                                             "\" version=\"([0-9]+)\" operation=\"modify\"/>")))
+        << after.body;
+    EXPECT_GT(std::stoll(found[1]), std::stoll(version));
+}
+
+// The follow switch finds a word only a follow holds; the body switch
+// alone does not.
+TEST_F(MessageThreads, SearchSwitchesChooseBodyOrFollows)
+{
+    const std::string thread = Send("Switch test");
+    ASSERT_FALSE(thread.empty());
+    Versions(kHanako);
+    ASSERT_EQ(Ask(kHanako, "MessageAddFollows",
+                  "<add_follow thread_id=\"" + thread + "\"><follow text=\"only-in-follow\"/></add_follow>")
+                  .error,
+              "");
+    Versions(kTaro);
+    auto search = [&](const char* text, const char* body, const char* follows) {
+        const BrowserAnswer found = Ask(kTaro, "MessageSearchThreads", "",
+                                        std::string(" text=\"") + text +
+                                            "\" title_search=\"false\" from_search=\"false\" addressee_search=\"false\""
+                                            " body_search=\"" + body + "\" follow_search=\"" + follows + "\"");
+        EXPECT_EQ(found.error, "") << found.body;
+        return Ids(found.body, "thread");
+    };
+    const std::vector<std::string> hit{thread}, none;
+    EXPECT_EQ(search("only-in-follow", "false", "true"), hit);
+    EXPECT_EQ(search("only-in-follow", "true", "true"), hit);
+    EXPECT_EQ(search("only-in-follow", "true", "false"), none);
+    EXPECT_EQ(search("body of Switch", "true", "false"), hit);
+    EXPECT_EQ(search("body of Switch", "false", "true"), none);
 }
 
 }  // namespace
