@@ -631,4 +631,34 @@ TEST_F(MessageThreads, SearchSwitchesChooseBodyOrFollows)
     EXPECT_EQ(search("body of Switch", "false", "true"), none);
 }
 
+// Without credentials or a session, no action of the service runs.
+TEST_F(MessageThreads, GuestsReachNothing)
+{
+    ASSERT_FALSE(Send("Guarded").empty());
+    const struct {
+        const char* action;
+        std::string parameters;
+    } calls[] = {
+        {"MessageCreateThreads", "<create_thread>" + Thread("By a guest", "b", {Id("hanako")}) + "</create_thread>"},
+        {"MessageRemoveThreads", "<thread_id>1-1</thread_id>"},
+        {"MessageGetThreadVersions", ""},
+        {"MessageFileDownload", ""},
+    };
+    for (const auto& c : calls) {
+        // No user name at all, then a wrong password.
+        for (const char* password : {"", "wrong"}) {
+            const auto before = Snapshot();
+            ForgetFailedLogins();
+            Envelope envelope = *password ? AsUser(kTaro.account, password, c.action) : Envelope();
+            envelope.action = c.action;
+            envelope.service = "message";
+            envelope.parameters = c.parameters;
+            const auto answers = Browse({Soap(envelope.Text(), "PApiMessage")});
+            ASSERT_EQ(answers.size(), 1u);
+            EXPECT_EQ(answers[0].error, *password ? "19108" : "19102") << c.action << answers[0].body;
+            EXPECT_EQ(Changed(before, Snapshot()), "") << c.action << password;
+        }
+    }
+}
+
 }  // namespace
