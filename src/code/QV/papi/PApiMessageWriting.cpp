@@ -16,6 +16,7 @@
 #include "QV/papi/HPApiMessageParamsFinder.h"
 #include "QV/papi/PApiConventions.h"
 #include "QV/papi/PApiFileAnswer.h"
+#include "QV/papi/PApiIdItems.h"
 #include "QV/papi/PApiThreadIds.h"
 #include "QV/server/HFileItem.h"
 #include "QV/system/root/HQVSystem.h"
@@ -199,18 +200,6 @@ struct ThreadRecord {
     int confirm = 0;
     HProperties properties;
 };
-
-// The cabinet file ids an element carries, in order.
-std::vector<uint32_t> ElementFileIds(HObject* element)
-{
-    std::vector<uint32_t> ids;
-    auto* list = InterfaceOf<HVector>(element->GetObject("FileIDs"));
-    for (int32_t k = 0; list && k < list->GetCount(); ++k) {
-        if (const HValue* id = list->GetAt(k))
-            ids.push_back(id->GetDWord());
-    }
-    return ids;
-}
 
 // The login user's draft element of that id: a memo of the message form.
 HTarget* GetThreadDraft(uint32_t draftID)
