@@ -30,6 +30,7 @@ TARGETS=(
   xml html sanitizer xmlrpc
   template compiled multipart maintenance resource logincookie xpath papirequest papiheader
   papiparams
+  papimessageparams
   openauth holidays passworddigest schedulecsv modules
   base64 mime mimeheader mailaddress maildate mailreplies mbox vobject texttokens mailserver
   oauthtoken oauthjson mailreceivestate mailfilter alertqueuefile

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "QV/papi/HPApiParamsFinder.h"
 #include "TXTools/process/HException.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HVector.h"
 #include "script/HXmlRpcValue.h"
 
 inline void AppendIdStruct(HXmlRpcValue& result, uint32_t id)
@@ -29,4 +32,17 @@ void ForEachIdItem(HPApiParamsFinder& finder, const char* item, Visit visit)
         if (finder.GetItemULong(item, i, id))
             visit(id);
     }
+}
+
+// The cabinet file ids an element (a draft, a memo) lists in "FileIDs", in
+// order.
+inline std::vector<uint32_t> ElementFileIds(HObject* element)
+{
+    std::vector<uint32_t> ids;
+    auto* list = InterfaceOf<HVector>(element->GetObject("FileIDs"));
+    for (int32_t k = 0; list && k < list->GetCount(); ++k) {
+        if (const HValue* id = list->GetAt(k))
+            ids.push_back(id->GetDWord());
+    }
+    return ids;
 }

@@ -15,6 +15,7 @@
 #include "QV/papi/HPApiCommand.h"
 #include "QV/papi/HPApiMailParamsFinder.h"
 #include "QV/papi/PApiConventions.h"
+#include "QV/papi/PApiIdItems.h"
 #include "QV/system/root/HQVSystem.h"
 #include "QVObject/admin/PersonalLogic.h"
 #include "QVObject/cabinet/HCabinetLogic.h"
@@ -124,19 +125,6 @@ HObject* FindDraft(uint32_t draftID)
     return IsMailNoteElement(element) ? element : nullptr;
 }
 
-// The cabinet file ids a draft carries, in order.
-std::vector<uint32_t> DraftFileIds(HObject* draft)
-{
-    std::vector<uint32_t> ids;
-    auto* list = InterfaceOf<HVector>(draft->GetObject("FileIDs"));
-    for (int32_t k = 0; list && k < list->GetCount(); ++k) {
-        const HValue* id = list->GetAt(k);
-        if (id)
-            ids.push_back(id->GetDWord());
-    }
-    return ids;
-}
-
 void OpenCabinetForWriting()
 {
     dynamic_cast<HQVSystem&>(HSystem::GetInstance()).SetStoreMode("Cabinet", 2);
@@ -163,7 +151,7 @@ void AddDraftAttachments(uint32_t draftID, const std::vector<uint32_t>& removed,
     HObject* draft = FindDraft(draftID);
     if (!draft)
         return;
-    for (const uint32_t id : DraftFileIds(draft)) {
+    for (const uint32_t id : ElementFileIds(draft)) {
         if (!Lists(removed, id))
             AddFile(args, AddDraftFileFromCabinetFile(id));
     }
@@ -370,7 +358,7 @@ const HValue* MailSaveDraftMails(HPApiCommand& command)
         if (operation == 4 && mail.key != 0)
             AddForwardedMailAttachments(mail.key, removed, args);
         if (HObject* draft = FindDraft(mail.draftID)) {
-            for (const uint32_t id : DraftFileIds(draft)) {
+            for (const uint32_t id : ElementFileIds(draft)) {
                 if (!Lists(removed, id))
                     continue;
                 // The request token stands for the page's form key here; the

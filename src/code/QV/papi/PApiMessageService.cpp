@@ -12,6 +12,7 @@
 #include "QV/papi/HPApiParamsFinder.h"
 #include "QV/papi/HPApiVersionMap.h"
 #include "QV/papi/PApiConventions.h"
+#include "QV/papi/PApiThreadIds.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/myfolder/FolderTree.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
@@ -23,31 +24,6 @@ namespace {
 const HValue* Answer(HXmlRpcValue* result)
 {
     return &papi::ReturnValue().SetObject(result);
-}
-
-struct ThreadId {
-    int32_t dbid = 0;
-    int32_t mid = 0;
-};
-
-ThreadId ParseThreadId(const char* text)
-{
-    ThreadId id;
-    long dbid = 0, mid = 0;
-    if (text)
-        std::sscanf(text, "%ld-%ld", &dbid, &mid);
-    id.dbid = static_cast<int32_t>(dbid);
-    id.mid = static_cast<int32_t>(mid);
-    return id;
-}
-
-void AppendThread(HXmlRpcValue& result, const ThreadId& id)
-{
-    auto item = std::make_unique<HXmlRpcValue>();
-    if (!item->AddIntMember("DBID", id.dbid) || !item->AddIntMember("MID", id.mid) ||
-        !result.AddArrayItem(item.get()))
-        HTHROW(HBadAllocException);
-    item.release();
 }
 
 void AddFolderVersion(HObject* folder, HPApiVersionMap& map)
@@ -98,7 +74,8 @@ const HValue* MessageGetThreadsById(HPApiCommand& command)
         HBasicString<> text;
         if (!finder.GetItemText("thread_id", i, text))
             PAPI_PARAMETER_ERROR("thread_id", papi::kMissingParameter);
-        AppendThread(*result, ParseThreadId(text.GetText()));
+        const PApiThreadId id = ParsePApiThreadId(text.GetText());
+        AppendPApiThread(*result, id.dbid, id.mid);
     }
     return Answer(result);
 }
@@ -114,7 +91,7 @@ const HValue* MessageGetFollows(HPApiCommand& command)
         PAPI_PARAMETER_ERROR("offset", papi::kMissingParameter);
     if (!finder.GetAttrULong("limit", limit))
         PAPI_PARAMETER_ERROR("limit", papi::kMissingParameter);
-    const ThreadId id = ParseThreadId(text.GetText());
+    const PApiThreadId id = ParsePApiThreadId(text.GetText());
     HXmlRpcValue* result = command.NewResult();
     if (!result->AddIntMember("DBID", id.dbid) || !result->AddIntMember("MID", id.mid) ||
         !result->AddIntMember("offset", static_cast<int32_t>(offset)) ||

@@ -6,7 +6,9 @@
 #include "QV/papi/PApiMailService.h"
 #include "QV/papi/PApiMailServiceSending.h"
 #include "QV/papi/PApiMemoService.h"
+#include "QV/papi/PApiMessageListing.h"
 #include "QV/papi/PApiMessageService.h"
+#include "QV/papi/PApiMessageWriting.h"
 #include "QV/papi/PApiNotificationService.h"
 #include "QV/papi/PApiScheduleFacilities.h"
 #include "QV/papi/PApiScheduleReading.h"
@@ -84,10 +86,21 @@ const ActionRow kActions[] = {
     {"MailSendMails", &MailSendMails},
     {"MailSetProfiles", &MailSetProfiles},
     {"MailSourceDownload", &MailSourceDownload},
+    {"MessageAddFollows", &MessageAddFollows},
+    {"MessageConfirmThreads", &MessageConfirmThreads},
+    {"MessageCreateThreads", &MessageCreateThreads},
+    {"MessageFileDownload", &MessageFileDownload},
     {"MessageGetFolderVersions", &MessageGetFolderVersions},
+    {"MessageGetFoldersById", &MessageGetFoldersById},
     {"MessageGetFollows", &MessageGetFollows},
     {"MessageGetProfiles", &MessageGetProfiles},
+    {"MessageGetThreadVersions", &MessageGetThreadVersions},
     {"MessageGetThreadsById", &MessageGetThreadsById},
+    {"MessageModifyThreads", &MessageModifyThreads},
+    {"MessageRemoveFollows", &MessageRemoveFollows},
+    {"MessageRemoveThreads", &MessageRemoveThreads},
+    {"MessageSaveDraftThreads", &MessageSaveDraftThreads},
+    {"MessageSearchThreads", &MessageSearchThreads},
     {"MessageSetProfiles", &MessageSetProfiles},
     {"MemoAddFolders", &MemoAddFolders},
     {"MemoAddMemos", &MemoAddMemos},

@@ -7,6 +7,7 @@
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/message/MessageConfirmation.h"
 #include "QVObject/message/MessageDeletion.h"
+#include "QVObject/message/MessageLookups.h"
 #include "QVObject/message/MessageParticipation.h"
 #include "QVObject/message/MessageReadState.h"
 #include "TXTools/process/HException.h"
@@ -64,6 +65,11 @@ bool HMyFolderShellServices::IsOutReceiver(HObject* element)
 {
     return ::IsOutReceiver(element->GetProperty("DBID")->GetInt(), element->GetProperty("EID")->GetDWord(),
                            LoginUserID());
+}
+
+HObject* HMyFolderShellServices::FindMessage(uint32_t dbid, uint32_t eid)
+{
+    return ::FindMessage(static_cast<int32_t>(dbid), eid, true);
 }
 
 void HMyFolderShellServices::ConfirmMessage(int storeKind, uint32_t dbid, uint32_t eid, int32_t ctime,

@@ -2,9 +2,9 @@
 // of their neighbours today: the session's administrator mode, the stores of
 // a long removal, and the message store's record of a user's deletion and of
 // who left a message, the confirmation of reading and the final deletion
-// of a message, and the memos' files in the user's own hidden cabinet
-// folder. For the rest of the message store the default answers (no
-// message) stay.
+// of a message, the message an element stands for, and the memos' files in
+// the user's own hidden cabinet folder. For the rest of the message store
+// the default answers stay.
 #pragma once
 
 #include "QVObject/myfolder/MyFolderServices.h"
@@ -18,6 +18,9 @@ public:
     // Commits each of the three that is open for writing; HServerException
     // 403 when a commit fails. Loaded objects stay valid.
     void CommitRemovalPortion() override;
+    // The private message of that store number (0: the "Message" store) and
+    // id; null when it is gone.
+    HObject* FindMessage(uint32_t dbid, uint32_t eid) override;
     // The login user's deletion, removal or restore of the message.
     void MarkMessageDeleted(HObject* message, int32_t now, bool removed, bool deleted) override;
     // The login user left the message of the element.

@@ -280,6 +280,10 @@ uint32_t CreateMessage(const NewMessageText& text, int32_t time, const uint32_t*
     CheckDistributedMessageLimit();
     const std::vector<uint32_t> drafts = text.uploads.empty() ? text.draftFileIDs : std::vector<uint32_t>();
     CheckDraftSizes(FindDraftEntries(drafts));
+    // Refused before a file is chosen: the choice may make a new file, which
+    // the failed request's rollback would leave behind.
+    if (std::none_of(ids, ids + count, [](uint32_t id) { return FindSystemUser(id) != nullptr; }))
+        HTHROW(HQVException, kNoReceiver);
     HObject* tree = GetNewMessageTree(dbid);
     HObject* message = CreateDistributedMessageObject(tree, dbid, text, time);
     GetRelationObject(message, "FollowNumbers", RELATION_MAP, "Messages", "DWordRelation");

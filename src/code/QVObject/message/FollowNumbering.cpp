@@ -64,6 +64,15 @@ int32_t NumberNewFollow(HObject* owner, HObject* follow, bool isMessage)
     return number;
 }
 
+uint32_t FindFollowIdByNumber(HObject* owner, int32_t number)
+{
+    auto* target = InterfaceOf<HTarget>(owner);
+    HObject* numbers = target ? target->GetRelation("FollowNumbers", RELATION_MAP, nullptr) : nullptr;
+    auto* map = InterfaceOf<HMap>(numbers);
+    HObject* follow = map && number > 0 ? map->Lookup(HValue().SetInt(number)) : nullptr;
+    return follow ? follow->GetID() : 0;
+}
+
 HObject* AddNumberedFollow(HObject* owner, bool isMessage)
 {
     EnsureFollowNumbers(owner, isMessage);

@@ -21,6 +21,9 @@ void EnsureFollowNumbers(HObject* owner, bool isMessage);
 // Gives a new follow of the owner the next number: "No" = "MaxFollowNum"
 // + 1, mapped in "FollowNumbers", and the owner's "MaxFollowNum" raised.
 int32_t NumberNewFollow(HObject* owner, HObject* follow, bool isMessage);
+// The id of the owner's follow of that number; 0 when no follow has it
+// (also for follows of older releases not numbered yet). Reads only.
+uint32_t FindFollowIdByNumber(HObject* owner, int32_t number);
 // A new follow (class "Object") in the owner's "Follows", numbered as
 // above; HServerException 101 when the tree takes no member.
 HObject* AddNumberedFollow(HObject* owner, bool isMessage);

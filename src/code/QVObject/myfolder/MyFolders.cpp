@@ -422,7 +422,11 @@ int32_t GetUserMemoLimit(uint32_t userID)
         if (!limit->IsEmpty())
             return limit->GetInt();
     }
-    return GetMyFolderConfig()->GetProperty("UserLimit")->GetInt();
+    // Read without making the settings: the main store may be open for
+    // reading only, and a made object would fail its commit.
+    HObject* config = GetGeneralSystem()->GetObject("Config");
+    HObject* settings = config ? config->GetObject("MyFolder") : nullptr;
+    return settings ? settings->GetProperty("UserLimit")->GetInt() : 0;
 }
 
 void SetMemoLimit(int32_t mebibytes)

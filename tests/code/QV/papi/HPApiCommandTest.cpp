@@ -10,6 +10,9 @@
 
 #include "QV/papi/PApiMailService.h"
 #include "QV/papi/PApiMailServiceSending.h"
+#include "QV/papi/PApiMessageListing.h"
+#include "QV/papi/PApiMessageService.h"
+#include "QV/papi/PApiMessageWriting.h"
 #include "QV/papi/PApiServices.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/values/HDateTime.h"
@@ -159,6 +162,41 @@ TEST(PApiTables, MailActionsInAnyCase)
             EXPECT_EQ(FindServiceAction(Cased(a.name, how).c_str()), a.action) << Cased(a.name, how);
     }
     for (const char* unknown : {"MailForwardMail", "MailSaveDraftMails ", "Mail", "", "MailGetMailVersion"})
+        EXPECT_EQ(FindServiceAction(unknown), nullptr) << unknown;
+}
+
+// Every action of the Message service reaches its handler in any case of
+// its name, and each that changes data needs the request token.
+TEST(PApiTables, MessageActionsInAnyCase)
+{
+    const struct {
+        const char* name;
+        PApiAction action;
+        bool changes;
+    } actions[] = {
+        {"MessageAddFollows", &MessageAddFollows, true},
+        {"MessageConfirmThreads", &MessageConfirmThreads, true},
+        {"MessageCreateThreads", &MessageCreateThreads, true},
+        {"MessageFileDownload", &MessageFileDownload, false},
+        {"MessageGetFolderVersions", &MessageGetFolderVersions, false},
+        {"MessageGetFoldersById", &MessageGetFoldersById, false},
+        {"MessageGetFollows", &MessageGetFollows, false},
+        {"MessageGetProfiles", &MessageGetProfiles, false},
+        {"MessageGetThreadVersions", &MessageGetThreadVersions, false},
+        {"MessageGetThreadsById", &MessageGetThreadsById, false},
+        {"MessageModifyThreads", &MessageModifyThreads, true},
+        {"MessageRemoveFollows", &MessageRemoveFollows, true},
+        {"MessageRemoveThreads", &MessageRemoveThreads, true},
+        {"MessageSaveDraftThreads", &MessageSaveDraftThreads, true},
+        {"MessageSearchThreads", &MessageSearchThreads, false},
+        {"MessageSetProfiles", &MessageSetProfiles, true},
+    };
+    for (const auto& a : actions) {
+        EXPECT_EQ(HPApiCommand::IsStateChanging(a.name), a.changes) << a.name;
+        for (int how = 0; how < 3; ++how)
+            EXPECT_EQ(FindServiceAction(Cased(a.name, how).c_str()), a.action) << Cased(a.name, how);
+    }
+    for (const char* unknown : {"MessageCreateThread", "MessageGetThreadVersion", "Message", "MessageFileDownload "})
         EXPECT_EQ(FindServiceAction(unknown), nullptr) << unknown;
 }
 

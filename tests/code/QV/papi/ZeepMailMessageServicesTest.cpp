@@ -5,10 +5,13 @@
 // each write.
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
 #include "objects/model/HTarget.h"
+#include "papi/CabinetStore.h"
+#include "papi/SoapRequests.h"
 #include "papi/ZeepCalls.h"
 
 using namespace browser_tests;
@@ -152,6 +155,109 @@ TEST_F(ZeepMailService, MessageFoldersAndThreadsThroughTheWsdl)
     EXPECT_NE(echoed.find("\"-1-8\""), std::string::npos) << echoed;
     // Python's sqlite3 finds the personal store sound after the write.
     EXPECT_EQ(StoreTexts({}), "ok\n");
+}
+
+// Messages, follows, drafts and files written and read through zeep: each
+// answer parses under zeep's strict schema and xmllint's check, and the
+// message store (Python's sqlite3) and the cabinet's file hold what was
+// written.
+TEST_F(ZeepMailService, MessageThreadsFollowsAndFilesThroughTheWsdl)
+{
+    std::filesystem::remove_all(Home() + "/tx5/data/message");
+    cabinet_store::MakeEmptyCabinet(Home());
+    auto as = [](const char* user, const char* password, const std::string& operation,
+                 const picojson::object& parameters) {
+        Call call{"MessageService", "MessagePort", operation};
+        call.parameters["parameters"] = picojson::value(parameters);
+        call.credentials = {user, password};
+        return call;
+    };
+    auto taro = [&](const std::string& operation, const picojson::object& parameters) {
+        return as("taro", "secret1", operation, parameters);
+    };
+    auto hanako = [&](const std::string& operation, const picojson::object& parameters) {
+        return as("hanako", "hana-pw", operation, parameters);
+    };
+    const picojson::value to = Object({{"user_id", picojson::value(std::stod(m_ids["hanako"]))}});
+    auto thread = [&](const std::string& subject, const picojson::array& files) {
+        return Object({{"subject", picojson::value(subject)},
+                       {"confirm", picojson::value(false)},
+                       {"addressee", picojson::value(picojson::array{to})},
+                       {"content", Object({{"body", picojson::value("body of " + subject)}})},
+                       {"file", picojson::value(files)}});
+    };
+    const picojson::object create{
+        {"create_thread",
+         picojson::value(picojson::array{Object(
+             {{"thread", thread("Zeep message", picojson::array{Object({{"id", picojson::value("f1")},
+                                                                         {"name", picojson::value("zeep.txt")},
+                                                                         {"mime_type", picojson::value("text/plain")}})})},
+              {"file", picojson::value(picojson::array{Object(
+                           {{"id", picojson::value("f1")},
+                            {"content", Object({{"base64_bytes", picojson::value("emVlcCBmaWxl")}})}})})}})})}};
+    const auto created = zeep_calls::Run(s_server->BaseURL(), {taro("MessageCreateThreads", create)});
+    ASSERT_EQ(created.size(), 1u);
+    const std::string createdText = picojson::value(created[0]).serialize();
+    ASSERT_EQ(created[0].count("result"), 1u) << createdText;
+    EXPECT_EQ(created[0].at("schema").to_str(), "valid") << createdText;
+    const std::regex idPattern("\"id\":\"([0-9]+-[0-9]+)\"");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(createdText, match, idPattern)) << createdText;
+    const std::string threadID = match[1];
+    std::string fileID;
+    for (const auto& entry : std::filesystem::directory_iterator(Home() + "/tx5/file/Cabinet"))
+        fileID = entry.path().filename().string();
+    ASSERT_FALSE(fileID.empty());
+    EXPECT_EQ(FileBytes(Home() + "/tx5/file/Cabinet/" + fileID), "zeep file");
+
+    const std::string start = soap_requests::IsoTime(std::time(nullptr) - 3600);
+    const picojson::object versions{{"start", picojson::value(start)}};
+    const picojson::object follow{
+        {"add_follow", picojson::value(picojson::array{Object(
+                           {{"thread_id", picojson::value(threadID)},
+                            {"follow", Object({{"text", picojson::value("Zeep follow")}})}})})}};
+    const picojson::object download{{"file_id", picojson::value(std::stod(fileID))}};
+    const picojson::object search{{"text", picojson::value("Zeep")},
+                                  {"title_search", picojson::value(true)},
+                                  {"body_search", picojson::value(false)},
+                                  {"from_search", picojson::value(false)},
+                                  {"addressee_search", picojson::value(false)},
+                                  {"follow_search", picojson::value(false)}};
+    const picojson::object draft{
+        {"save_draft_thread",
+         picojson::value(picojson::array{Object({{"thread", thread("Zeep draft", picojson::array{})}})})}};
+    const picojson::object ids{{"thread_id", picojson::value(picojson::array{picojson::value(threadID)})}};
+    const picojson::object removeFollow{
+        {"follow_id", picojson::value(picojson::array{picojson::value(threadID + "-1")})}};
+    const picojson::object folders{
+        {"folder_id", picojson::value(picojson::array{picojson::value(99999.0)})}};
+    const auto answers = zeep_calls::Run(s_server->BaseURL(), {hanako("MessageGetThreadVersions", versions), hanako("MessageAddFollows", follow),
+                              taro("MessageFileDownload", download), hanako("MessageSearchThreads", search),
+                              taro("MessageSaveDraftThreads", draft), hanako("MessageConfirmThreads", ids),
+                              hanako("MessageRemoveFollows", removeFollow), taro("MessageGetFoldersById", folders),
+                              hanako("MessageRemoveThreads", ids)});
+    ASSERT_EQ(answers.size(), 9u);
+    for (size_t i = 0; i < answers.size(); ++i) {
+        ASSERT_EQ(answers[i].count("result"), 1u) << i << picojson::value(answers[i]).serialize();
+        EXPECT_EQ(answers[i].at("schema").to_str(), "valid") << i << picojson::value(answers[i]).serialize();
+    }
+    EXPECT_NE(picojson::value(answers[0]).serialize().find("\"" + threadID + "\""), std::string::npos)
+        << picojson::value(answers[0]).serialize();
+    EXPECT_NE(picojson::value(answers[2]).serialize().find("zeep file"), std::string::npos)
+        << picojson::value(answers[2]).serialize();
+    EXPECT_NE(picojson::value(answers[3]).serialize().find("\"" + threadID + "\""), std::string::npos)
+        << picojson::value(answers[3]).serialize();
+    EXPECT_NE(picojson::value(answers[4]).serialize().find("\"-1-"), std::string::npos)
+        << picojson::value(answers[4]).serialize();
+    // The follow was written and removed again; the message stays.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Home() + "/tx5/data/message")) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || name.find('-') != std::string::npos || name.find(".mrr") != std::string::npos)
+            continue;
+        const std::string counts = RunPythonReference("store_texts.py", entry.path().string() + "\nZeep follow\n");
+        EXPECT_EQ(counts.substr(0, 3), "ok\n") << counts;
+        EXPECT_EQ(counts.find("\n1\n"), std::string::npos) << name << counts;
+    }
 }
 
 }  // namespace
