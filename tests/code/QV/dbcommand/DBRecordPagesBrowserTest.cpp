@@ -23,16 +23,7 @@ protected:
         if (FindProgram("chromium").empty() || FindProgram("chromedriver").empty())
             GTEST_SKIP() << "chromium and chromedriver are not installed";
         DBRecordPagesInstallation::SetUp();
-        // taro alone uses the records.
-        WritePage("DBTestAccess", "'$x = $Command.Database.SetAccess $DID $Who\n<p id=\"set\">set</p>\n");
-        const std::string access = "page=DBTestAccess&rw=in&DID=" + std::to_string(did);
-        const auto answers = Browse({Login("taro", "secret1"),
-                                     Posted(access + "&Who=" + m_ids["taro"] + "&Read=1&Write=1&Create=1&Delete=1",
-                                            "?page=Form"),
-                                     Posted(access + "&Who=All&Read=0&Write=0&Create=0&Delete=0", "?page=Form")});
-        ASSERT_EQ(answers.size(), 3u);
-        ASSERT_TRUE(Shows(answers[1], "<p id=\"set\">")) << answers[1].body;
-        ASSERT_TRUE(Shows(answers[2], "<p id=\"set\">")) << answers[2].body;
+        KeepRecordsToTaro();
         m_port = FindFreePort();
         ASSERT_TRUE(m_driver.Start({FindProgram("chromedriver"), "--port=" + std::to_string(m_port)}, m_port,
                                    Home() + "/tx5/log/chromedriver.log"))

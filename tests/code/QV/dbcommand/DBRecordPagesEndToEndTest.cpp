@@ -266,5 +266,53 @@ TEST_F(DBRecordPages, TheDatabaseFileIsExportedAndImportedAsANewDatabase)
     EXPECT_EQ(Records(std::stoul(imported), {"Title", "Price"}), "1 Title=Kyoto Price=1200.000000\n");
 }
 
+// With the records kept to taro, every page refuses a guest (sent to the
+// login page) and hanako (the code of the right the page needs: read 13722,
+// write 13723, create 13724), and changes nothing; taro uses them.
+TEST_F(DBRecordPages, EveryPageRefusesWhoMayNotUseTheRecords)
+{
+    AsTaro({DBPost("page=DBRecordForm&rw=in&" + D() + "&mode=&Do=Add" + Values("Kyoto", "1200", "M"), "DBRecordForm&" + D())});
+    KeepRecordsToTaro();
+    const std::string before = Records(did, {"Title", "Price"});
+    ASSERT_EQ(before, "1 Title=Kyoto Price=1200.000000\n");
+    struct PageCase {
+        std::string page;
+        const char* hanako;
+        std::string shownToTaro;
+    };
+    const std::vector<PageCase> cases = {
+        {"DBRecordList&" + D(), "13722", "RID=1"},
+        {"DBRecordView&" + D() + "&RID=1", "13722", ">Kyoto</td>"},
+        {"DBRecordForm&" + D(), "13724", "name=\"" + F("Title") + "\""},
+        {"DBRecordForm&" + D() + "&RID=1", "13723", "value=\"Kyoto\""},
+        {"DBSearch&" + D(), "13722", "name=\"FID0\""},
+        {"DBDataCSV&" + D() + "&Do=Export&ct=1", "13722", "\"Kyoto\""},
+    };
+    for (const PageCase& c : cases) {
+        const auto guest = Browse({DBGet(c.page)});
+        ASSERT_EQ(guest.size(), 1u);
+        EXPECT_TRUE(guest[0].location.find("Login") != std::string::npos || Shows(guest[0], "name=\"_Account\""))
+            << c.page << ": " << guest[0].status << " " << guest[0].location << guest[0].body;
+        EXPECT_FALSE(Shows(guest[0], "Kyoto")) << c.page;
+        const auto other = Browse({Login("hanako", "hana-pw"), DBGet(c.page)});
+        ASSERT_EQ(other.size(), 2u);
+        EXPECT_TRUE(Shows(other[1], std::string("Error code: ") + c.hanako)) << c.page << ": " << other[1].body;
+        EXPECT_FALSE(Shows(other[1], "Kyoto")) << c.page;
+        const auto owner = AsTaro({DBGet(c.page)});
+        ASSERT_EQ(owner.size(), 1u);
+        EXPECT_TRUE(Shows(owner[0], c.shownToTaro)) << c.page << ": " << owner[0].body;
+    }
+    // hanako's posts of the forms, each with its page's ticket, change nothing.
+    const std::string view = "DBRecordView&" + D() + "&RID=1";
+    for (const std::string& body :
+         {"page=DBRecordView&rw=in&Do=Delete&" + D() + "&RID=1",
+          "page=DBRecordView&rw=in&Do=Comment&" + D() + "&RID=1&NewComment=mine",
+          "page=DBRecordForm&rw=in&" + D() + "&mode=&Do=Add" + Values("Nara", "5", "S"),
+          "page=DBRecordForm&rw=in&" + D() + "&RID=1&Do=Modify" + Values("Nara", "5", "S")})
+        Browse({Login("hanako", "hana-pw"), DBPost(body, "Form")});
+    EXPECT_EQ(Records(did, {"Title", "Price"}), before);
+    EXPECT_EQ(Comments(1), "");
+}
+
 } // namespace
 } // namespace dbrecord_pages

@@ -127,6 +127,21 @@ protected:
         ASSERT_EQ(fid.size(), std::size(kMadeFields)) << ids;
     }
 
+    // Records of the database for taro alone: he keeps every right, every
+    // other user and guests lose them (through the "Database" command).
+    void KeepRecordsToTaro()
+    {
+        WritePage("DBTestAccess", "'$x = $Command.Database.SetAccess $DID $Who\n<p id=\"set\">set</p>\n");
+        const std::string access = "page=DBTestAccess&rw=in&DID=" + std::to_string(did);
+        const auto answers = Browse({Login("taro", "secret1"),
+                                     Posted(access + "&Who=" + m_ids["taro"] + "&Read=1&Write=1&Create=1&Delete=1",
+                                            "?page=Form"),
+                                     Posted(access + "&Who=All&Read=0&Write=0&Create=0&Delete=0", "?page=Form")});
+        ASSERT_EQ(answers.size(), 3u);
+        ASSERT_TRUE(Shows(answers[1], "<p id=\"set\">")) << answers[1].body;
+        ASSERT_TRUE(Shows(answers[2], "<p id=\"set\">")) << answers[2].body;
+    }
+
     static std::string StorePath(uint32_t database)
     {
         return Home() + "/tx5/data/db/" + std::to_string(database) + ".dbmx";
