@@ -173,6 +173,14 @@ TEST_F(DBRecordPages, TheSearchFormFindsRecordsAndASavedQueryListsThemAgain)
         }
         return text;
     });
+    // A date condition reads the date from its parts when its value is "Day".
+    const std::string byDate = "page=DBRecordList&rw=in&" + D() + "&SSID=" + ssid + "&CC=1&OR=0&FID0=" + F("Due") +
+                               "&Expr0=EQ&Text0=Day&Date0.Year=2026&Date0.Month=2&Date0.Day=";
+    answers = AsTaro({DBPost(byDate + "14&Do=Search", search), DBPost(byDate + "15&Do=Search", search)});
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(Listed(answers[0].body), "1 2 3") << answers[0].body;
+    EXPECT_EQ(Listed(answers[1].body), "") << answers[1].body;
+    EXPECT_TRUE(Shows(answers[1], "<p id=\"narrowed\">Search results</p>")) << answers[1].body;
     const std::string qid = queries.substr(0, queries.find(' '));
     ASSERT_EQ(queries, qid + " Kyo towns\n");
 
