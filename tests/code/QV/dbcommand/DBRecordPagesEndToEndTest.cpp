@@ -191,6 +191,31 @@ TEST_F(DBRecordPages, TheSearchFormFindsRecordsAndASavedQueryListsThemAgain)
     EXPECT_EQ(Listed(answers[2].body), "1 2 3") << answers[2].body;
 }
 
+TEST_F(DBRecordPages, TheListShowsTwentyRecordsAPageAndLinksToTheNext)
+{
+    const std::string form = "DBRecordForm&" + D();
+    std::vector<Step> adds;
+    for (int i = 1; i <= 21; ++i)
+        adds.push_back(DBPost("page=DBRecordForm&rw=in&" + D() + "&mode=&Do=Add" + Values("T" + std::to_string(i), "1", "S"), form));
+    AsTaro(adds);
+    auto answers = AsTaro({DBGet("DBRecordList&" + D())});
+    ASSERT_EQ(answers.size(), 1u);
+    std::string first;
+    for (int i = 1; i <= 20; ++i)
+        first += (i > 1 ? " " : "") + std::to_string(i);
+    EXPECT_EQ(Listed(answers[0].body), first);
+    const std::string next = Between(answers[0].body, "<a id=\"next\" href=\"db.cgi?page=", "\"");
+    ASSERT_NE(next, "") << answers[0].body;
+    std::string query = next;
+    for (size_t at; (at = query.find("&amp;")) != std::string::npos;)
+        query.replace(at, 5, "&");
+    answers = AsTaro({DBGet(query)});
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(Listed(answers[0].body), "21") << answers[0].body;
+    EXPECT_TRUE(Shows(answers[0], "id=\"prev\"")) << answers[0].body;
+    EXPECT_FALSE(Shows(answers[0], "id=\"next\"")) << answers[0].body;
+}
+
 TEST_F(DBRecordPages, ACsvFileIsImportedIntoChosenFieldsAndExportedForCsvReaders)
 {
     picojson::array rows;
