@@ -189,6 +189,20 @@ TEST_F(DBRecordPages, TheSearchFormFindsRecordsAndASavedQueryListsThemAgain)
     EXPECT_TRUE(Shows(answers[0], "QID=" + qid + "\">Kyo towns</a>")) << answers[0].body;
     EXPECT_EQ(Listed(answers[1].body), "1 3") << answers[1].body;
     EXPECT_EQ(Listed(answers[2].body), "1 2 3") << answers[2].body;
+
+    // A query goes through the search page's form only.
+    const std::string remove = "page=DBSearch&rw=in&Do=DeleteQuery&" + D() + "&QID=" + qid;
+    AsTaro({DBGet(search + "&rw=in&Do=DeleteQuery&QID=" + qid), Step{"POST", "db.cgi", remove}});
+    const auto count = [&] {
+        return ReadStore(StorePath(did), [](HObject* inner) {
+            return std::to_string(InterfaceOf<HCollection>(inner->GetObject("Queries"))->GetCount());
+        });
+    };
+    EXPECT_EQ(count(), "1");
+    answers = AsTaro({DBPost(remove, search)});
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(count(), "0");
+    EXPECT_FALSE(Shows(answers[0], "Kyo towns")) << answers[0].body;
 }
 
 TEST_F(DBRecordPages, TheListShowsTwentyRecordsAPageAndLinksToTheNext)
