@@ -76,7 +76,8 @@ protected:
         return "&" + F("Title") + "=" + title + "&" + F("Price") + "=" + price + "&" + F("Due") + ".Year=2026&" +
                F("Due") + ".Month=2&" + F("Due") + ".Day=14&" + F("Size") + "=" + size + "&" + F("Done") + "=1";
     }
-    std::vector<std::string> Shown() { return {"Title", "Price", "Due", "Size", "Done", "Attachment"}; }
+    // The calculated fields show 2 + 3 and nine days in seconds.
+    std::vector<std::string> Shown() { return {"Title", "Price", "Due", "Size", "Done", "Attachment", "Total", "Elapsed"}; }
 };
 
 TEST_F(DBRecordPages, ARecordIsAddedWithAFileEditedCopiedCommentedAndDeleted)
@@ -97,7 +98,7 @@ TEST_F(DBRecordPages, ARecordIsAddedWithAFileEditedCopiedCommentedAndDeleted)
     EXPECT_EQ(Between(answers[0].body, "id=\"saved\" href=\"db.cgi?page=DBRecordView&amp;" + D() + "&amp;RID=1\">", "<"),
               "1")
         << answers[0].body;
-    EXPECT_EQ(Records(did, Shown()), "1 Title=Kyoto Price=1200.000000 Due=da.2026.2.14 Size=M Done=1 Attachment=notes.txt\n");
+    EXPECT_EQ(Records(did, Shown()), "1 Title=Kyoto Price=1200.000000 Due=da.2026.2.14 Size=M Done=1 Attachment=notes.txt Total=5.000000 Elapsed=777600\n");
     // The file moved from the draft to the record's folder.
     std::vector<std::string> stored;
     for (const auto& entry : std::filesystem::directory_iterator(Home() + "/tx5/file/DB/" + std::to_string(did) + "/" +
@@ -113,7 +114,7 @@ TEST_F(DBRecordPages, ARecordIsAddedWithAFileEditedCopiedCommentedAndDeleted)
                              form + "&RID=1")});
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_TRUE(Shows(answers[0], "value=\"Kyoto\"")) << answers[0].body;
-    EXPECT_EQ(Records(did, Shown()), "1 Title=Kyoto2 Price=1300.000000 Due=da.2026.2.14 Size=L Done=1 Attachment=notes.txt\n")
+    EXPECT_EQ(Records(did, Shown()), "1 Title=Kyoto2 Price=1300.000000 Due=da.2026.2.14 Size=L Done=1 Attachment=notes.txt Total=5.000000 Elapsed=777600\n")
         << answers[1].body;
     EXPECT_EQ(Comments(1), "1 changed\n");
 

@@ -30,20 +30,28 @@ namespace dbrecord_pages {
 
 using namespace browser_tests;
 
-// The fields of the database, in list order: name and type. The three
-// choice types get their options from the field command; the rest come
-// with the database. The three calculated types are left out: without a
-// formula every record entry fails (13863), as their Parts say.
+// The fields of the database, in list order: name, type and the settings
+// of the field command for those made by it. The choice types get their
+// options (S, M, L, sent with the form); the calculated ones a formula (without one every record entry
+// fails, 13863): 2 + 3, two fixed dates apart, and the time since "Due".
+// The rest come with the database.
 struct MadeField {
     const char* name;
     const char* type;
+    const char* settings;
 };
 inline constexpr MadeField kMadeFields[] = {
-    {"Title", "String"},     {"Memo", "Text"},          {"Price", "Number"},     {"Link", "URL"},
-    {"Done", "Boolean"},     {"Owner", "User"},         {"Due", "Date"},         {"At", "Time"},
-    {"When", "DateTime"},    {"Attachment", "File"},    {"Picture", "Image"},    {"Code", "Numbering"},
-    {"Spent", "TimeSpan"},   {"Lookup", "Relation"},    {"Company", "AppAddress"}, {"Document", "AppFile"},
-    {"Votes", "CountButton"}, {"Grade", "Radio"},       {"Size", "Select"},      {"Tags", "CheckBoxList"},
+    {"Title", "String", ""},        {"Memo", "Text", ""},           {"Price", "Number", ""},
+    {"Link", "URL", ""},            {"Done", "Boolean", ""},        {"Owner", "User", ""},
+    {"Due", "Date", ""},            {"At", "Time", ""},             {"When", "DateTime", ""},
+    {"Attachment", "File", ""},     {"Picture", "Image", ""},       {"Code", "Numbering", ""},
+    {"Spent", "TimeSpan", ""},      {"Lookup", "Relation", ""},     {"Company", "AppAddress", ""},
+    {"Document", "AppFile", ""},    {"Votes", "CountButton", ""},
+    {"Grade", "Radio", ""},         {"Size", "Select", ""},         {"Tags", "CheckBoxList", ""},
+    {"Total", "Calc", "CalcType=Operation&Operator=Plus&Number1=2&Number2=3"},
+    {"Elapsed", "TimeCalc",
+     "CalcType=Operation&Operator=Minus&Operand1=date&Const1=2026/01/10&Operand2=date&Const2=2026/01/01&Unit=dh"},
+    {"Age", "CurTimeCalc", "CalcType=Operation&Operator=Minus&CurPattern=2&Unit=d&OperandItem1=$due"},
 };
 inline constexpr int kFieldsWithTheDatabase = 17;
 
@@ -86,14 +94,25 @@ protected:
     // fields' ids by name.
     void MakeDatabase()
     {
+        // A page of the test's own: the database, then each further field
+        // with its settings as the field form would send them ($due: the id
+        // of the field "Due").
         std::string page =
             "'$did = $Command.Database.Add\n"
-            "'$x = $System.AddParameter \"DID\" $did\n";
+            "'$x = $System.AddParameter \"DID\" $did\n"
+            "'for each $d in $System.DB.Databases\n'if $d.id == $did\n'set $made = $d\n'endif\n'next\n"
+            "'for each $f in $made.Inner.Fields\n'if $f.Name == \"Due\"\n'$due = $f.id\n'endif\n'next\n";
+        const auto set = [&](const std::string& name, const std::string& value) {
+            page += "'$x = $System.RemoveParameter \"" + name + "\"\n'$x = $System.AddParameter \"" + name + "\" " +
+                    (value[0] == '$' ? value : "\"" + value + "\"") + "\n";
+        };
         for (int i = kFieldsWithTheDatabase; i < static_cast<int>(std::size(kMadeFields)); ++i) {
-            page += std::string("'$x = $System.RemoveParameter \"Type\"\n'$x = $System.AddParameter \"Type\" \"") +
-                    kMadeFields[i].type + "\"\n'$x = $System.RemoveParameter \"Name\"\n" +
-                    "'$x = $System.AddParameter \"Name\" \"" + kMadeFields[i].name + "\"\n" +
-                    "'$x = $Command.Field.Add\n";
+            set("Type", kMadeFields[i].type);
+            set("Name", kMadeFields[i].name);
+            std::istringstream settings(kMadeFields[i].settings);
+            for (std::string pair; std::getline(settings, pair, '&');)
+                set(pair.substr(0, pair.find('=')), pair.substr(pair.find('=') + 1));
+            page += "'$x = $Command.Field.Add\n";
         }
         page += "<p id=\"did\">$did</p>\n";
         WritePage("DBTestMake", page);
