@@ -46,7 +46,8 @@ protected:
         if (start == std::string::npos)
             return "";
         const size_t end = text.find(after, start + before.size());
-        return text.substr(start + before.size(), end == std::string::npos ? std::string::npos : end - start - before.size());
+        const size_t from = start + before.size();
+        return text.substr(from, end == std::string::npos ? std::string::npos : end - from);
     }
     // The record numbers of a list page.
     static std::string Listed(const std::string& page)
@@ -77,7 +78,16 @@ protected:
                F("Due") + ".Month=2&" + F("Due") + ".Day=14&" + F("Size") + "=" + size + "&" + F("Done") + "=1";
     }
     // The calculated fields show 2 + 3 and nine days in seconds.
-    std::vector<std::string> Shown() { return {"Title", "Price", "Due", "Size", "Done", "Attachment", "Total", "Elapsed"}; }
+    std::vector<std::string> Shown()
+    {
+        return {"Title", "Price", "Due", "Size", "Done", "Attachment", "Total", "Elapsed"};
+    }
+    // The record form's post of a new record.
+    Step AddStep(const std::string& title, const std::string& price, const std::string& size)
+    {
+        return DBPost("page=DBRecordForm&rw=in&" + D() + "&mode=&Do=Add" + Values(title, price, size),
+                      "DBRecordForm&" + D());
+    }
 };
 
 TEST_F(DBRecordPages, ARecordIsAddedWithAFileEditedCopiedCommentedAndDeleted)
@@ -95,10 +105,11 @@ TEST_F(DBRecordPages, ARecordIsAddedWithAFileEditedCopiedCommentedAndDeleted)
                                  "&File" + F("Attachment") + "=" + draft,
                              form)});
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(Between(answers[0].body, "id=\"saved\" href=\"db.cgi?page=DBRecordView&amp;" + D() + "&amp;RID=1\">", "<"),
-              "1")
+    const std::string link = "id=\"saved\" href=\"db.cgi?page=DBRecordView&amp;" + D() + "&amp;RID=1\">";
+    EXPECT_EQ(Between(answers[0].body, link, "<"), "1")
         << answers[0].body;
-    EXPECT_EQ(Records(did, Shown()), "1 Title=Kyoto Price=1200.000000 Due=da.2026.2.14 Size=M Done=1 Attachment=notes.txt Total=5.000000 Elapsed=777600\n");
+    const std::string rest = " Done=1 Attachment=notes.txt Total=5.000000 Elapsed=777600\n";
+    EXPECT_EQ(Records(did, Shown()), "1 Title=Kyoto Price=1200.000000 Due=da.2026.2.14 Size=M" + rest);
     // The file moved from the draft to the record's folder.
     std::vector<std::string> stored;
     for (const auto& entry : std::filesystem::directory_iterator(Home() + "/tx5/file/DB/" + std::to_string(did) + "/" +
@@ -114,17 +125,19 @@ TEST_F(DBRecordPages, ARecordIsAddedWithAFileEditedCopiedCommentedAndDeleted)
                              form + "&RID=1")});
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_TRUE(Shows(answers[0], "value=\"Kyoto\"")) << answers[0].body;
-    EXPECT_EQ(Records(did, Shown()), "1 Title=Kyoto2 Price=1300.000000 Due=da.2026.2.14 Size=L Done=1 Attachment=notes.txt Total=5.000000 Elapsed=777600\n")
+    EXPECT_EQ(Records(did, Shown()), "1 Title=Kyoto2 Price=1300.000000 Due=da.2026.2.14 Size=L" + rest)
         << answers[1].body;
     EXPECT_EQ(Comments(1), "1 changed\n");
 
     // A copy starts from the record's values.
     answers = AsTaro({DBGet(form + "&RID=1&mode=reuse"),
-                      DBPost("page=DBRecordForm&rw=in&" + D() + "&RID=1&mode=reuse&Do=Add" + Values("Nara", "1300", "L"),
+                      DBPost("page=DBRecordForm&rw=in&" + D() + "&RID=1&mode=reuse&Do=Add" +
+                                 Values("Nara", "1300", "L"),
                              form + "&RID=1&mode=reuse")});
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_TRUE(Shows(answers[0], "value=\"Kyoto2\"")) << answers[0].body;
-    EXPECT_EQ(Records(did, {"Title", "Price", "Size"}), "1 Title=Kyoto2 Price=1300.000000 Size=L\n2 Title=Nara Price=1300.000000 Size=L\n");
+    EXPECT_EQ(Records(did, {"Title", "Price", "Size"}),
+              "1 Title=Kyoto2 Price=1300.000000 Size=L\n2 Title=Nara Price=1300.000000 Size=L\n");
 
     const std::string view = "DBRecordView&" + D() + "&RID=2";
     answers = AsTaro({DBPost("page=DBRecordView&rw=in&Do=Comment&" + D() + "&RID=2&NewComment=looks+good", view),
@@ -138,7 +151,8 @@ TEST_F(DBRecordPages, ARecordIsAddedWithAFileEditedCopiedCommentedAndDeleted)
     Step bare{"POST", "db.cgi", "page=DBRecordView&rw=in&Do=Delete&" + D() + "&RID=2"};
     AsTaro({DBGet(view + "&Do=Delete&rw=in"), bare});
     EXPECT_EQ(Records(did, {"Title"}), "1 Title=Kyoto2\n2 Title=Nara\n");
-    answers = AsTaro({DBPost("page=DBRecordView&rw=in&Do=Delete&" + D() + "&RID=2", view), DBGet("DBRecordList&" + D())});
+    answers =
+        AsTaro({DBPost("page=DBRecordView&rw=in&Do=Delete&" + D() + "&RID=2", view), DBGet("DBRecordList&" + D())});
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_TRUE(Shows(answers[0], "<p id=\"done\">Deleted record 2</p>")) << answers[0].body;
     EXPECT_EQ(Records(did, {"Title"}), "1 Title=Kyoto2\n");
@@ -147,10 +161,9 @@ TEST_F(DBRecordPages, ARecordIsAddedWithAFileEditedCopiedCommentedAndDeleted)
 
 TEST_F(DBRecordPages, TheSearchFormFindsRecordsAndASavedQueryListsThemAgain)
 {
-    const std::string form = "DBRecordForm&" + D();
     std::vector<Step> adds;
     for (const char* title : {"Kyoto", "Osaka", "Kyotanabe"})
-        adds.push_back(DBPost("page=DBRecordForm&rw=in&" + D() + "&mode=&Do=Add" + Values(title, "10", "S"), form));
+        adds.push_back(AddStep(title, "10", "S"));
     AsTaro(adds);
     ASSERT_EQ(Records(did, {"Title"}), "1 Title=Kyoto\n2 Title=Osaka\n3 Title=Kyotanabe\n");
 
@@ -161,7 +174,8 @@ TEST_F(DBRecordPages, TheSearchFormFindsRecordsAndASavedQueryListsThemAgain)
     ASSERT_NE(ssid, "") << answers[0].body;
     const std::string condition = "page=DBRecordList&rw=in&" + D() + "&SSID=" + ssid + "&CC=1&OR=0&FID0=" + F("Title") +
                                   "&Expr0=CO&Text0=Kyo";
-    answers = AsTaro({DBPost(condition + "&Do=Search", search), DBPost(condition + "&Name=Kyo+towns&Do=SaveQuery", search)});
+    answers =
+        AsTaro({DBPost(condition + "&Do=Search", search), DBPost(condition + "&Name=Kyo+towns&Do=SaveQuery", search)});
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(Listed(answers[0].body), "1 3") << answers[0].body;
     EXPECT_EQ(Listed(answers[1].body), "1 3") << answers[1].body;
@@ -208,10 +222,9 @@ TEST_F(DBRecordPages, TheSearchFormFindsRecordsAndASavedQueryListsThemAgain)
 
 TEST_F(DBRecordPages, TheListShowsTwentyRecordsAPageAndLinksToTheNext)
 {
-    const std::string form = "DBRecordForm&" + D();
     std::vector<Step> adds;
     for (int i = 1; i <= 21; ++i)
-        adds.push_back(DBPost("page=DBRecordForm&rw=in&" + D() + "&mode=&Do=Add" + Values("T" + std::to_string(i), "1", "S"), form));
+        adds.push_back(AddStep("T" + std::to_string(i), "1", "S"));
     AsTaro(adds);
     auto answers = AsTaro({DBGet("DBRecordList&" + D())});
     ASSERT_EQ(answers.size(), 1u);
@@ -280,7 +293,7 @@ TEST_F(DBRecordPages, ACsvFileIsImportedIntoChosenFieldsAndExportedForCsvReaders
 
 TEST_F(DBRecordPages, TheDatabaseFileIsExportedAndImportedAsANewDatabase)
 {
-    AsTaro({DBPost("page=DBRecordForm&rw=in&" + D() + "&mode=&Do=Add" + Values("Kyoto", "1200", "M"), "DBRecordForm&" + D())});
+    AsTaro({AddStep("Kyoto", "1200", "M")});
     ASSERT_EQ(Records(did, {"Title"}), "1 Title=Kyoto\n");
     const std::string page = "DBDataFile&" + D();
     auto answers = AsTaro({DBGet(page + "&Do=Export&ct=1&rw=in")});
@@ -300,7 +313,8 @@ TEST_F(DBRecordPages, TheDatabaseFileIsExportedAndImportedAsANewDatabase)
     ASSERT_NE(key, "") << answers[0].body;
     answers = AsTaro({DBPost("page=DBDataFile&rw=di&Do=Import&" + D() + "&key=" + key + "&ID=0", page)});
     ASSERT_EQ(answers.size(), 1u);
-    const std::string imported = Between(answers[0].body, "id=\"imported\" href=\"db.cgi?page=DBRecordList&amp;DID=", "\"");
+    const std::string imported =
+        Between(answers[0].body, "id=\"imported\" href=\"db.cgi?page=DBRecordList&amp;DID=", "\"");
     ASSERT_NE(imported, "") << answers[0].body;
     ASSERT_NE(imported, std::to_string(did));
     EXPECT_EQ(ReadStore(CataloguePath(), [](HObject* root) {
@@ -319,7 +333,7 @@ TEST_F(DBRecordPages, TheDatabaseFileIsExportedAndImportedAsANewDatabase)
 // write 13723, create 13724), and changes nothing; taro uses them.
 TEST_F(DBRecordPages, EveryPageRefusesWhoMayNotUseTheRecords)
 {
-    AsTaro({DBPost("page=DBRecordForm&rw=in&" + D() + "&mode=&Do=Add" + Values("Kyoto", "1200", "M"), "DBRecordForm&" + D())});
+    AsTaro({AddStep("Kyoto", "1200", "M")});
     KeepRecordsToTaro();
     const std::string before = Records(did, {"Title", "Price"});
     ASSERT_EQ(before, "1 Title=Kyoto Price=1200.000000\n");

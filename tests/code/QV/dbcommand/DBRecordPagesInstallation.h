@@ -81,7 +81,8 @@ protected:
             HPersist* root = catalogue.CreateObject("Object");
             HPersist* folders = catalogue.CreateObject("List");
             HPersist* top = catalogue.CreateObject(HDBFolder::kClassName);
-            if (catalogue.SetObject("DB", root) != 1 || root->SetObject("Databases", catalogue.CreateObject("List")) != 1 ||
+            if (catalogue.SetObject("DB", root) != 1 ||
+                root->SetObject("Databases", catalogue.CreateObject("List")) != 1 ||
                 root->SetObject("Folders", folders) != 1 || InterfaceOf<HCollection>(folders)->Add(top) != 1 ||
                 InterfaceOf<HTarget>(root)->AddRelation("Root", top, "DB", RELATION_PEER) != 1)
                 return false;
