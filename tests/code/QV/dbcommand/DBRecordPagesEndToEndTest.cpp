@@ -376,5 +376,29 @@ TEST_F(DBRecordPages, EveryPageRefusesWhoMayNotUseTheRecords)
     EXPECT_EQ(Comments(1), "");
 }
 
+// A field that only taro may read shows neither in hanako's record form,
+// view and list nor in her CSV export.
+TEST_F(DBRecordPages, AFieldOthersMayNotReadIsLeftOutOfTheirPages)
+{
+    AsTaro({AddStep("Kyoto", "987654", "M")});
+    WritePage("DBTestFieldAccess", "'$x = $Command.Field.SetAccess $DID\n<p id=\"set\">set</p>\n");
+    const auto set = AsTaro({Posted("page=DBTestFieldAccess&rw=in&" + D() + "&FIDs=" + F("Price") + "&" +
+                                        m_ids["taro"] + "=3",
+                                    "?page=Form")});
+    ASSERT_EQ(set.size(), 1u);
+    ASSERT_TRUE(Shows(set[0], "<p id=\"set\">")) << set[0].body;
+    for (const std::string& page : {"DBRecordForm&" + D() + "&RID=1&rw=in", "DBRecordView&" + D() + "&RID=1",
+                                    "DBRecordList&" + D(), "DBDataCSV&" + D() + "&Do=Export&ct=1"}) {
+        const auto other = Browse({Login("hanako", "hana-pw"), DBGet(page)});
+        ASSERT_EQ(other.size(), 2u);
+        EXPECT_TRUE(Shows(other[1], "Kyoto")) << page << ": " << other[1].body;
+        EXPECT_FALSE(Shows(other[1], "987654")) << page << ": " << other[1].body;
+        EXPECT_FALSE(Shows(other[1], "Price")) << page << ": " << other[1].body;
+        const auto owner = AsTaro({DBGet(page)});
+        ASSERT_EQ(owner.size(), 1u);
+        EXPECT_TRUE(Shows(owner[0], "987654")) << page << ": " << owner[0].body;
+    }
+}
+
 } // namespace
 } // namespace dbrecord_pages
