@@ -1004,6 +1004,9 @@ HValue ChooseShownValue(HDBField& field, HObject*& record, int32_t mode, const H
 
 void WriteFieldInput(HDBField& field, HObject* record, int32_t mode, const HValue& argument)
 {
+    // A field the user may not read gives away neither its input nor a value.
+    if (!IsObjectReadable(&field))
+        return;
     HObject* given = record;
     const HValue value = ChooseShownValue(field, record, mode, argument);
     const std::string fid = Number(field.GetID());

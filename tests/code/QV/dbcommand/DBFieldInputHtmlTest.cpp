@@ -15,6 +15,7 @@
 #include "ScopedTimeZone.h"
 #include "QV/dbcommand/DBFieldInputHtml.h"
 #include "QV/server/HCGIArgs.h"
+#include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/calc/DBCalcTimeCalculator.h"
 #include "QVObject/db/records/DBRecordFiles.h"
 #include "QVObject/db/records/DBRecordHiddenValues.h"
@@ -608,6 +609,19 @@ TEST_F(DBFieldInputHtmlTest, ApplicationLinksOfferThePickerForTheirApplication)
 
 // Each place a stored or requested text reaches: the parser must build the
 // same tree as for a harmless text, and give the text back where it stands.
+TEST_F(DBFieldInputHtmlTest, AFieldTheUserMayNotReadWritesNothing)
+{
+    HDBField* field = Field("String");
+    HDBRecord* record = Record(field, Text("salary 900"));
+    HDBAccess* access = GetOrCreateAccessChild(field, "Access");
+    access->SetAllBits(0);
+    access->SetValue(owner->GetID(), HValue().SetInt(1));
+    EXPECT_NE(Write(field, record, kInputEdit).find("salary 900"), std::string::npos);
+    As(second);
+    for (int32_t mode : {kInputEdit, kInputAdd, kInputReuse})
+        EXPECT_EQ(Write(field, record, mode, Text("given")), "") << mode;
+}
+
 TEST_F(DBFieldInputHtmlTest, HostileValuesStayValues)
 {
     const char* const hostile[] = {

@@ -204,6 +204,13 @@ protected:
         return digest;
     }
 
+    // A query ("?...") of qv.cgi, or a path of the installation such as
+    // "db.cgi?page=...".
+    static std::string ProgramURL(const std::string& query)
+    {
+        return s_server->BaseURL() + (query.empty() || query[0] == '?' ? "qv.cgi" + query : query);
+    }
+
     // Runs the steps in one browser; one answer per step.
     static std::vector<BrowserAnswer> Browse(const std::vector<Step>& steps)
     {
@@ -211,11 +218,11 @@ protected:
         for (const Step& step : steps) {
             picojson::object item;
             item["method"] = picojson::value(step.method);
-            item["url"] = picojson::value(s_server->BaseURL() + "qv.cgi" + step.query);
+            item["url"] = picojson::value(ProgramURL(step.query));
             if (step.method == "POST")
                 item["body"] = picojson::value(step.body);
             if (!step.form.empty())
-                item["form"] = picojson::value(s_server->BaseURL() + "qv.cgi" + step.form);
+                item["form"] = picojson::value(ProgramURL(step.form));
             if (step.sameTicket)
                 item["sameTicket"] = picojson::value(true);
             if (!step.set.empty()) {

@@ -54,11 +54,15 @@ bool BeginsWith(const char* text, const char* prefix, int length)
 
 } // namespace
 
+// The program binds the process's rules after it has built its system
+// object (and with it this gate), so a gate without rules of its own looks
+// them up when it needs them.
 HDatabaseAccessRules& HDatabaseAccessGate::Rules()
 {
-    if (!m_rules)
+    HDatabaseAccessRules* rules = m_rules ? m_rules : ProcessRules();
+    if (!rules)
         HTHROW(HServerException, kNoDatabase);
-    return *m_rules;
+    return *rules;
 }
 
 HObject* HDatabaseAccessGate::User(HObject* user)

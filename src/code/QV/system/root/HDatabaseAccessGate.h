@@ -24,8 +24,10 @@ public:
     enum Right : uint32_t { kRead = 1, kWrite = 2, kCreate = 4, kDelete = 8, kAll = 15 };
 
     explicit HDatabaseAccessGate(HGeneralSystemLayer& system) : m_system(system), m_rules(ProcessRules()) {}
+    // null: the process's rules at the time of each check.
     void SetRules(HDatabaseAccessRules* rules) { m_rules = rules; }
-    // The rules every gate made from now on starts with (null: none).
+    // The rules of every gate that has none of its own, also of one made
+    // before (null: none).
     static void SetProcessRules(HDatabaseAccessRules* rules) { ProcessRules() = rules; }
 
     // The script method "Access"(kind, object, id) for the kinds of the

@@ -269,6 +269,19 @@ TEST_F(DatabaseAccessGate, WithoutTheApplicationsRulesNothingPasses)
     EXPECT_EQ(Access(kOwner, {"Read", "RecordNoThrow"}, 7), "false");
 }
 
+// The program builds its system object, and with it the gate, before it
+// binds the application's rules.
+TEST_F(DatabaseAccessGate, RulesBoundAfterTheGateWasMadeAreUsed)
+{
+    GetRequestArgs().Add("DID")->GetValue().SetString("3");
+    Rules rules;
+    HDatabaseAccessGate::SetProcessRules(&rules);
+    const std::string answer = Access(kOwner, {"Read", "RecordNoThrow"}, 7);
+    HDatabaseAccessGate::SetProcessRules(nullptr);
+    EXPECT_EQ(answer, "true");
+    EXPECT_EQ(Access(kOwner, {"Read", "RecordNoThrow"}, 7), "false");
+}
+
 TEST_F(DatabaseAccessGate, RightsOtherThanTheFourSingleOnesAreNotChecked)
 {
     HDatabaseAccessGate& gate = system.GetDatabaseAccessGate();

@@ -1,0 +1,404 @@
+// The record pages of a database behind a real lighttpd, each form posted to
+// db.cgi as a browser posts it (the form's own fields and ticket): records
+// added with an attached file, edited, copied, commented and deleted; a
+// search and a saved query; a CSV file written by Python's csv module
+// imported and the export read back by it; the database file exported and
+// imported as a new database. Every step is checked in the stores.
+#include <gtest/gtest.h>
+
+#include <picojson.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DBRecordPagesInstallation.h"
+
+namespace dbrecord_pages {
+namespace {
+
+class DBRecordPages : public DBRecordPagesInstallation {
+protected:
+    // A POST of a db.cgi form, with the ticket of the page that shows it.
+    static Step DBPost(const std::string& body, const std::string& formPage)
+    {
+        Step step{"POST", "db.cgi", body};
+        step.form = "db.cgi?page=" + formPage;
+        return step;
+    }
+    static Step DBGet(const std::string& page) { return {"GET", "db.cgi?page=" + page}; }
+    std::string D() const { return "DID=" + std::to_string(did); }
+    std::string F(const char* name) { return std::to_string(fid[name]); }
+
+    // The answers of taro's steps, after his login.
+    std::vector<BrowserAnswer> AsTaro(std::vector<Step> steps)
+    {
+        steps.insert(steps.begin(), Login("taro", "secret1"));
+        std::vector<BrowserAnswer> answers = Browse(steps);
+        EXPECT_EQ(answers.size(), steps.size());
+        if (!answers.empty())
+            answers.erase(answers.begin());
+        return answers;
+    }
+    static std::string Between(const std::string& text, const std::string& before, const std::string& after)
+    {
+        const size_t start = text.find(before);
+        if (start == std::string::npos)
+            return "";
+        const size_t end = text.find(after, start + before.size());
+        const size_t from = start + before.size();
+        return text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    }
+    // The record numbers of a list page.
+    static std::string Listed(const std::string& page)
+    {
+        std::string numbers;
+        for (size_t at = 0; (at = page.find("<tr class=\"record\"><td><a", at)) != std::string::npos; ++at)
+            numbers += (numbers.empty() ? "" : " ") + Between(page.substr(at), "RID=", "\"");
+        return numbers;
+    }
+    std::string Comments(int32_t number)
+    {
+        return ReadStore(StorePath(did), [&](HObject* inner) {
+            HObject* record = InterfaceOf<HMap>(inner->GetObject("Records"))->Lookup(HValue().SetInt(number));
+            HCollection* comments = record ? InterfaceOf<HCollection>(record->GetObject("Comments")) : nullptr;
+            std::string text;
+            for (HIterator* it = comments ? comments->GetIterator() : nullptr; it && it->HasNext();) {
+                HObject* comment = it->GetNext();
+                text += std::string(comment->GetProperty("Number")->GetString()) + " " +
+                        comment->GetProperty("Comment")->GetString() + "\n";
+            }
+            return text;
+        });
+    }
+    // The record form's fields for a record of these values.
+    std::string Values(const std::string& title, const std::string& price, const std::string& size)
+    {
+        return "&" + F("Title") + "=" + title + "&" + F("Price") + "=" + price + "&" + F("Due") + ".Year=2026&" +
+               F("Due") + ".Month=2&" + F("Due") + ".Day=14&" + F("Size") + "=" + size + "&" + F("Done") + "=1";
+    }
+    // The calculated fields show 2 + 3 and nine days in seconds.
+    std::vector<std::string> Shown()
+    {
+        return {"Title", "Price", "Due", "Size", "Done", "Attachment", "Total", "Elapsed"};
+    }
+    // The record form's post of a new record.
+    Step AddStep(const std::string& title, const std::string& price, const std::string& size)
+    {
+        return DBPost("page=DBRecordForm&rw=in&" + D() + "&mode=&Do=Add" + Values(title, price, size),
+                      "DBRecordForm&" + D());
+    }
+};
+
+TEST_F(DBRecordPages, ARecordIsAddedWithAFileEditedCopiedCommentedAndDeleted)
+{
+    const std::string form = "DBRecordForm&" + D();
+    Step attach = DBPost("page=DBRecordForm&Do=Attach&" + D() + "&RID=&mode=&FileFID=" + F("Attachment"), form);
+    attach.files["File"] = {"notes.txt", "first notes"};
+    auto answers = AsTaro({DBGet(form), attach});
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(Shows(answers[0], "name=\"" + F("Title") + "\"")) << answers[0].body;
+    const std::string draft = Between(answers[1].body, "name=\"File" + F("Attachment") + "\" value=\"", "\"");
+    ASSERT_NE(draft, "") << answers[1].body;
+
+    answers = AsTaro({DBPost("page=DBRecordForm&rw=in&" + D() + "&mode=&Do=Add" + Values("Kyoto", "1200", "M") +
+                                 "&File" + F("Attachment") + "=" + draft,
+                             form)});
+    ASSERT_EQ(answers.size(), 1u);
+    const std::string link = "id=\"saved\" href=\"db.cgi?page=DBRecordView&amp;" + D() + "&amp;RID=1\">";
+    EXPECT_EQ(Between(answers[0].body, link, "<"), "1")
+        << answers[0].body;
+    const std::string rest = " Done=1 Attachment=notes.txt Total=5.000000 Elapsed=777600\n";
+    EXPECT_EQ(Records(did, Shown()), "1 Title=Kyoto Price=1200.000000 Due=da.2026.2.14 Size=M" + rest);
+    // The file moved from the draft to the record's folder.
+    std::vector<std::string> stored;
+    for (const auto& entry : std::filesystem::directory_iterator(Home() + "/tx5/file/DB/" + std::to_string(did) + "/" +
+                                                                 F("Attachment")))
+        stored.push_back(FileBytes(entry.path()));
+    EXPECT_EQ(stored, std::vector<std::string>{"first notes"});
+
+    // Edited through the form of record 1, which shows its values and holds
+    // the record for taro while he edits it.
+    answers = AsTaro({DBGet(form + "&RID=1&rw=in"),
+                      DBPost("page=DBRecordForm&rw=in&" + D() + "&RID=1&Do=Modify&NewComment=changed" +
+                                 Values("Kyoto2", "1300", "L"),
+                             form + "&RID=1")});
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(Shows(answers[0], "value=\"Kyoto\"")) << answers[0].body;
+    EXPECT_EQ(Records(did, Shown()), "1 Title=Kyoto2 Price=1300.000000 Due=da.2026.2.14 Size=L" + rest)
+        << answers[1].body;
+    EXPECT_EQ(Comments(1), "1 changed\n");
+
+    // A copy starts from the record's values.
+    answers = AsTaro({DBGet(form + "&RID=1&mode=reuse"),
+                      DBPost("page=DBRecordForm&rw=in&" + D() + "&RID=1&mode=reuse&Do=Add" +
+                                 Values("Nara", "1300", "L"),
+                             form + "&RID=1&mode=reuse")});
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(Shows(answers[0], "value=\"Kyoto2\"")) << answers[0].body;
+    EXPECT_EQ(Records(did, {"Title", "Price", "Size"}),
+              "1 Title=Kyoto2 Price=1300.000000 Size=L\n2 Title=Nara Price=1300.000000 Size=L\n");
+
+    const std::string view = "DBRecordView&" + D() + "&RID=2";
+    answers = AsTaro({DBPost("page=DBRecordView&rw=in&Do=Comment&" + D() + "&RID=2&NewComment=looks+good", view),
+                      DBGet(view)});
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(Comments(2), "1 looks good\n");
+    EXPECT_TRUE(Shows(answers[1], "<li id=\"comment1\">[1] looks good")) << answers[1].body;
+    EXPECT_TRUE(Shows(answers[1], ">Nara</td>")) << answers[1].body;
+
+    // Deleting needs the form's ticket: a link or a post without it changes nothing.
+    Step bare{"POST", "db.cgi", "page=DBRecordView&rw=in&Do=Delete&" + D() + "&RID=2"};
+    AsTaro({DBGet(view + "&Do=Delete&rw=in"), bare});
+    EXPECT_EQ(Records(did, {"Title"}), "1 Title=Kyoto2\n2 Title=Nara\n");
+    answers =
+        AsTaro({DBPost("page=DBRecordView&rw=in&Do=Delete&" + D() + "&RID=2", view), DBGet("DBRecordList&" + D())});
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(Shows(answers[0], "<p id=\"done\">Deleted record 2</p>")) << answers[0].body;
+    EXPECT_EQ(Records(did, {"Title"}), "1 Title=Kyoto2\n");
+    EXPECT_EQ(Listed(answers[1].body), "1");
+}
+
+TEST_F(DBRecordPages, TheSearchFormFindsRecordsAndASavedQueryListsThemAgain)
+{
+    std::vector<Step> adds;
+    for (const char* title : {"Kyoto", "Osaka", "Kyotanabe"})
+        adds.push_back(AddStep(title, "10", "S"));
+    AsTaro(adds);
+    ASSERT_EQ(Records(did, {"Title"}), "1 Title=Kyoto\n2 Title=Osaka\n3 Title=Kyotanabe\n");
+
+    const std::string search = "DBSearch&" + D();
+    auto answers = AsTaro({DBGet(search)});
+    ASSERT_EQ(answers.size(), 1u);
+    const std::string ssid = Between(answers[0].body, "name=\"SSID\" value=\"", "\"");
+    ASSERT_NE(ssid, "") << answers[0].body;
+    const std::string condition = "page=DBRecordList&rw=in&" + D() + "&SSID=" + ssid + "&CC=1&OR=0&FID0=" + F("Title") +
+                                  "&Expr0=CO&Text0=Kyo";
+    answers =
+        AsTaro({DBPost(condition + "&Do=Search", search), DBPost(condition + "&Name=Kyo+towns&Do=SaveQuery", search)});
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(Listed(answers[0].body), "1 3") << answers[0].body;
+    EXPECT_EQ(Listed(answers[1].body), "1 3") << answers[1].body;
+    const std::string queries = ReadStore(StorePath(did), [](HObject* inner) {
+        std::string text;
+        HCollection* list = InterfaceOf<HCollection>(inner->GetObject("Queries"));
+        for (HIterator* it = list ? list->GetIterator() : nullptr; it && it->HasNext();) {
+            HObject* query = it->GetNext();
+            text += std::to_string(query->GetID()) + " " + query->GetProperty("Name")->GetString() + "\n";
+        }
+        return text;
+    });
+    // A date condition reads the date from its parts when its value is "Day".
+    const std::string byDate = "page=DBRecordList&rw=in&" + D() + "&SSID=" + ssid + "&CC=1&OR=0&FID0=" + F("Due") +
+                               "&Expr0=EQ&Text0=Day&Date0.Year=2026&Date0.Month=2&Date0.Day=";
+    answers = AsTaro({DBPost(byDate + "14&Do=Search", search), DBPost(byDate + "15&Do=Search", search)});
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(Listed(answers[0].body), "1 2 3") << answers[0].body;
+    EXPECT_EQ(Listed(answers[1].body), "") << answers[1].body;
+    EXPECT_TRUE(Shows(answers[1], "<p id=\"narrowed\">Search results</p>")) << answers[1].body;
+    const std::string qid = queries.substr(0, queries.find(' '));
+    ASSERT_EQ(queries, qid + " Kyo towns\n");
+
+    answers = AsTaro({DBGet(search), DBGet("DBRecordList&" + D() + "&QID=" + qid), DBGet("DBRecordList&" + D())});
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_TRUE(Shows(answers[0], "QID=" + qid + "\">Kyo towns</a>")) << answers[0].body;
+    EXPECT_EQ(Listed(answers[1].body), "1 3") << answers[1].body;
+    EXPECT_EQ(Listed(answers[2].body), "1 2 3") << answers[2].body;
+
+    // A query goes through the search page's form only.
+    const std::string remove = "page=DBSearch&rw=in&Do=DeleteQuery&" + D() + "&QID=" + qid;
+    AsTaro({DBGet(search + "&rw=in&Do=DeleteQuery&QID=" + qid), Step{"POST", "db.cgi", remove}});
+    const auto count = [&] {
+        return ReadStore(StorePath(did), [](HObject* inner) {
+            return std::to_string(InterfaceOf<HCollection>(inner->GetObject("Queries"))->GetCount());
+        });
+    };
+    EXPECT_EQ(count(), "1");
+    answers = AsTaro({DBPost(remove, search)});
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(count(), "0");
+    EXPECT_FALSE(Shows(answers[0], "Kyo towns")) << answers[0].body;
+}
+
+TEST_F(DBRecordPages, TheListShowsTwentyRecordsAPageAndLinksToTheNext)
+{
+    std::vector<Step> adds;
+    for (int i = 1; i <= 21; ++i)
+        adds.push_back(AddStep("T" + std::to_string(i), "1", "S"));
+    AsTaro(adds);
+    auto answers = AsTaro({DBGet("DBRecordList&" + D())});
+    ASSERT_EQ(answers.size(), 1u);
+    std::string first;
+    for (int i = 1; i <= 20; ++i)
+        first += (i > 1 ? " " : "") + std::to_string(i);
+    EXPECT_EQ(Listed(answers[0].body), first);
+    const std::string next = Between(answers[0].body, "<a id=\"next\" href=\"db.cgi?page=", "\"");
+    ASSERT_NE(next, "") << answers[0].body;
+    std::string query = next;
+    for (size_t at; (at = query.find("&amp;")) != std::string::npos;)
+        query.replace(at, 5, "&");
+    answers = AsTaro({DBGet(query)});
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(Listed(answers[0].body), "21") << answers[0].body;
+    EXPECT_TRUE(Shows(answers[0], "id=\"prev\"")) << answers[0].body;
+    EXPECT_FALSE(Shows(answers[0], "id=\"next\"")) << answers[0].body;
+}
+
+TEST_F(DBRecordPages, ACsvFileIsImportedIntoChosenFieldsAndExportedForCsvReaders)
+{
+    picojson::array rows;
+    for (const std::vector<std::string>& row : std::vector<std::vector<std::string>>{
+             {"Title", "Price"}, {"Osaka, north", "10"}, {"He said \"hi\"", "20"}, {"two\nlines", "30"}}) {
+        picojson::array cells;
+        for (const std::string& cell : row)
+            cells.emplace_back(cell);
+        rows.emplace_back(cells);
+    }
+    const std::string file = RunPythonReference("csv_rows.py", picojson::value(rows).serialize());
+    const std::string page = "DBDataCSV&" + D();
+    Step upload = DBPost("page=DBDataCSV&Do=Upload&" + D() + "&fencoding=UTF-8", page);
+    upload.files["File"] = {"towns.csv", file};
+    auto answers = AsTaro({upload});
+    ASSERT_EQ(answers.size(), 1u);
+    const std::string key = Between(answers[0].body, "name=\"key\" value=\"", "\"");
+    ASSERT_NE(key, "") << answers[0].body;
+    answers = AsTaro({DBPost("page=DBDataCSV&rw=in&Do=Import&" + D() + "&key=" + key + "&fencoding=UTF-8&AID=" +
+                                 F("Title") + "&AID=" + F("Price") + "&Cols=2&Header=1",
+                             page)});
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(Shows(answers[0], "<p id=\"done\">Imported 3 records</p>")) << answers[0].body;
+    EXPECT_EQ(Records(did, {"Title", "Price"}),
+              "1 Title=Osaka, north Price=10.000000\n2 Title=He said \"hi\" Price=20.000000\n"
+              "3 Title=two\r\nlines Price=30.000000\n");
+
+    answers = AsTaro({DBGet(page + "&Do=Export&ct=1")});
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].headers["Content-Type"].rfind("text/csv", 0), 0u) << answers[0].headers["Content-Type"];
+    EXPECT_EQ(answers[0].filename, "records.csv");
+    picojson::value read;
+    ASSERT_EQ(picojson::parse(read, RunPythonReference("csv_read_rows.py", answers[0].body)), "") << answers[0].body;
+    const picojson::array& lines = read.get<picojson::array>();
+    ASSERT_EQ(lines.size(), 4u) << answers[0].body;
+    const auto cell = [&](size_t row, size_t column) {
+        return lines[row].get<picojson::array>().at(column).get<std::string>();
+    };
+    EXPECT_EQ(lines[0].get<picojson::array>().size(), std::size(kMadeFields));
+    EXPECT_EQ(cell(0, 0) + "|" + cell(0, 2), "Title|Price");
+    EXPECT_EQ(cell(1, 0) + "|" + cell(1, 2), "Osaka, north|10.000000");
+    EXPECT_EQ(cell(2, 0), "He said \"hi\"");
+    // The stored line break (CR LF) goes out as the line feed that CSV
+    // readers take inside a quoted cell.
+    EXPECT_EQ(cell(3, 0), "two\nlines");
+}
+
+TEST_F(DBRecordPages, TheDatabaseFileIsExportedAndImportedAsANewDatabase)
+{
+    AsTaro({AddStep("Kyoto", "1200", "M")});
+    ASSERT_EQ(Records(did, {"Title"}), "1 Title=Kyoto\n");
+    const std::string page = "DBDataFile&" + D();
+    auto answers = AsTaro({DBGet(page + "&Do=Export&ct=1&rw=in")});
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].filename, "Orders.dbmz");
+    const std::string saved = Home() + "/tx5/tmp/orders.dbmz";
+    Step save = DBGet(page + "&Do=Export&ct=1&rw=in");
+    save.save = saved;
+    AsTaro({save});
+    EXPECT_NE(RunPythonReference("zip_members.py", saved).find("data.dbmx"), std::string::npos);
+
+    Step upload = DBPost("page=DBDataFile&Do=Upload&" + D(), page);
+    upload.files["File"] = {"Orders.dbmz", FileBytes(saved)};
+    answers = AsTaro({upload});
+    ASSERT_EQ(answers.size(), 1u);
+    const std::string key = Between(answers[0].body, "name=\"key\" value=\"", "\"");
+    ASSERT_NE(key, "") << answers[0].body;
+    answers = AsTaro({DBPost("page=DBDataFile&rw=di&Do=Import&" + D() + "&key=" + key + "&ID=0", page)});
+    ASSERT_EQ(answers.size(), 1u);
+    const std::string imported =
+        Between(answers[0].body, "id=\"imported\" href=\"db.cgi?page=DBRecordList&amp;DID=", "\"");
+    ASSERT_NE(imported, "") << answers[0].body;
+    ASSERT_NE(imported, std::to_string(did));
+    EXPECT_EQ(ReadStore(CataloguePath(), [](HObject* root) {
+                  std::string text;
+                  HCollection* list = InterfaceOf<HCollection>(root->GetObject("Databases"));
+                  for (HIterator* it = list->GetIterator(); it->HasNext();)
+                      text += std::string(it->GetNext()->GetProperty("Name")->GetString()) + "\n";
+                  return text;
+              }, "DB"),
+              "Orders\nOrders - 1\n");
+    EXPECT_EQ(Records(std::stoul(imported), {"Title", "Price"}), "1 Title=Kyoto Price=1200.000000\n");
+}
+
+// With the records kept to taro, every page refuses a guest (sent to the
+// login page) and hanako (the code of the right the page needs: read 13722,
+// write 13723, create 13724), and changes nothing; taro uses them.
+TEST_F(DBRecordPages, EveryPageRefusesWhoMayNotUseTheRecords)
+{
+    AsTaro({AddStep("Kyoto", "1200", "M")});
+    KeepRecordsToTaro();
+    const std::string before = Records(did, {"Title", "Price"});
+    ASSERT_EQ(before, "1 Title=Kyoto Price=1200.000000\n");
+    struct PageCase {
+        std::string page;
+        const char* hanako;
+        std::string shownToTaro;
+    };
+    const std::vector<PageCase> cases = {
+        {"DBRecordList&" + D(), "13722", "RID=1"},
+        {"DBRecordView&" + D() + "&RID=1", "13722", ">Kyoto</td>"},
+        {"DBRecordForm&" + D(), "13724", "name=\"" + F("Title") + "\""},
+        {"DBRecordForm&" + D() + "&RID=1", "13723", "value=\"Kyoto\""},
+        {"DBSearch&" + D(), "13722", "name=\"FID0\""},
+        {"DBDataCSV&" + D() + "&Do=Export&ct=1", "13722", "\"Kyoto\""},
+    };
+    for (const PageCase& c : cases) {
+        const auto guest = Browse({DBGet(c.page)});
+        ASSERT_EQ(guest.size(), 1u);
+        EXPECT_TRUE(guest[0].location.find("Login") != std::string::npos || Shows(guest[0], "name=\"_Account\""))
+            << c.page << ": " << guest[0].status << " " << guest[0].location << guest[0].body;
+        EXPECT_FALSE(Shows(guest[0], "Kyoto")) << c.page;
+        const auto other = Browse({Login("hanako", "hana-pw"), DBGet(c.page)});
+        ASSERT_EQ(other.size(), 2u);
+        EXPECT_TRUE(Shows(other[1], std::string("Error code: ") + c.hanako)) << c.page << ": " << other[1].body;
+        EXPECT_FALSE(Shows(other[1], "Kyoto")) << c.page;
+        const auto owner = AsTaro({DBGet(c.page)});
+        ASSERT_EQ(owner.size(), 1u);
+        EXPECT_TRUE(Shows(owner[0], c.shownToTaro)) << c.page << ": " << owner[0].body;
+    }
+    // hanako's posts of the forms, each with its page's ticket, change nothing.
+    const std::string view = "DBRecordView&" + D() + "&RID=1";
+    for (const std::string& body :
+         {"page=DBRecordView&rw=in&Do=Delete&" + D() + "&RID=1",
+          "page=DBRecordView&rw=in&Do=Comment&" + D() + "&RID=1&NewComment=mine",
+          "page=DBRecordForm&rw=in&" + D() + "&mode=&Do=Add" + Values("Nara", "5", "S"),
+          "page=DBRecordForm&rw=in&" + D() + "&RID=1&Do=Modify" + Values("Nara", "5", "S")})
+        Browse({Login("hanako", "hana-pw"), DBPost(body, "Form")});
+    EXPECT_EQ(Records(did, {"Title", "Price"}), before);
+    EXPECT_EQ(Comments(1), "");
+}
+
+// A field that only taro may read shows neither in hanako's record form,
+// view and list nor in her CSV export.
+TEST_F(DBRecordPages, AFieldOthersMayNotReadIsLeftOutOfTheirPages)
+{
+    AsTaro({AddStep("Kyoto", "987654", "M")});
+    WritePage("DBTestFieldAccess", "'$x = $Command.Field.SetAccess $DID\n<p id=\"set\">set</p>\n");
+    const auto set = AsTaro({Posted("page=DBTestFieldAccess&rw=in&" + D() + "&FIDs=" + F("Price") + "&" +
+                                        m_ids["taro"] + "=3",
+                                    "?page=Form")});
+    ASSERT_EQ(set.size(), 1u);
+    ASSERT_TRUE(Shows(set[0], "<p id=\"set\">")) << set[0].body;
+    for (const std::string& page : {"DBRecordForm&" + D() + "&RID=1&rw=in", "DBRecordView&" + D() + "&RID=1",
+                                    "DBRecordList&" + D(), "DBDataCSV&" + D() + "&Do=Export&ct=1"}) {
+        const auto other = Browse({Login("hanako", "hana-pw"), DBGet(page)});
+        ASSERT_EQ(other.size(), 2u);
+        EXPECT_TRUE(Shows(other[1], "Kyoto")) << page << ": " << other[1].body;
+        EXPECT_FALSE(Shows(other[1], "987654")) << page << ": " << other[1].body;
+        EXPECT_FALSE(Shows(other[1], "Price")) << page << ": " << other[1].body;
+        const auto owner = AsTaro({DBGet(page)});
+        ASSERT_EQ(owner.size(), 1u);
+        EXPECT_TRUE(Shows(owner[0], "987654")) << page << ": " << owner[0].body;
+    }
+}
+
+} // namespace
+} // namespace dbrecord_pages
