@@ -27,7 +27,7 @@ TARGETS=(
   http_response json
   xml html sanitizer xmlrpc
   template compiled multipart maintenance resource logincookie xpath papirequest papiheader
-  papiparams
+  papiparams papischedule
   openauth holidays passworddigest schedulecsv modules
   base64 mime mimeheader mailaddress maildate mailreplies mbox vobject texttokens mailserver
   oauthtoken oauthjson mailreceivestate mailfilter alertqueuefile

@@ -11,6 +11,7 @@
 #include "QV/papi/HPApiCommand.h"
 #include "QV/papi/HPApiScheduleParamsFinder.h"
 #include "QV/papi/PApiConventions.h"
+#include "QV/system/root/HQVSystem.h"
 #include "QVObject/schedule/CalendarLogic.h"
 #include "QVObject/schedule/FreeTimeSearch.h"
 #include "QVObject/schedule/ScheduleMonthSpans.h"
@@ -19,7 +20,6 @@
 #include "TXTools/values/LocalTime.h"
 #include "objects/model/HObject.h"
 #include "objects/model/HVector.h"
-#include "QV/system/root/HSystem.h"
 #include "script/HXmlRpcValue.h"
 
 namespace {
@@ -136,6 +136,10 @@ const HValue* ScheduleSearchFreeTimes(HPApiCommand& command)
     params.maxCount = kMostRows;
     params.margin = 0;
     params.lunch = false;
+    // A calendar without events has no event map yet and the search makes
+    // it: the store must then be written, or the request fails at its end.
+    if (!FindSharedCalendarMap())
+        dynamic_cast<HQVSystem&>(HSystem::GetInstance()).ReopenStoreForWriting("Calendar");
     SearchFreeTimes(params);
 
     const std::vector<Span> slots = DraftSlots();

@@ -19,34 +19,8 @@ using schedule_store::StoreCounts;
 
 namespace {
 
-class ScheduleFollowService : public LoginThroughLighttpd {
+class ScheduleFollowService : public schedule_store::ScheduleServiceTest {
 protected:
-    void SetUp() override
-    {
-        LoginThroughLighttpd::SetUp();
-        schedule_store::SwitchScheduleOn(Home());
-    }
-    void TearDown() override
-    {
-        schedule_store::SwitchScheduleOff(Home());
-        LoginThroughLighttpd::TearDown();
-    }
-    BrowserAnswer Ask(const std::string& action, const std::string& attributes, const std::string& parameters = "")
-    {
-        return AskAs("hanako", "hana-pw", action, attributes, parameters);
-    }
-    BrowserAnswer AskAs(const std::string& user, const std::string& password, const std::string& action,
-                        const std::string& attributes, const std::string& parameters = "")
-    {
-        ForgetFailedLogins();
-        Envelope envelope = AsUser(user, password, action);
-        envelope.service = "schedule";
-        envelope.parameters = parameters;
-        std::string body = envelope.Text();
-        body.replace(body.find("<parameters>"), 12, "<parameters" + attributes + ">");
-        const auto answers = Browse({Soap(body, "PApiSchedule")});
-        return answers.empty() ? BrowserAnswer{} : answers[0];
-    }
     BrowserAnswer AsGuest(const std::string& action, const std::string& parameters)
     {
         ForgetFailedLogins();
@@ -392,6 +366,75 @@ TEST_F(ScheduleFollowService, CandidatesThatNameNoCandidateAreRefused)
     cases.push_back({"hanako", "ScheduleDetermineTemporaryEvents",
                      "<candidate event_id=\"" + normal + "\"" + times + "/>", "19106", "candidate"});
     ExpectRefused(cases);
+}
+
+// A temporary event made from free times as the schedule's pages make it
+// (the draft's members, then one candidate a chosen row): a candidate named
+// by its set's event and its times is withdrawn, the set's next candidate
+// standing for it once the named event itself goes, and the last one is
+// fixed as an ordinary event.
+TEST_F(ScheduleFollowService, TemporaryEventCandidatesWithdrawnAndFixed)
+{
+    const std::string hanako = "<member><user id=\"" + m_ids["hanako"] + "\"/></member>";
+    const BrowserAnswer searched = Ask("ScheduleSearchFreeTimes", " search_time=\"1:00:00\" search_condition=\"and\"",
+                                       "<candidate start=\"2024-07-03T01:00:00Z\" end=\"2024-07-03T04:00:00Z\"/>" + hanako);
+    ASSERT_EQ(searched.error, "") << searched.body;
+    std::vector<std::pair<std::string, std::string>> periods;
+    const std::regex item("<free_time start=\"([^\"]+)\" end=\"([^\"]+)\"/>");
+    for (std::sregex_iterator it(searched.body.begin(), searched.body.end(), item), end; it != end; ++it)
+        periods.emplace_back((*it)[1].str(), (*it)[2].str());
+    ASSERT_EQ(periods.size(), 3u) << searched.body;
+
+    WritePage("TempEntry6680", "'$x = $Command.Calendar.AdjustDraftMembers\n'$id = $Command.Calendar.EntryFreeTime\n"
+                               "<p id=\"made\">[$id]</p>\n");
+    const auto made = Browse({Login("hanako", "hana-pw", "&page=QVIndex"),
+                              Posted("page=TempEntry6680&sUID=" + m_ids["hanako"] +
+                                         "&ChooseDates=0&ChooseDates=1&ChooseDates=2&Temporary=1&Private=1&Detail=Temp-76",
+                                     "?page=TempEntry6680")});
+    std::filesystem::remove(Home() + "/tx5/page/TempEntry6680.html");
+    ASSERT_EQ(made.size(), 2u);
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(made[1].body, found, std::regex("<p id=\"made\">\\[(\\d+)\\]</p>"))) << made[1].body;
+    const std::string set = found[1].str();
+    const std::string calendar = schedule_store::CalendarPath(Home());
+    auto candidate = [&](const std::string& id, size_t k) {
+        return "<candidate event_id=\"" + id + "\" start=\"" + periods[k].first + "\" end=\"" + periods[k].second +
+               "\"/>";
+    };
+    // Times no candidate has: refused, nothing changes.
+    ExpectRefused({
+        {"hanako", "ScheduleDetermineTemporaryEvents",
+         "<candidate event_id=\"" + set + "\" start=\"2024-07-03T06:00:00Z\" end=\"2024-07-03T07:00:00Z\"/>", "19106",
+         "candidate"},
+        {"hanako", "ScheduleRemoveTemporaryEventCandidates",
+         "<candidate event_id=\"" + set + "\" start=\"" + periods[0].first + "\" end=\"" + periods[1].second + "\"/>",
+         "19106", "candidate"},
+        // Her private set shows taro no temporary event to withdraw from.
+        {"taro", "ScheduleRemoveTemporaryEventCandidates", candidate(set, 1), "19106", "event_id"},
+        {"taro", "ScheduleDetermineTemporaryEvents", candidate(set, 1), "19106", "candidate"},
+    });
+
+    // The second candidate goes; the set's event still stands for it.
+    const BrowserAnswer second = Ask("ScheduleRemoveTemporaryEventCandidates", "", candidate(set, 1));
+    ASSERT_EQ(second.error, "") << second.body;
+    EXPECT_EQ(Keys(second.body), std::vector<std::string>{set});
+    EXPECT_EQ(StoreCounts(calendar, {"Temp-76"}), "ok\n2\n");
+    // The set's own event goes: the remaining candidate answers for the set.
+    const BrowserAnswer first = Ask("ScheduleRemoveTemporaryEventCandidates", "", candidate(set, 0));
+    ASSERT_EQ(first.error, "") << first.body;
+    const std::vector<std::string> standing = Keys(first.body);
+    ASSERT_EQ(standing.size(), 1u) << first.body;
+    EXPECT_NE(standing[0], set);
+    EXPECT_NE(standing[0], "0");
+    EXPECT_EQ(StoreCounts(calendar, {"Temp-76"}), "ok\n1\n");
+
+    const BrowserAnswer fixed = Ask("ScheduleDetermineTemporaryEvents", "", candidate(standing[0], 2));
+    ASSERT_EQ(fixed.error, "") << fixed.body;
+    EXPECT_EQ(Keys(fixed.body), standing);
+    // An ordinary event now: listed by id, no candidate to withdraw.
+    EXPECT_EQ(Ask("ScheduleGetEventsById", "", "<event_id>" + standing[0] + "</event_id>").error, "");
+    ExpectRefused({{"hanako", "ScheduleRemoveTemporaryEventCandidates", candidate(standing[0], 2), "19106",
+                    "event_id"}});
 }
 
 // The free-time search: hanako is busy 10:00-11:00 on 1 July; the periods
