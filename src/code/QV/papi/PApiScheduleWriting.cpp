@@ -88,7 +88,8 @@ void ReadWhen(HPApiParamsFinder& finder, const std::string& element, const char*
     time = HTime::None();
     HBasicString<> text;
     HDateTime stamp{};
-    const bool hasStamp = EventText(finder, element, std::string("/*[name()='when']/*[name()='datetime']/@") + which, text);
+    const bool hasStamp =
+        EventText(finder, element, std::string("/*[name()='when']/*[name()='datetime']/@") + which, text);
     if (hasStamp && !ParseParamDateTime(text.GetText(), stamp))
         PAPI_PARAMETER_ERROR("datetime", papi::kBadParameter);
     HBasicString<> dayText;
@@ -199,7 +200,8 @@ EventRequest ReadEvent(HPApiParamsFinder& finder, const std::string& element, bo
         request.entry.detail = text.GetText();
     if (EventText(finder, element, "/@description", text))
         request.entry.memo = text.GetText();
-    request.entry.isPrivate = EventText(finder, element, "/@public_type", text) && std::string(text.GetText()) == "private";
+    request.entry.isPrivate =
+        EventText(finder, element, "/@public_type", text) && std::string(text.GetText()) == "private";
     request.entry.users = MemberIds(finder, element, "organization");
     for (uint32_t id : MemberIds(finder, element, "user"))
         request.entry.users.push_back(id);

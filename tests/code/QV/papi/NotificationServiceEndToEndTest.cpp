@@ -34,12 +34,7 @@ protected:
     void SetUp() override
     {
         LoginThroughLighttpd::SetUp();
-        std::filesystem::remove(CalendarPath());
-        HSQLiteDatabase store;
-        ASSERT_TRUE(store.Create(CalendarPath().c_str(), 3, nullptr));
-        ASSERT_EQ(store.SetObject("Calendar", store.CreateObject("Object")), 1);
-        ASSERT_TRUE(store.Commit(1));
-        ASSERT_TRUE(store.Close(nullptr));
+        MakeEmptyStore(CalendarPath(), "Calendar");
         std::filesystem::create_directories(Home() + "/tx5/module");
         std::ofstream(Home() + "/tx5/module/Schedule");
     }
@@ -50,6 +45,16 @@ protected:
         LoginThroughLighttpd::TearDown();
     }
     static std::string CalendarPath() { return Home() + "/tx5/data/calendar.odbx"; }
+    // A new store holding only its root object of that name.
+    static void MakeEmptyStore(const std::string& path, const char* root)
+    {
+        std::filesystem::remove(path);
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create(path.c_str(), 3, nullptr));
+        ASSERT_EQ(store.SetObject(root, store.CreateObject("Object")), 1);
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
 
     BrowserAnswer Ask(const std::string& action, const std::string& parameters, const std::string& attributes = "",
                       const std::string& user = "hanako")
@@ -126,15 +131,7 @@ protected:
 TEST_F(NotificationService, CabinetFilesOthersChangedUntilOpened)
 {
     std::filesystem::remove_all(Home() + "/tx5/file/Cabinet");
-    const std::string cabinet = Home() + "/tx5/data/cabinet.odbx";
-    std::filesystem::remove(cabinet);
-    {
-        HSQLiteDatabase store;
-        ASSERT_TRUE(store.Create(cabinet.c_str(), 3, nullptr));
-        ASSERT_EQ(store.SetObject("Cabinet", store.CreateObject("Object")), 1);
-        ASSERT_TRUE(store.Commit(1));
-        ASSERT_TRUE(store.Close(nullptr));
-    }
+    MakeEmptyStore(Home() + "/tx5/data/cabinet.odbx", "Cabinet");
     auto done = [](const BrowserAnswer& answer, const std::string& what) {
         std::smatch found;
         const std::regex pattern("<p id=\"done\">\\[" + what + "\\] \\[([^\\]]*)\\]</p>");
