@@ -192,6 +192,22 @@ TEST_F(ScheduleFollowService, RemovingFollows)
     EXPECT_TRUE(RowsWith("Note-72").empty());
 }
 
+// An event that has follows is removed with them: the message store is
+// written too.
+TEST_F(ScheduleFollowService, RemovingAnEventTakesItsFollows)
+{
+    const std::string id = Added("<schedule_event event_type=\"normal\" detail=\"Plan-77\"><members>" +
+                                 Member("hanako") + "</members><when><date start=\"2024-03-09\"/></when>"
+                                 "</schedule_event>");
+    ASSERT_NE(id, "");
+    ASSERT_EQ(Ask("ScheduleAddFollows", "", "<follow event_id=\"" + id + "\" content=\"Note-77\"/>").error, "");
+    ASSERT_EQ(RowsWith("Note-77").size(), 1u);
+    const BrowserAnswer removed = Ask("ScheduleRemoveEvents", "", "<event_id>" + id + "</event_id>");
+    ASSERT_EQ(removed.error, "") << removed.body;
+    EXPECT_EQ(StoreCounts(schedule_store::CalendarPath(Home()), {"Plan-77"}), "ok\n0\n");
+    EXPECT_TRUE(RowsWith("Note-77").empty());
+}
+
 // Taro is no member of hanako's private event nor of her private series:
 // for him they are as absent as events that do not exist (501 from the
 // lookup by id, 101 from the event's day), so he can neither comment on
