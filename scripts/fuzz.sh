@@ -31,6 +31,7 @@ TARGETS=(
   template compiled multipart maintenance resource logincookie xpath papirequest papiheader
   papiparams
   papimessageparams
+  papischedule
   openauth holidays passworddigest schedulecsv modules
   base64 mime mimeheader mailaddress maildate mailreplies mbox vobject texttokens mailserver
   oauthtoken oauthjson mailreceivestate mailfilter alertqueuefile

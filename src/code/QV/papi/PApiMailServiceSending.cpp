@@ -15,11 +15,14 @@
 #include "QV/papi/HPApiCommand.h"
 #include "QV/papi/HPApiMailParamsFinder.h"
 #include "QV/papi/PApiConventions.h"
+#include "QV/papi/PApiFileAnswer.h"
 #include "QV/papi/PApiIdItems.h"
 #include "QV/system/root/HQVSystem.h"
 #include "QVObject/admin/PersonalLogic.h"
 #include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/common/OffsetItem.h"
+#include "QVObject/db/records/HDBDraftKey.h"
 #include "QVObject/mail/HMail.h"
 #include "QVObject/mail/MailAccounts.h"
 #include "QVObject/mail/MailCompose.h"
@@ -159,19 +162,6 @@ void AddDraftAttachments(uint32_t draftID, const std::vector<uint32_t>& removed,
     RunQueuedFileActions();
 }
 
-// Base64 text as a draft file of the user; the file's id.
-uint32_t AddDraftFileFromBase64Text(const char* text, const char* name)
-{
-    if (!IsBase64Text(text, std::strlen(text)))
-        PAPI_PARAMETER_ERROR("content", papi::kBadParameter);
-    HByteBuffer bytes;
-    Base64Decode(bytes, text, static_cast<uint32_t>(std::strlen(text)));
-    const uint32_t fileID = AddDraftFileFromData(LoginUserID(), bytes.Text(), bytes.length, name);
-    if (fileID == 0)
-        HTHROW(HServerException, 101);
-    return fileID;
-}
-
 bool IsType(HObject* part, const char* name, const char* type)
 {
     const char* value = part->GetProperty(name)->GetString();
@@ -197,7 +187,7 @@ void AddForwardedMailAttachments(uint32_t mailID, const std::vector<uint32_t>& r
         const char* name = part->GetProperty("Name")->GetString();
         if (content.IsEmpty())
             continue;
-        AddFile(args, AddDraftFileFromBase64Text(content.GetText(), name ? name : ""));
+        AddFile(args, PApiDraftFileFromBase64(content.GetText(), name ? name : ""));
     }
 }
 
@@ -214,7 +204,7 @@ void AddUploadedAttachments(HPApiMailParamsFinder& finder, const char* item, int
             PAPI_PARAMETER_ERROR("id", papi::kMissingParameter);
         if (!finder.GetFileContent(item, i, id.GetText(), content))
             continue;
-        AddFile(args, AddDraftFileFromBase64Text(content.GetText(), name.GetText()));
+        AddFile(args, PApiDraftFileFromBase64(content.GetText(), name.GetText()));
     }
 }
 
@@ -345,6 +335,10 @@ const HValue* MailSaveDraftMails(HPApiCommand& command)
         PAPI_PARAMETER_ERROR("save_mail", papi::kMissingParameter);
     // A draft's files move into the cabinet's hidden folder.
     OpenCabinetForWriting();
+    // The page that answers keeps what it drafts under this request's own
+    // key, as the mail pages' drafts are kept.
+    const HDBDraftKey key(nullptr);
+    SetRequestParameter("SSID", HValue().SetString(key.GetText().GetText()));
     HXmlRpcValue* result = command.NewResult();
     for (int32_t i = 1; i <= count; ++i) {
         ComposedItem mail;

@@ -9,14 +9,17 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "QV/papi/HPApiCommand.h"
 #include "QV/papi/HPApiMemoParamsFinder.h"
 #include "QV/papi/HPApiVersionMap.h"
 #include "QV/papi/PApiConventions.h"
+#include "QV/papi/PApiFileAnswer.h"
 #include "QV/papi/PApiIdItems.h"
 #include "QV/papi/PApiMessageService.h"
 #include "QV/system/root/HQVSystem.h"
+#include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/myfolder/MyFolderElements.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
@@ -27,12 +30,14 @@
 #include "objects/model/HContainerList.h"
 #include "objects/model/HIterator.h"
 #include "objects/model/HObject.h"
+#include "objects/model/HVector.h"
 #include "objects/model/SharedValues.h"
 #include "script/HXmlRpcValue.h"
 
 namespace {
 
 constexpr uint32_t kRootFolder = 1;
+constexpr int kNoMemoFile = 14913;
 
 const HValue* Answer(HXmlRpcValue* result)
 {
@@ -164,6 +169,20 @@ MemoRecord ReadMemo(HPApiMemoParamsFinder& finder, const char* item, int32_t i)
     return record;
 }
 
+// The memo that lists the file among its own, of the login user's memos.
+bool IsOwnMemoFile(uint32_t fileID)
+{
+    const HValue value = HValue().SetInt(static_cast<int32_t>(fileID));
+    HContainerList* memos = GetMemoRelation();
+    for (HIterator* it = memos ? memos->GetIterator() : nullptr; it && it->HasNext();) {
+        HObject* memo = it->GetNext();
+        auto* fileIDs = memo ? InterfaceOf<HVector>(memo->GetObject("FileIDs")) : nullptr;
+        if (fileIDs && fileIDs->Contains(value))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int64_t OneMonthBefore(int32_t timeStamp)
@@ -257,6 +276,26 @@ const HValue* MemoModifyMemos(HPApiCommand& command)
             WriteMemo(*result, id);
     }
     return Answer(result);
+}
+
+const HValue* MemoFileDownload(HPApiCommand& command)
+{
+    HPApiMemoParamsFinder finder(command.GetDocument());
+    uint32_t id = 0;
+    if (!finder.GetAttrULong("file_id", id))
+        PAPI_PARAMETER_ERROR("file_id", papi::kMissingParameter);
+    // Any file but one of the caller's memos is answered as one that does
+    // not exist, before the cabinet is asked about it.
+    if (id == 0 || !IsOwnMemoFile(id))
+        HTHROW(HQVException, kNoMemoFile);
+    HTarget* file = HCabinetLogic::FindFile(id);
+    if (!file || HCabinetLogic::IsFileRemoved(id))
+        HTHROW(HQVException, kNoMemoFile);
+    if (!file->GetProperty("DenyRead")->IsEmpty())
+        HTHROW(HServerException, 10103);
+    HBasicString<> path;
+    path.Format("%s/%s/%lu", System().GetFileDirectory(), "Cabinet", static_cast<unsigned long>(id));
+    return AnswerFileInBase64(command, path.GetText());
 }
 
 const HValue* MemoRemoveMemos(HPApiCommand& command)

@@ -23,8 +23,11 @@ const HValue* MemoGetFolderVersions(HPApiCommand& command);
 // "folder_id" folders, or in all of them, against the client's "memo_item"s.
 const HValue* MemoGetMemoVersions(HPApiCommand& command);
 // Subject and the two bodies; attached files are refused as not acceptable
-// ("file", 19106) until uploads through the API are read.
+// ("file", 19106): a memo's files sent through the API are not stored yet.
 const HValue* MemoAddMemos(HPApiCommand& command);
 const HValue* MemoModifyMemos(HPApiCommand& command);
 const HValue* MemoRemoveMemos(HPApiCommand& command);
 const HValue* MemoGetMemosById(HPApiCommand& command);
+// A file of one of the login user's memos as base64; any other id is
+// answered as a file that does not exist (14913).
+const HValue* MemoFileDownload(HPApiCommand& command);

@@ -15,7 +15,9 @@
 #include "QV/papi/HPApiNotificationParamsFinder.h"
 #include "QV/papi/HPApiVersionMap.h"
 #include "QV/papi/PApiConventions.h"
+#include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/common/HQVModules.h"
+#include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/message/MessageImport.h"
 #include "QVObject/notify/AlertQueueProcessing.h"
@@ -38,6 +40,7 @@
 #include "objects/model/HContainerList.h"
 #include "objects/model/HIterator.h"
 #include "objects/model/HMap.h"
+#include "objects/model/HRecord.h"
 #include "objects/model/HUniqueDWordArray.h"
 #include "objects/model/HUniqueDWordMap.h"
 #include "objects/model/HTarget.h"
@@ -281,8 +284,33 @@ void GatherExternal(Gathering& gathering)
     });
 }
 
-// Not gathered here yet: the cabinet's notified files and the custom
-// database application's record notices.
+// Files changed by others in folders the user subscribes to and may read,
+// not opened by the user since; a file in the trash (its removal "Log")
+// is no notice.
+void GatherCabinet(Gathering& gathering)
+{
+    HObject* entry = UserEntry("Cabinet", "Users");
+    const HIdList ids = entry ? GetVectorIds(entry->GetObject("NotifyFiles")) : HIdList{};
+    if (ids.empty())
+        return;
+    HObject* personal = SystemChild("Personal");
+    HObject* config = personal ? personal->GetObject("File") : nullptr;
+    HObject* readObject = config ? config->GetObject("Read") : nullptr;
+    HRecord* read = readObject ? InterfaceOf<HRecord>(readObject) : nullptr;
+    for (const uint32_t id : ids) {
+        HTarget* file = HCabinetLogic::FindFile(id);
+        if (!file || file->GetRelation("Log", RELATION_PEER, nullptr) || !HCabinetLogic::GetFileFolder(file) ||
+            !HCabinetLogic::IsFileReadable(file) || !HCabinetLogic::IsFileUpdated(id))
+            continue;
+        const HValue* modified = file->GetProperty("MTime");
+        const HValue* opened = read ? read->GetValue(id) : nullptr;
+        if (opened && !opened->IsEmpty() && (modified->IsEmpty() || SecondsOf(opened) >= SecondsOf(modified)))
+            continue;
+        gathering.Add(id, modified->IsEmpty() ? *file->GetProperty("CTime") : *modified);
+    }
+}
+
+// Not gathered here yet: the custom database application's record notices.
 void GatherNothing(Gathering&) {}
 
 const struct {
@@ -294,7 +322,7 @@ const struct {
     {"wst.schedule", nullptr, &GatherSchedule, &ScheduleParser},
     {"wst.mail", nullptr, &GatherMail, &ItselfParser},
     {"wst.message", nullptr, &GatherMessage, &MessageParser},
-    {"wst.cabinet", nullptr, &GatherNothing, &ItselfParser},
+    {"wst.cabinet", nullptr, &GatherCabinet, &ItselfParser},
     {"wst.bulletin", nullptr, &GatherBulletin, &ItselfParser},
     {"wst.phonemessage", nullptr, &GatherPhoneMessage, &ItselfParser},
     {"wst.workflow", "WorkFlow", &GatherWorkflow, &ItselfParser},

@@ -4,6 +4,7 @@
 #include "QV/papi/PApiScheduleWriting.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <string>
@@ -11,7 +12,9 @@
 
 #include "QV/papi/HPApiCommand.h"
 #include "QV/papi/HPApiParamsFinder.h"
+#include "QV/papi/HPApiScheduleParamsFinder.h"
 #include "QV/papi/PApiConventions.h"
+#include "QV/papi/PApiScheduleItems.h"
 #include "QV/system/root/HQVSystem.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/schedule/CalendarEventCreate.h"
@@ -41,17 +44,28 @@ struct EventRequest {
     HDateTime end = HDateTime::None();
 };
 
-// The text below the i-th event element; false when absent.
-bool EventText(HPApiParamsFinder& finder, int32_t i, const std::string& tail, HBasicString<>& out)
+// The i-th event element of a list, and the event element of the i-th
+// operation.
+std::string EventElement(int32_t i)
+{
+    return "/*[name()='schedule_event'][" + std::to_string(i) + "]";
+}
+std::string OperationEventElement(int32_t i)
+{
+    return "/*[name()='operation'][" + std::to_string(i) + "]/*[name()='schedule_event']";
+}
+
+// The text below the event element; false when absent.
+bool EventText(HPApiParamsFinder& finder, const std::string& element, const std::string& tail, HBasicString<>& out)
 {
     HBasicString<> path;
-    const std::string expression = "/*[name()='schedule_event'][" + std::to_string(i) + "]" + tail;
+    const std::string expression = element + tail;
     return HPApiParamsFinder::MakeParamPath(path, expression.c_str(), nullptr) && finder.GetText(path.GetText(), out);
 }
 
 // The ids of one kind of member, read until the first that is absent or
 // no number.
-HIdList MemberIds(HPApiParamsFinder& finder, int32_t i, const char* kind)
+HIdList MemberIds(HPApiParamsFinder& finder, const std::string& element, const char* kind)
 {
     HIdList ids;
     for (uint32_t k = 1;; ++k) {
@@ -59,7 +73,7 @@ HIdList MemberIds(HPApiParamsFinder& finder, int32_t i, const char* kind)
                                  "']][" + std::to_string(k) + "]/*[name()='" + kind + "']/@id";
         HBasicString<> text;
         uint32_t id = 0;
-        if (!EventText(finder, i, tail, text) || !ParseParamULong(text.GetText(), id))
+        if (!EventText(finder, element, tail, text) || !ParseParamULong(text.GetText(), id))
             break;
         ids.push_back(id);
     }
@@ -68,17 +82,18 @@ HIdList MemberIds(HPApiParamsFinder& finder, int32_t i, const char* kind)
 
 // The date and the time of "start" or "end": the date child first, else
 // the date-time child's date; the time from the date-time child.
-void ReadWhen(HPApiParamsFinder& finder, int32_t i, const char* which, HDate& date, HTime& time)
+void ReadWhen(HPApiParamsFinder& finder, const std::string& element, const char* which, HDate& date, HTime& time)
 {
     date = HDate::None();
     time = HTime::None();
     HBasicString<> text;
     HDateTime stamp{};
-    const bool hasStamp = EventText(finder, i, std::string("/*[name()='when']/*[name()='datetime']/@") + which, text);
+    const bool hasStamp =
+        EventText(finder, element, std::string("/*[name()='when']/*[name()='datetime']/@") + which, text);
     if (hasStamp && !ParseParamDateTime(text.GetText(), stamp))
         PAPI_PARAMETER_ERROR("datetime", papi::kBadParameter);
     HBasicString<> dayText;
-    if (!EventText(finder, i, std::string("/*[name()='when']/*[name()='date']/@") + which, dayText) ||
+    if (!EventText(finder, element, std::string("/*[name()='when']/*[name()='date']/@") + which, dayText) ||
         !ParseParamDate(dayText.GetText(), date)) {
         if (hasStamp)
             date = stamp.date;
@@ -108,16 +123,23 @@ RepeatNumber RepeatNumberOf(const std::string& type)
 }
 
 // The series' rule below the event element's "repeat_info": its dates and
-// times, its kind and the kind's number, checked.
-HSeriesRule ReadRepeatCondition(HPApiParamsFinder& finder, int32_t i)
+// times, its kind and the kind's number, checked. Adding needs the kind's
+// number; a change reads it when given, so a kind without it fails in the
+// check, and needs the kind itself. afterFirstDate runs once the first date
+// is read (a change reads its operation there).
+HSeriesRule ReadRepeatCondition(HPApiParamsFinder& finder, const std::string& element, bool modifying,
+                                const std::function<void()>& afterFirstDate = {})
 {
     auto condition = [&](const char* name, HBasicString<>& out) {
-        return EventText(finder, i, std::string("/*[name()='repeat_info']/*[name()='condition']/@") + name, out);
+        return EventText(finder, element, std::string("/*[name()='repeat_info']/*[name()='condition']/@") + name,
+                         out);
     };
     HSeriesRule rule;
     HBasicString<> text;
     if (!condition("start_date", text) || !ParseParamDate(text.GetText(), rule.first))
         PAPI_PARAMETER_ERROR("start_date", papi::kMissingParameter);
+    if (afterFirstDate)
+        afterFirstDate();
     HDate last = HDate::None();
     if (condition("end_date", text) && ParseParamDate(text.GetText(), last) && last.IsValid()) {
         if (last.Compare(rule.first) < 0)
@@ -131,13 +153,19 @@ HSeriesRule ReadRepeatCondition(HPApiParamsFinder& finder, int32_t i)
         rule.endTime = time;
     if (rule.startTime.IsValid() && rule.endTime.IsValid() && rule.startTime.Compare(rule.endTime) > 0)
         HTHROW(HServerException, 10404);
-    rule.type = condition("type", text) ? text.GetText() : "";
+    const bool typed = condition("type", text);
+    if (modifying && !typed)
+        PAPI_PARAMETER_ERROR("type", papi::kMissingParameter);
+    rule.type = typed ? text.GetText() : "";
     const RepeatNumber number = RepeatNumberOf(rule.type);
     rule.day = -1;
     if (number != RepeatNumber::kNone) {
         const char* name = number == RepeatNumber::kWeekday ? "week" : "day";
-        if (!condition(name, text) || !ParseParamLong(text.GetText(), rule.day))
+        int32_t day = -1;
+        const bool given = condition(name, text) && ParseParamLong(text.GetText(), day);
+        if (!given && !modifying)
             PAPI_PARAMETER_ERROR(name, papi::kMissingParameter);
+        rule.day = given ? day : -1;
     }
     if (number == RepeatNumber::kNone)
         HTHROW(HServerException, 10409);
@@ -147,42 +175,50 @@ HSeriesRule ReadRepeatCondition(HPApiParamsFinder& finder, int32_t i)
     return rule;
 }
 
-EventRequest ReadEvent(HPApiParamsFinder& finder, int32_t i, bool repeatAllowed)
+// The common fields of the event element, then its dates or, for a
+// series, its rule. A change of a series passes its operation reader.
+EventRequest ReadEvent(HPApiParamsFinder& finder, const std::string& element, bool repeatAllowed,
+                       const std::function<void()>& afterFirstDate = {})
 {
     EventRequest request;
+    const bool seriesChange = static_cast<bool>(afterFirstDate);
     HBasicString<> kind;
-    if (!EventText(finder, i, "/@event_type", kind))
+    if (!EventText(finder, element, "/@event_type", kind))
         PAPI_PARAMETER_ERROR("event_type", papi::kMissingParameter);
     if (StrICmp(kind.GetText(), "banner") == 0)
         request.banner = true;
     else if (repeatAllowed && StrICmp(kind.GetText(), "repeat") == 0)
         request.repeating = true;
-    else if (StrICmp(kind.GetText(), "normal") != 0)
+    else if (!seriesChange && StrICmp(kind.GetText(), "normal") != 0)
         PAPI_PARAMETER_ERROR("event_type", papi::kBadParameter);
     HBasicString<> text;
-    if (EventText(finder, i, "/@id", text))
+    if (EventText(finder, element, "/@id", text))
         ParseParamULong(text.GetText(), request.id);
-    if (EventText(finder, i, "/@plan", text))
+    if (EventText(finder, element, "/@plan", text))
         request.entry.menu = NormalizeEventMenu(text.GetText());
-    if (EventText(finder, i, "/@detail", text))
+    if (EventText(finder, element, "/@detail", text))
         request.entry.detail = text.GetText();
-    if (EventText(finder, i, "/@description", text))
+    if (EventText(finder, element, "/@description", text))
         request.entry.memo = text.GetText();
-    request.entry.isPrivate = EventText(finder, i, "/@public_type", text) && std::string(text.GetText()) == "private";
-    request.entry.users = MemberIds(finder, i, "organization");
-    for (uint32_t id : MemberIds(finder, i, "user"))
+    request.entry.isPrivate =
+        EventText(finder, element, "/@public_type", text) && std::string(text.GetText()) == "private";
+    request.entry.users = MemberIds(finder, element, "organization");
+    for (uint32_t id : MemberIds(finder, element, "user"))
         request.entry.users.push_back(id);
-    request.entry.facilities = MemberIds(finder, i, "facility");
+    request.entry.facilities = MemberIds(finder, element, "facility");
     if (request.entry.users.empty() && request.entry.facilities.empty())
         HTHROW(HQVException, kNoMembers);
+    // A change of a series names the series by the element's id.
+    if (seriesChange && !request.repeating)
+        PAPI_PARAMETER_ERROR("id", papi::kBadParameter);
     if (request.repeating) {
-        request.rule = ReadRepeatCondition(finder, i);
+        request.rule = ReadRepeatCondition(finder, element, seriesChange, afterFirstDate);
         return request;
     }
     HDate startDate{}, endDate{};
     HTime startTime{}, endTime{};
-    ReadWhen(finder, i, "start", startDate, startTime);
-    ReadWhen(finder, i, "end", endDate, endTime);
+    ReadWhen(finder, element, "start", startDate, startTime);
+    ReadWhen(finder, element, "end", endDate, endTime);
     if (!startDate.IsValid())
         PAPI_PARAMETER_ERROR("start", papi::kMissingParameter);
     if (request.banner) {
@@ -207,29 +243,12 @@ EventRequest ReadEvent(HPApiParamsFinder& finder, int32_t i, bool repeatAllowed)
     return request;
 }
 
-void OpenCalendarForWriting()
-{
-    // Before anything reads the store (the menu names do), or it stays
-    // read-only for the request.
-    auto& system = dynamic_cast<HQVSystem&>(HSystem::GetInstance());
-    system.SetStoreMode("Calendar", HQVSystem::kWriteMode);
-}
-
-// The number of items; none is a missing parameter of that name.
-int32_t CountItems(HPApiParamsFinder& finder, const char* cause)
-{
-    int32_t count = 0;
-    if (!finder.CountItems(count, nullptr) || count <= 0)
-        PAPI_PARAMETER_ERROR(cause, papi::kMissingParameter);
-    return count;
-}
-
 std::vector<EventRequest> ReadEvents(HPApiParamsFinder& finder, bool repeatAllowed)
 {
-    const int32_t count = CountItems(finder, "schedule_event");
+    const int32_t count = CountScheduleItems(finder, "schedule_event");
     std::vector<EventRequest> requests;
     for (int32_t i = 1; i <= count; ++i)
-        requests.push_back(ReadEvent(finder, i, repeatAllowed));
+        requests.push_back(ReadEvent(finder, EventElement(i), repeatAllowed));
     return requests;
 }
 
@@ -242,29 +261,6 @@ uint32_t EventIdItem(HPApiParamsFinder& finder, int32_t i)
     return id;
 }
 
-// The date an event is listed under first: the date of its "SetTime", or
-// of a series its first date (501 when no event has the id). Copied out at once, as the next lookup
-// refills the shared view.
-HValue CurrentDateKey(HSharedCalendarMap* map, uint32_t id, bool* repeating = nullptr, bool* temporary = nullptr)
-{
-    HObject* event = GetCalendarEvent(map, id);
-    if (repeating)
-        *repeating = event->GetProperty("IsRegular")->GetInt() != 0;
-    if (temporary)
-        *temporary = event->GetProperty("Temporary")->GetInt() != 0;
-    // A series keeps only times in "SetTime"; its first date is "SetDate".
-    const bool series = event->GetProperty("IsRegular")->GetInt() != 0;
-    HValue key;
-    key.SetDate(*event->GetProperty(series ? "SetDate" : "SetTime")->GetDate());
-    return key;
-}
-
-void AddId(HXmlRpcValue* result, uint32_t id)
-{
-    if (!result->AddIntItem(static_cast<int32_t>(id)))
-        HTHROW(HBadAllocException);
-}
-
 // The operations on series: "event_id", "type" and, unless the type is
 // "all", "date", each checked in that order.
 struct Operation {
@@ -274,54 +270,43 @@ struct Operation {
     HDate date = HDate::None();
 };
 
-Operation ReadOperation(HPApiParamsFinder& finder, int32_t i, bool typeChecked)
+// "type" and, unless it is "all", "date" of the i-th operation.
+void ReadOperationDates(HPApiScheduleParamsFinder& operations, int32_t i, bool typeChecked, Operation& operation)
 {
-    auto attribute = [&](const char* name, HBasicString<>& out) {
-        HBasicString<> path;
-        const std::string tail = "/*[name()='operation'][" + std::to_string(i) + "]/@" + name;
-        return HPApiParamsFinder::MakeParamPath(path, tail.c_str(), nullptr) && finder.GetText(path.GetText(), out);
-    };
-    Operation operation;
     HBasicString<> text;
-    if (!attribute("event_id", text) || !ParseParamULong(text.GetText(), operation.id))
-        PAPI_PARAMETER_ERROR("event_id", papi::kMissingParameter);
-    if (!attribute("type", text))
+    if (!operations.GetOperationText(i, "type", text))
         PAPI_PARAMETER_ERROR("type", papi::kMissingParameter);
     operation.type = text.GetText();
     operation.whole = StrICmp(operation.type.c_str(), "all") == 0;
     if (typeChecked && !operation.whole && StrICmp(operation.type.c_str(), "this") != 0 &&
         StrICmp(operation.type.c_str(), "after") != 0)
         PAPI_PARAMETER_ERROR("type", papi::kBadParameter);
-    if (!operation.whole &&
-        (!attribute("date", text) || !ParseParamDate(text.GetText(), operation.date) || !operation.date.IsValid()))
+    if (!operation.whole && (!operations.GetOperationText(i, "date", text) ||
+                             !ParseParamDate(text.GetText(), operation.date) || !operation.date.IsValid()))
         PAPI_PARAMETER_ERROR("date", papi::kMissingParameter);
+}
+
+Operation ReadOperation(HPApiScheduleParamsFinder& operations, int32_t i, bool typeChecked)
+{
+    Operation operation;
+    HBasicString<> text;
+    if (!operations.GetOperationText(i, "event_id", text) || !ParseParamULong(text.GetText(), operation.id))
+        PAPI_PARAMETER_ERROR("event_id", papi::kMissingParameter);
+    ReadOperationDates(operations, i, typeChecked, operation);
     return operation;
 }
 
 // The date key of an operation: its date, or for the whole series the
 // series' first date; the event must be a series.
-HValue OperationKey(HSharedCalendarMap* map, const Operation& operation)
+HValue OperationKey(HSharedCalendarMap* map, const Operation& operation, const char* cause = "event_id")
 {
     bool repeating = false;
-    HValue key = CurrentDateKey(map, operation.id, &repeating);
+    HValue key = EventDateKey(map, operation.id, &repeating);
     if (!repeating)
-        PAPI_PARAMETER_ERROR("event_id", papi::kBadParameter);
+        PAPI_PARAMETER_ERROR(cause, papi::kBadParameter);
     if (!operation.whole)
         key.SetDate(operation.date);
     return key;
-}
-
-// The request's id marked as the original, then the id the change left
-// the dates with.
-void AddPair(HXmlRpcValue* result, uint32_t original, uint32_t changed)
-{
-    for (const auto& [id, isOriginal] : {std::pair{original, 1}, std::pair{changed, 0}}) {
-        auto item = std::make_unique<HXmlRpcValue>();
-        if (!item->AddIntMember("ID", static_cast<int32_t>(id)) || !item->AddIntMember("IsOriginal", isOriginal) ||
-            !result->AddArrayItem(item.get()))
-            HTHROW(HBadAllocException);
-        item.release();
-    }
 }
 
 }  // namespace
@@ -329,18 +314,18 @@ void AddPair(HXmlRpcValue* result, uint32_t original, uint32_t changed)
 const HValue* ScheduleAddEvents(HPApiCommand& command)
 {
     OpenCalendarForWriting();
-    HPApiParamsFinder finder(command.GetDocument());
+    HPApiScheduleParamsFinder finder(command.GetDocument());
     const std::vector<EventRequest> requests = ReadEvents(finder, true);
     HXmlRpcValue* result = command.NewResult();
     for (const EventRequest& request : requests) {
         const HSeriesRule& rule = request.rule;
         if (request.repeating)
-            AddId(result, AddRepeatingEvent(rule.first, rule.last, rule.type.c_str(), rule.day, rule.startTime,
+            AddEventId(result, AddRepeatingEvent(rule.first, rule.last, rule.type.c_str(), rule.day, rule.startTime,
                                             rule.endTime, request.entry));
         else if (request.banner)
-            AddId(result, AddBannerEvent(request.start.date, request.end.date, request.entry));
+            AddEventId(result, AddBannerEvent(request.start.date, request.end.date, request.entry));
         else
-            AddId(result, AddEvent(request.start, request.end, request.entry, true));
+            AddEventId(result, AddEvent(request.start, request.end, request.entry, true));
     }
     return &papi::ReturnValue().SetObject(result);
 }
@@ -348,13 +333,13 @@ const HValue* ScheduleAddEvents(HPApiCommand& command)
 const HValue* ScheduleModifyEvents(HPApiCommand& command)
 {
     OpenCalendarForWriting();
-    HPApiParamsFinder finder(command.GetDocument());
+    HPApiScheduleParamsFinder finder(command.GetDocument());
     const std::vector<EventRequest> requests = ReadEvents(finder, false);
     HSharedCalendarMap* map = GetSharedCalendarMap();
     std::vector<HValue> keys;
     for (const EventRequest& request : requests) {
         bool repeating = false;
-        keys.push_back(CurrentDateKey(map, request.id, &repeating));
+        keys.push_back(EventDateKey(map, request.id, &repeating));
         // A series changes through its own action, by operation.
         if (repeating)
             PAPI_PARAMETER_ERROR("event_type", papi::kBadParameter);
@@ -367,21 +352,22 @@ const HValue* ScheduleModifyEvents(HPApiCommand& command)
                               HFileChanges{});
         else
             ModifyEvent(keys[k], request.id, request.start, request.end, request.entry, HFileChanges{});
-        AddId(result, request.id);
+        AddEventId(result, request.id);
     }
     return &papi::ReturnValue().SetObject(result);
 }
 
 const HValue* ScheduleRemoveEvents(HPApiCommand& command)
 {
-    OpenCalendarForWriting();
-    HPApiParamsFinder finder(command.GetDocument());
-    const int32_t count = CountItems(finder, "event_id");
+    // An event's follows go with it, from the message store.
+    OpenCalendarAndMessagesForWriting();
+    HPApiScheduleParamsFinder finder(command.GetDocument());
+    const int32_t count = CountScheduleItems(finder, "event_id");
     HSharedCalendarMap* map = GetSharedCalendarMap();
     for (int32_t i = 1; i <= count; ++i) {
         const uint32_t id = EventIdItem(finder, i);
         bool repeating = false;
-        const HValue key = CurrentDateKey(map, id, &repeating);
+        const HValue key = EventDateKey(map, id, &repeating);
         if (repeating)
             PAPI_PARAMETER_ERROR("event_id", papi::kBadParameter);
         RemoveEvent(key, id, true);
@@ -392,17 +378,17 @@ const HValue* ScheduleRemoveEvents(HPApiCommand& command)
 const HValue* ScheduleParticipateEvents(HPApiCommand& command)
 {
     OpenCalendarForWriting();
-    HPApiParamsFinder finder(command.GetDocument());
-    const int32_t count = CountItems(finder, "event_id");
+    HPApiScheduleParamsFinder finder(command.GetDocument());
+    const int32_t count = CountScheduleItems(finder, "event_id");
     HSharedCalendarMap* map = GetSharedCalendarMap();
     HXmlRpcValue* result = command.NewResult();
     for (int32_t i = 1; i <= count; ++i) {
         const uint32_t id = EventIdItem(finder, i);
         bool repeating = false, temporary = false;
-        const HValue key = CurrentDateKey(map, id, &repeating, &temporary);
+        const HValue key = EventDateKey(map, id, &repeating, &temporary);
         if (repeating || temporary)
             PAPI_PARAMETER_ERROR("event_id", papi::kBadParameter);
-        AddId(result, ParticipateEvent(key, id));
+        AddEventId(result, ParticipateEvent(key, id));
     }
     return &papi::ReturnValue().SetObject(result);
 }
@@ -410,14 +396,14 @@ const HValue* ScheduleParticipateEvents(HPApiCommand& command)
 const HValue* ScheduleLeaveEvents(HPApiCommand& command)
 {
     OpenCalendarForWriting();
-    HPApiParamsFinder finder(command.GetDocument());
-    const int32_t count = CountItems(finder, "event_id");
+    HPApiScheduleParamsFinder finder(command.GetDocument());
+    const int32_t count = CountScheduleItems(finder, "event_id");
     const uint32_t me = RequireLoginUserID();
     HSharedCalendarMap* map = GetSharedCalendarMap();
     HXmlRpcValue* result = command.NewResult();
     for (int32_t i = 1; i <= count; ++i) {
         const uint32_t id = EventIdItem(finder, i);
-        const HValue key = CurrentDateKey(map, id);
+        const HValue key = EventDateKey(map, id);
         const HListedEvent listed = ReadListedEvent(map, key, id);
         if (listed.regular)
             PAPI_PARAMETER_ERROR("event_id", papi::kBadParameter);
@@ -431,16 +417,17 @@ const HValue* ScheduleLeaveEvents(HPApiCommand& command)
             ModifyBannerEvent(key, id, listed.start.date, listed.end.date, entry, HFileChanges{});
         else
             ModifyEvent(key, id, listed.start, listed.end, entry, HFileChanges{});
-        AddId(result, id);
+        AddEventId(result, id);
     }
     return &papi::ReturnValue().SetObject(result);
 }
 
 const HValue* ScheduleRemoveEventsFromRepeatEvent(HPApiCommand& command)
 {
-    OpenCalendarForWriting();
-    HPApiParamsFinder finder(command.GetDocument());
-    const int32_t count = CountItems(finder, "operation");
+    // An event's follows go with it, from the message store.
+    OpenCalendarAndMessagesForWriting();
+    HPApiScheduleParamsFinder finder(command.GetDocument());
+    const int32_t count = CountScheduleItems(finder, "operation");
     HSharedCalendarMap* map = GetSharedCalendarMap();
     HXmlRpcValue* result = command.NewResult();
     for (int32_t i = 1; i <= count; ++i) {
@@ -448,7 +435,7 @@ const HValue* ScheduleRemoveEventsFromRepeatEvent(HPApiCommand& command)
         RemoveRepeatingEventDates(OperationKey(map, operation), operation.id, operation.type.c_str(), true);
         // The whole series is gone; a date or the dates after it leave it.
         if (!operation.whole)
-            AddId(result, operation.id);
+            AddEventId(result, operation.id);
     }
     return &papi::ReturnValue().SetObject(result);
 }
@@ -456,14 +443,14 @@ const HValue* ScheduleRemoveEventsFromRepeatEvent(HPApiCommand& command)
 const HValue* ScheduleParticipateEventsToRepeatEvent(HPApiCommand& command)
 {
     OpenCalendarForWriting();
-    HPApiParamsFinder finder(command.GetDocument());
-    const int32_t count = CountItems(finder, "operation");
+    HPApiScheduleParamsFinder finder(command.GetDocument());
+    const int32_t count = CountScheduleItems(finder, "operation");
     HSharedCalendarMap* map = GetSharedCalendarMap();
     HXmlRpcValue* result = command.NewResult();
     for (int32_t i = 1; i <= count; ++i) {
         const Operation operation = ReadOperation(finder, i, true);
         const HValue key = OperationKey(map, operation);
-        AddPair(result, operation.id, ParticipateRepeatingEvent(key, operation.id, operation.type.c_str()));
+        AddEventPair(result, operation.id, ParticipateRepeatingEvent(key, operation.id, operation.type.c_str()));
     }
     return &papi::ReturnValue().SetObject(result);
 }
@@ -471,8 +458,8 @@ const HValue* ScheduleParticipateEventsToRepeatEvent(HPApiCommand& command)
 const HValue* ScheduleLeaveEventsFromRepeatEvent(HPApiCommand& command)
 {
     OpenCalendarForWriting();
-    HPApiParamsFinder finder(command.GetDocument());
-    const int32_t count = CountItems(finder, "operation");
+    HPApiScheduleParamsFinder finder(command.GetDocument());
+    const int32_t count = CountScheduleItems(finder, "operation");
     const uint32_t me = RequireLoginUserID();
     HSharedCalendarMap* map = GetSharedCalendarMap();
     HXmlRpcValue* result = command.NewResult();
@@ -500,8 +487,40 @@ const HValue* ScheduleLeaveEventsFromRepeatEvent(HPApiCommand& command)
         rule.day = listed.day;
         rule.startTime = listed.start.time;
         rule.endTime = listed.end.time;
-        AddPair(result, operation.id,
+        AddEventPair(result, operation.id,
                 ModifyRepeatingEvent(key, operation.id, operation.type.c_str(), *key.GetDate(), rule, entry));
+    }
+    return &papi::ReturnValue().SetObject(result);
+}
+
+const HValue* ScheduleModifyRepeatEvents(HPApiCommand& command)
+{
+    OpenCalendarForWriting();
+    HPApiScheduleParamsFinder finder(command.GetDocument());
+    const int32_t count = CountScheduleItems(finder, "operation");
+    // Every operation is read and checked before the first series changes.
+    std::vector<std::pair<Operation, EventRequest>> changes;
+    for (int32_t i = 1; i <= count; ++i) {
+        const std::string element = OperationEventElement(i);
+        Operation operation;
+        HBasicString<> text;
+        if (!EventText(finder, element, "/@id", text) || !ParseParamULong(text.GetText(), operation.id))
+            PAPI_PARAMETER_ERROR("id", papi::kMissingParameter);
+        EventRequest request =
+            ReadEvent(finder, element, true, [&] { ReadOperationDates(finder, i, false, operation); });
+        changes.emplace_back(operation, std::move(request));
+    }
+    HSharedCalendarMap* map = GetSharedCalendarMap();
+    std::vector<HValue> keys;
+    for (const auto& change : changes)
+        keys.push_back(OperationKey(map, change.first, "id"));
+    HXmlRpcValue* result = command.NewResult();
+    for (size_t k = 0; k < changes.size(); ++k) {
+        const auto& [operation, request] = changes[k];
+        const HDate occurrence = operation.whole ? *keys[k].GetDate() : operation.date;
+        AddEventPair(result, operation.id,
+                     ModifyRepeatingEvent(keys[k], operation.id, operation.type.c_str(), occurrence, request.rule,
+                                          request.entry));
     }
     return &papi::ReturnValue().SetObject(result);
 }

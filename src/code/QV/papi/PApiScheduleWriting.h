@@ -28,3 +28,8 @@ const HValue* ScheduleRemoveEventsFromRepeatEvent(HPApiCommand& command);
 // those dates.
 const HValue* ScheduleParticipateEventsToRepeatEvent(HPApiCommand& command);
 const HValue* ScheduleLeaveEventsFromRepeatEvent(HPApiCommand& command);
+// Changes a series from an operation's date on ("this": that date alone,
+// "after": it and later dates, "all": the whole series) to the operation's
+// event element, which must be of kind "repeat"; answers the pairs of the
+// series' id and the id of the event that holds the changed dates.
+const HValue* ScheduleModifyRepeatEvents(HPApiCommand& command);

@@ -11,6 +11,8 @@
 #include "QV/papi/PApiMessageWriting.h"
 #include "QV/papi/PApiNotificationService.h"
 #include "QV/papi/PApiScheduleFacilities.h"
+#include "QV/papi/PApiScheduleFollows.h"
+#include "QV/papi/PApiScheduleFreeTimes.h"
 #include "QV/papi/PApiScheduleReading.h"
 #include "QV/papi/PApiScheduleWriting.h"
 #include "QV/papi/PApiStarService.h"
@@ -104,6 +106,7 @@ const ActionRow kActions[] = {
     {"MessageSetProfiles", &MessageSetProfiles},
     {"MemoAddFolders", &MemoAddFolders},
     {"MemoAddMemos", &MemoAddMemos},
+    {"MemoFileDownload", &MemoFileDownload},
     {"MemoGetFolderVersions", &MemoGetFolderVersions},
     {"MemoGetFoldersById", &MemoGetFoldersById},
     {"MemoGetMemoVersions", &MemoGetMemoVersions},
@@ -116,6 +119,9 @@ const ActionRow kActions[] = {
     {"NotificationGetNotificationVersions", &NotificationGetNotificationVersions},
     {"NotificationGetNotificationsById", &NotificationGetNotificationsById},
     {"ScheduleAddEvents", &ScheduleAddEvents},
+    {"ScheduleAddFollows", &ScheduleAddFollows},
+    {"ScheduleAddFollowsToRepeatEvent", &ScheduleAddFollowsToRepeatEvent},
+    {"ScheduleDetermineTemporaryEvents", &ScheduleDetermineTemporaryEvents},
     {"ScheduleGetEventVersions", &ScheduleGetEventVersions},
     {"ScheduleGetFacilitiesById", &ScheduleGetFacilitiesById},
     {"ScheduleGetFacilityGroupsById", &ScheduleGetFacilityGroupsById},
@@ -140,10 +146,14 @@ const ActionRow kActions[] = {
     {"ScheduleLeaveEvents", &ScheduleLeaveEvents},
     {"ScheduleLeaveEventsFromRepeatEvent", &ScheduleLeaveEventsFromRepeatEvent},
     {"ScheduleModifyEvents", &ScheduleModifyEvents},
+    {"ScheduleModifyRepeatEvents", &ScheduleModifyRepeatEvents},
     {"ScheduleParticipateEvents", &ScheduleParticipateEvents},
     {"ScheduleParticipateEventsToRepeatEvent", &ScheduleParticipateEventsToRepeatEvent},
     {"ScheduleRemoveEvents", &ScheduleRemoveEvents},
     {"ScheduleRemoveEventsFromRepeatEvent", &ScheduleRemoveEventsFromRepeatEvent},
+    {"ScheduleRemoveFollows", &ScheduleRemoveFollows},
+    {"ScheduleRemoveTemporaryEventCandidates", &ScheduleRemoveTemporaryEventCandidates},
+    {"ScheduleSearchFreeTimes", &ScheduleSearchFreeTimes},
     {"ScheduleSearchEvents", &PApiNoWork},
     {"ScheduleSetProfiles", &PApiNoWork},
     {"StarAddStars", &StarAddStars},

@@ -10,9 +10,13 @@
 
 #include "QV/papi/PApiMailService.h"
 #include "QV/papi/PApiMailServiceSending.h"
+#include "QV/papi/PApiMemoService.h"
 #include "QV/papi/PApiMessageListing.h"
 #include "QV/papi/PApiMessageService.h"
 #include "QV/papi/PApiMessageWriting.h"
+#include "QV/papi/PApiScheduleFollows.h"
+#include "QV/papi/PApiScheduleFreeTimes.h"
+#include "QV/papi/PApiScheduleWriting.h"
 #include "QV/papi/PApiServices.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/values/HDateTime.h"
@@ -197,6 +201,32 @@ TEST(PApiTables, MessageActionsInAnyCase)
             EXPECT_EQ(FindServiceAction(Cased(a.name, how).c_str()), a.action) << Cased(a.name, how);
     }
     for (const char* unknown : {"MessageCreateThread", "MessageGetThreadVersion", "Message", "MessageFileDownload "})
+        EXPECT_EQ(FindServiceAction(unknown), nullptr) << unknown;
+}
+
+// The Schedule service's follow, temporary-event, series and free-time
+// actions and the memo file download reach their handlers in any case of
+// their names.
+TEST(PApiTables, ScheduleFollowAndMemoFileActionsInAnyCase)
+{
+    const struct {
+        const char* name;
+        PApiAction action;
+    } actions[] = {
+        {"ScheduleAddFollows", &ScheduleAddFollows},
+        {"ScheduleAddFollowsToRepeatEvent", &ScheduleAddFollowsToRepeatEvent},
+        {"ScheduleRemoveFollows", &ScheduleRemoveFollows},
+        {"ScheduleDetermineTemporaryEvents", &ScheduleDetermineTemporaryEvents},
+        {"ScheduleRemoveTemporaryEventCandidates", &ScheduleRemoveTemporaryEventCandidates},
+        {"ScheduleModifyRepeatEvents", &ScheduleModifyRepeatEvents},
+        {"ScheduleSearchFreeTimes", &ScheduleSearchFreeTimes},
+        {"MemoFileDownload", &MemoFileDownload},
+    };
+    for (const auto& a : actions) {
+        for (int how = 0; how < 3; ++how)
+            EXPECT_EQ(FindServiceAction(Cased(a.name, how).c_str()), a.action) << Cased(a.name, how);
+    }
+    for (const char* unknown : {"ScheduleAddFollow", "ScheduleSearchFreeTime", "MemoFileDownloads"})
         EXPECT_EQ(FindServiceAction(unknown), nullptr) << unknown;
 }
 

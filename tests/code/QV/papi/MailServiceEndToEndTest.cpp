@@ -955,6 +955,31 @@ TEST_F(MailServiceAttachments, DraftFaults)
     EXPECT_EQ(FileBytes(PersonalStore()), before);
 }
 
+
+// Saving drafts gives the request a draft key of its own, as the mail pages
+// do: a key of the hour's slot, whose turn empties the next slot's folder of
+// drafts left there once the request is done; a request that makes no key
+// leaves that folder alone.
+TEST_F(MailServiceAttachments, SavingDraftsMakesTheRequestsDraftKey)
+{
+    const std::string plain = "<mail key=\"0\" version=\"0\" subject=\"s\" body=\"b\"/>";
+    auto leftInNextSlot = [&] {
+        // The slot of the hour (UTC) modulo 3, from 1; the next one follows.
+        const int slot = static_cast<int>((std::time(nullptr) / 3600) % 24 % 3) + 1;
+        const std::string folder = Home() + "/tx5/file/DB/File/" + std::to_string(slot % 3 + 1);
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/left-6660") << "old draft";
+        return folder + "/left-6660";
+    };
+    const std::string other = leftInNextSlot();
+    EXPECT_EQ(Ask("taro", "secret1", "MailGetProfiles", "").error, "");
+    EXPECT_TRUE(std::filesystem::exists(other));
+    const std::string left = leftInNextSlot();
+    const BrowserAnswer saved = Ask("taro", "secret1", "MailSaveDraftMails", Composed("save_mail", "", plain));
+    ASSERT_EQ(saved.error, "") << saved.body;
+    EXPECT_FALSE(std::filesystem::exists(left));
+}
+
 }  // namespace
 
 namespace {

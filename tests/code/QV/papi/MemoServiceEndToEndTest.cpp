@@ -150,6 +150,7 @@ TEST_F(MemoService, FaultsOfTheItems)
         {"MemoAddMemos", "<add_memo><memo subject=\"\" body=\"Empty6630\"/></add_memo>", "10204", ""},
         {"MemoAddMemos", "<add_memo><memo subject=\"File6630\"><file id=\"1\" name=\"a.txt\"/></memo></add_memo>",
          "19106", "file"},
+        {"MemoFileDownload", "", "19105", "file_id"},
         {"MemoModifyMemos", "<modify_memo><memo subject=\"Noid6630\"/></modify_memo>", "19105", "id"},
         {"MemoModifyMemos", "<modify_memo><memo id=\"4242\" subject=\"Unknown6630\"/></modify_memo>", "501", ""},
         // Items are counted by their own name: none is an empty answer.
@@ -320,6 +321,37 @@ TEST_F(MemoService, FolderVersionsAreTheMessageServicesAnswer)
     const auto message = Browse({Soap(envelope.Text(), "PApiMessage")});
     ASSERT_EQ(message.size(), 1u);
     EXPECT_EQ(Versions(message[0].body, "folder_item"), items);
+}
+
+// MemoFileDownload answers only a file of the caller's own memos: a file
+// id of the cabinet that no memo of hers lists, an unknown id and no id are
+// refused, and nothing of the file is answered.
+TEST_F(MemoService, MemoFileDownloadAnswersOnlyTheCallersMemoFiles)
+{
+    const std::string cabinet = Home() + "/tx5/file/Cabinet";
+    std::filesystem::create_directories(cabinet);
+    // A stored file of the cabinet that is no memo's.
+    std::ofstream(cabinet + "/1") << "not a memo file 6650";
+    const struct {
+        const char* user;
+        std::string attributes;
+        const char* error;
+        const char* cause;
+    } refused[] = {
+        {"hanako", " file_id=\"1\"", "14913", ""},
+        {"taro", " file_id=\"1\"", "14913", ""},
+        {"hanako", " file_id=\"99999\"", "14913", ""},
+        {"hanako", " file_id=\"0\"", "14913", ""},
+        {"hanako", " file_id=\"x\"", "19105", "file_id"},
+        {"hanako", "", "19105", "file_id"},
+    };
+    for (const auto& c : refused) {
+        const BrowserAnswer answer = Ask("MemoFileDownload", "", c.user, c.attributes);
+        EXPECT_EQ(answer.error, c.error) << c.user << c.attributes << answer.body;
+        EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.user << c.attributes;
+        EXPECT_EQ(answer.body.find("<content>"), std::string::npos) << c.user << c.attributes;
+    }
+    std::filesystem::remove(cabinet + "/1");
 }
 
 TEST_F(MemoService, TheModuleMustBeOn)

@@ -34,12 +34,7 @@ protected:
     void SetUp() override
     {
         LoginThroughLighttpd::SetUp();
-        std::filesystem::remove(CalendarPath());
-        HSQLiteDatabase store;
-        ASSERT_TRUE(store.Create(CalendarPath().c_str(), 3, nullptr));
-        ASSERT_EQ(store.SetObject("Calendar", store.CreateObject("Object")), 1);
-        ASSERT_TRUE(store.Commit(1));
-        ASSERT_TRUE(store.Close(nullptr));
+        MakeEmptyStore(CalendarPath(), "Calendar");
         std::filesystem::create_directories(Home() + "/tx5/module");
         std::ofstream(Home() + "/tx5/module/Schedule");
     }
@@ -50,6 +45,16 @@ protected:
         LoginThroughLighttpd::TearDown();
     }
     static std::string CalendarPath() { return Home() + "/tx5/data/calendar.odbx"; }
+    // A new store holding only its root object of that name.
+    static void MakeEmptyStore(const std::string& path, const char* root)
+    {
+        std::filesystem::remove(path);
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create(path.c_str(), 3, nullptr));
+        ASSERT_EQ(store.SetObject(root, store.CreateObject("Object")), 1);
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
 
     BrowserAnswer Ask(const std::string& action, const std::string& parameters, const std::string& attributes = "",
                       const std::string& user = "hanako")
@@ -119,6 +124,58 @@ protected:
                "\" item=\"" + item + "\"/></notification_item>";
     }
 };
+
+// Taro adds a file to a cabinet folder that hanako subscribes to: she is
+// told of it until she opens it, taro (who changed it) is not, and a file
+// of a folder she may not read is no notice of hers.
+TEST_F(NotificationService, CabinetFilesOthersChangedUntilOpened)
+{
+    std::filesystem::remove_all(Home() + "/tx5/file/Cabinet");
+    MakeEmptyStore(Home() + "/tx5/data/cabinet.odbx", "Cabinet");
+    auto done = [](const BrowserAnswer& answer, const std::string& what) {
+        std::smatch found;
+        const std::regex pattern("<p id=\"done\">\\[" + what + "\\] \\[([^\\]]*)\\]</p>");
+        return std::regex_search(answer.body, found, pattern) ? found[1].str() : "";
+    };
+    const Step taro = Login("taro", "secret1", "&page=QVIndex");
+    const auto made = Browse({taro, Posted("page=CabinetFolders&Do=AddFolder&Name=Team", "?page=CabinetFolders")});
+    ASSERT_EQ(made.size(), 2u);
+    const std::string team = done(made[1], "AddFolder");
+    ASSERT_FALSE(team.empty()) << made[1].body;
+    const Step hanako = Login("hanako", "hana-pw", "&page=QVIndex");
+    const auto subscribed =
+        Browse({hanako, Posted("page=CabinetFolders&Do=Subscribe&FID=" + team + "&Sub=1", "?page=CabinetFolders")});
+    ASSERT_EQ(subscribed.size(), 2u);
+    ASSERT_EQ(subscribed[1].error, "") << subscribed[1].body;
+    Step add = Posted("page=CabinetFolder&Do=Add&FID=" + team + "&Subject=Shared", "?page=CabinetFolder");
+    add.files["File"] = {"shared.txt", "shared text\n"};
+    const auto added = Browse({taro, add});
+    ASSERT_EQ(added.size(), 2u);
+    const std::string file = done(added[1], "Add");
+    ASSERT_FALSE(file.empty()) << added[1].body;
+
+    const std::string cabinetOnly = " module_id=\"wst.cabinet\" start=\"2000-01-01T00:00:00Z\"";
+    const BrowserAnswer hers = Ask("NotificationGetNotificationVersions", "", cabinetOnly);
+    ASSERT_EQ(hers.error, "") << hers.body;
+    const std::vector<std::string> modules = Modules(hers.body);
+    ASSERT_EQ(modules.size(), 1u) << hers.body;
+    EXPECT_EQ(modules[0].rfind("wst.cabinet:" + file + " ", 0), 0u) << modules[0];
+    EXPECT_NE(modules[0].find(" add;"), std::string::npos) << modules[0];
+    const BrowserAnswer his = Ask("NotificationGetNotificationVersions", "", cabinetOnly, "taro");
+    EXPECT_EQ(Modules(his.body), std::vector<std::string>{"wst.cabinet:"}) << his.body;
+
+    // Once she has opened it (the file page records the access), her copy
+    // of the notice is to be removed.
+    WritePage("OpenedFile6670", "'$x = $Command.File.UpdateAccessTime\nopened\n");
+    const auto opened = Browse({hanako, Posted("page=OpenedFile6670&ID=" + file, "?page=OpenedFile6670")});
+    ASSERT_EQ(opened.size(), 2u);
+    ASSERT_EQ(opened[1].error, "") << opened[1].body;
+    const std::string version = modules[0].substr(modules[0].find(' ') + 1, modules[0].rfind(' ') - modules[0].find(' ') - 1);
+    const BrowserAnswer read = Ask("NotificationGetNotificationVersions", Sent("wst.cabinet", file, version), cabinetOnly);
+    EXPECT_EQ(Modules(read.body), std::vector<std::string>{"wst.cabinet:" + file + " " + version + " remove;"})
+        << read.body;
+    std::filesystem::remove(Home() + "/tx5/page/OpenedFile6670.html");
+}
 
 TEST_F(NotificationService, PhoneMemoVersionsAreTheRecipientsAlone)
 {

@@ -29,36 +29,7 @@ std::string AddedId(const BrowserAnswer& answer)
     return answer.body.substr(key + 12, answer.body.find('"', key + 12) - key - 12);
 }
 
-class ScheduleService : public LoginThroughLighttpd {
-protected:
-    void SetUp() override
-    {
-        LoginThroughLighttpd::SetUp();
-        schedule_store::SwitchScheduleOn(Home());
-    }
-    void TearDown() override
-    {
-        schedule_store::SwitchScheduleOff(Home());
-        LoginThroughLighttpd::TearDown();
-    }
-    // attributes go onto the parameters element.
-    BrowserAnswer Ask(const std::string& action, const std::string& attributes, const std::string& parameters = "")
-    {
-        return AskAs("hanako", "hana-pw", action, attributes, parameters);
-    }
-    BrowserAnswer AskAs(const std::string& user, const std::string& password, const std::string& action,
-                        const std::string& attributes, const std::string& parameters = "")
-    {
-        ForgetFailedLogins();
-        Envelope envelope = AsUser(user, password, action);
-        envelope.service = "schedule";
-        envelope.parameters = parameters;
-        std::string body = envelope.Text();
-        body.replace(body.find("<parameters>"), 12, "<parameters" + attributes + ">");
-        const auto answers = Browse({Soap(body, "PApiSchedule")});
-        return answers.empty() ? BrowserAnswer{} : answers[0];
-    }
-};
+class ScheduleService : public schedule_store::ScheduleServiceTest {};
 
 TEST_F(ScheduleService, PeriodsAndTheirFaults)
 {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "objects/store/HSQLiteDatabase.h"
+#include "papi/SoapRequests.h"
 #include "program/LoginBrowser.h"
 
 namespace schedule_store {
@@ -51,5 +52,38 @@ inline std::string StoreCounts(const std::string& path, const std::vector<std::s
         input += text + "\n";
     return RunPythonScript(QV_TEST_SOURCE_DIR "/fixtures/store_texts.py", input);
 }
+
+// The Schedule service through lighttpd with the module on and an empty
+// calendar; Ask puts the attributes onto the parameters element.
+class ScheduleServiceTest : public browser_tests::LoginThroughLighttpd {
+protected:
+    void SetUp() override
+    {
+        LoginThroughLighttpd::SetUp();
+        SwitchScheduleOn(Home());
+    }
+    void TearDown() override
+    {
+        SwitchScheduleOff(Home());
+        LoginThroughLighttpd::TearDown();
+    }
+    browser_tests::BrowserAnswer Ask(const std::string& action, const std::string& attributes,
+                                     const std::string& parameters = "")
+    {
+        return AskAs("hanako", "hana-pw", action, attributes, parameters);
+    }
+    browser_tests::BrowserAnswer AskAs(const std::string& user, const std::string& password, const std::string& action,
+                                       const std::string& attributes, const std::string& parameters = "")
+    {
+        ForgetFailedLogins();
+        soap_requests::Envelope envelope = soap_requests::AsUser(user, password, action);
+        envelope.service = "schedule";
+        envelope.parameters = parameters;
+        std::string body = envelope.Text();
+        body.replace(body.find("<parameters>"), 12, "<parameters" + attributes + ">");
+        const auto answers = Browse({soap_requests::Soap(body, "PApiSchedule")});
+        return answers.empty() ? browser_tests::BrowserAnswer{} : answers[0];
+    }
+};
 
 }  // namespace schedule_store

@@ -7,6 +7,7 @@
 // it strictly (fixtures/wsdl_check.py).
 #include <picojson.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,56 @@ TEST_F(ZeepScheduleService, EventsMadeChangedJoinedLeftAndRemoved)
     EXPECT_EQ(removed[0].at("schema").to_str(), "valid") << Serialized(removed[0]);
     EXPECT_TRUE(Keys(removed[1]).empty()) << Serialized(removed[1]);
     EXPECT_EQ(StoreCounts(Calendar(), {"Zeep-moved"}), "ok\n0\n");
+}
+
+// A follow on an event and the free times around it, as zeep sends and
+// reads them under the WSDL's schema: the follow is found in the message
+// store by Python's sqlite3, the free periods miss the event.
+TEST_F(ZeepScheduleService, FollowsAndFreeTimes)
+{
+    const std::string hanako = m_ids["hanako"];
+    const auto added = Run({Schedule("ScheduleAddEvents", Events(Event("normal", "Zeep-busy", {hanako},
+                                                                       "2024-07-01T10:00:00+09:00",
+                                                                       "2024-07-01T11:00:00+09:00")))});
+    ASSERT_EQ(added.size(), 1u);
+    ASSERT_EQ(Keys(added[0]).size(), 1u) << Serialized(added[0]);
+    const std::string id = Keys(added[0])[0];
+
+    picojson::object follow;
+    follow["event_id"] = picojson::value(std::stod(id));
+    follow["content"] = picojson::value(std::string("Zeep-note-81"));
+    picojson::object follows;
+    follows["follow"] = picojson::value(picojson::array{picojson::value(follow)});
+    picojson::object candidate;
+    candidate["start"] = picojson::value(std::string("2024-07-01T09:00:00+09:00"));
+    candidate["end"] = picojson::value(std::string("2024-07-01T12:00:00+09:00"));
+    picojson::object search;
+    search["search_time"] = picojson::value(std::string("1:00:00"));
+    search["search_condition"] = picojson::value(std::string("and"));
+    search["candidate"] = picojson::value(picojson::array{picojson::value(candidate)});
+    // The test's own member reader shadows the free function here.
+    picojson::object user;
+    user["id"] = picojson::value(std::stod(hanako));
+    picojson::object member;
+    member["user"] = picojson::value(user);
+    search["member"] = picojson::value(picojson::array{picojson::value(member)});
+    const auto answers = Run({Schedule("ScheduleAddFollows", follows), Schedule("ScheduleSearchFreeTimes", search)});
+    ASSERT_EQ(answers.size(), 2u);
+    for (size_t i : {0u, 1u})
+        EXPECT_EQ(answers[i].at("schema").to_str(), "valid") << i << Serialized(answers[i]);
+    EXPECT_EQ(Keys(answers[0]), std::vector<std::string>{id}) << Serialized(answers[0]);
+    const std::string rows =
+        RunPythonScript(QV_TEST_SOURCE_DIR "/papi/fixtures/rows_with_text.py", Home() + "/tx5/data\nZeep-note-81");
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 1) << rows;
+
+    std::vector<std::string> periods;
+    if (answers[1].count("result") && answers[1].at("result").is<picojson::array>())
+        for (const picojson::value& item : answers[1].at("result").get<picojson::array>())
+            periods.push_back(item.get("start").to_str() + "/" + item.get("end").to_str());
+    // Python's datetimes in UTC: 09:00-10:00 and 11:00-12:00 in Tokyo.
+    EXPECT_EQ(periods, (std::vector<std::string>{"2024-07-01 00:00:00+00:00/2024-07-01 01:00:00+00:00",
+                                                 "2024-07-01 02:00:00+00:00/2024-07-01 03:00:00+00:00"}))
+        << Serialized(answers[1]);
 }
 
 // Facility ids and versions as zeep reads them; with no facility stored,
