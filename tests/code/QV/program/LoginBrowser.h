@@ -49,6 +49,8 @@ struct Step {
     std::string method;
     std::string query;
     std::string body;
+    // The program the step and its form page go to: "qv.cgi" or "db.cgi".
+    std::string program = "qv.cgi";
     std::vector<std::string> keep;
     bool restart = false;
     // A page (query) loaded first whose form's ticket the POST sends;
@@ -211,11 +213,11 @@ protected:
         for (const Step& step : steps) {
             picojson::object item;
             item["method"] = picojson::value(step.method);
-            item["url"] = picojson::value(s_server->BaseURL() + "qv.cgi" + step.query);
+            item["url"] = picojson::value(s_server->BaseURL() + step.program + step.query);
             if (step.method == "POST")
                 item["body"] = picojson::value(step.body);
             if (!step.form.empty())
-                item["form"] = picojson::value(s_server->BaseURL() + "qv.cgi" + step.form);
+                item["form"] = picojson::value(s_server->BaseURL() + step.program + step.form);
             if (step.sameTicket)
                 item["sameTicket"] = picojson::value(true);
             if (!step.set.empty()) {
