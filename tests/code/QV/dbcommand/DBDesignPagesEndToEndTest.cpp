@@ -286,7 +286,7 @@ protected:
                     if (!access->GetProperty(who)->IsEmpty())
                         lines << " " << who << "=" << access->GetProperty(who)->GetInt();
                 for (const auto& [account, id] : m_ids)
-                    if (auto* record = InterfaceOf<HRecord>(access);
+                    if (auto* record = dynamic_cast<HRecord*>(access);
                         record && !record->GetValue(static_cast<uint32_t>(std::stoul(id)))->IsEmpty())
                         lines << " " << account << "="
                               << record->GetValue(static_cast<uint32_t>(std::stoul(id)))->GetInt();
@@ -468,7 +468,7 @@ protected:
             {"TotalingAdd", {{"Name", "t"}, {"Type", "Count"}, {"FID", amount}, {"SubFID1", amount}}},
             {"GraphAdd", {{"Name", "g"}, {"GT", "bar"}, {"GFID1", amount}, {"TType1", "Count"}}},
             {"ConditionAdd", {{"Name", "n"}, {"Subject", "s"}}},
-            {"SetGeneral", {{"Name", "z"}, {m_ids["taro"], "15"}}},
+            {"SetGeneral", {{"Name", "z"}, {m_ids.at("taro"), "15"}}},
             {"SetAccess", {{"Who", "User"}, {"Read", "1"}}},
         };
     }
