@@ -13,12 +13,12 @@
 // changes the store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -40,33 +40,68 @@ namespace {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-// One form of a page: where it goes, the hidden fields with their values
-// and the names of all its fields.
+// One form of a page as a browser sends it untouched: each hidden and text
+// field with its value, each checked box, each selection's chosen (or
+// first) option and each text area's text, in page order; and the names of
+// all its fields and of its check boxes.
 struct DesignPageForm {
     bool found = false;
-    std::map<std::string, std::string> hidden;
+    Fields sent;
     std::set<std::string> names;
+    std::set<std::string> boxes;
 };
 
+// The value of the attribute in the tag text, "" when it has none.
+std::string AttributeOf(const std::string& tag, const std::string& name)
+{
+    const size_t start = tag.find(" " + name + "=\"");
+    if (start == std::string::npos)
+        return "";
+    const size_t from = start + name.size() + 3;
+    return tag.substr(from, tag.find('"', from) - from);
+}
+
 // The form whose hidden "Do" is doValue (and, when given, whose hidden
-// "FID" is fid).
+// "FID" is fid). Read with plain searches: the design page is long, and
+// std::regex recurses once per character of a match.
 DesignPageForm FormOnPage(const std::string& body, const std::string& doValue, const std::string& fid = "")
 {
     DesignPageForm form;
-    const std::regex formText("<form[^>]*method=\"post\"[^>]*>([\\s\\S]*?)</form>");
-    const std::regex hidden("<input type=\"hidden\" name=\"([^\"]+)\" value=\"([^\"]*)\">");
-    const std::regex named("name=\"([^\"]+)\"");
-    for (std::sregex_iterator it(body.begin(), body.end(), formText), end; it != end; ++it) {
-        const std::string text = (*it)[1];
-        if (text.find("name=\"Do\" value=\"" + doValue + "\"") == std::string::npos ||
+    for (size_t open = body.find("<form "); open != std::string::npos; open = body.find("<form ", open + 1)) {
+        const size_t close = body.find("</form>", open);
+        const std::string text = body.substr(open, close == std::string::npos ? std::string::npos : close - open);
+        if (text.find("method=\"post\"") == std::string::npos ||
+            text.find("name=\"Do\" value=\"" + doValue + "\"") == std::string::npos ||
             (!fid.empty() && text.find("name=\"FID\" value=\"" + fid + "\"") == std::string::npos))
             continue;
         form.found = true;
-        for (std::sregex_iterator h(text.begin(), text.end(), hidden); h != end; ++h)
-            form.hidden[(*h)[1]] = (*h)[2];
-        for (std::sregex_iterator n(text.begin(), text.end(), named); n != end; ++n)
-            form.names.insert((*n)[1]);
-        form.hidden.erase("csrf_ticket");
+        for (size_t tag = text.find('<', 1); tag != std::string::npos; tag = text.find('<', tag + 1)) {
+            const std::string element = text.substr(tag, text.find('>', tag) - tag);
+            const std::string name = AttributeOf(element, "name");
+            if (name.empty() || name == "csrf_ticket")
+                continue;
+            form.names.insert(name);
+            if (element.rfind("<input", 0) == 0) {
+                const std::string type = AttributeOf(element, "type");
+                if (type == "checkbox") {
+                    form.boxes.insert(name);
+                    if (element.find(" checked") != std::string::npos)
+                        form.sent.push_back({name, AttributeOf(element, "value")});
+                } else if (type != "submit") {
+                    form.sent.push_back({name, AttributeOf(element, "value")});
+                }
+            } else if (element.rfind("<select", 0) == 0) {
+                const std::string options = text.substr(tag, text.find("</select>", tag) - tag);
+                size_t chosen = options.find("<option selected");
+                if (chosen == std::string::npos)
+                    chosen = options.find("<option");
+                if (chosen != std::string::npos)
+                    form.sent.push_back({name, AttributeOf(options.substr(chosen, options.find('>', chosen) - chosen), "value")});
+            } else if (element.rfind("<textarea", 0) == 0) {
+                const size_t from = text.find('>', tag) + 1;
+                form.sent.push_back({name, text.substr(from, text.find("</textarea>", from) - from)});
+            }
+        }
         return form;
     }
     return form;
@@ -144,13 +179,23 @@ protected:
     {
         const DesignPageForm form = FormOnPage(page.body, doValue, fid);
         EXPECT_TRUE(form.found) << doValue << " " << fid << "\n" << page.body.substr(0, 400);
-        std::string body;
-        for (const auto& [name, value] : form.hidden)
-            body += (body.empty() ? "" : "&") + Escaped(name) + "=" + Escaped(value);
-        for (const auto& [name, value] : filled) {
-            EXPECT_TRUE(form.names.count(name)) << doValue << " has no field " << name;
-            body += "&" + Escaped(name) + "=" + Escaped(value);
+        // What the user types or chooses replaces the page's value; a box
+        // the user ticks is sent besides the others.
+        Fields sent = form.sent;
+        for (const auto& pair : filled) {
+            EXPECT_TRUE(form.names.count(pair.first)) << doValue << " has no field " << pair.first;
+            if (form.boxes.count(pair.first)) {
+                if (std::find(sent.begin(), sent.end(), pair) == sent.end())
+                    sent.push_back(pair);
+                continue;
+            }
+            const auto given = std::find_if(sent.begin(), sent.end(), [&](const auto& s) { return s.first == pair.first; });
+            if (given != sent.end())
+                given->second = pair.second;
         }
+        std::string body;
+        for (const auto& [name, value] : sent)
+            body += (body.empty() ? "" : "&") + Escaped(name) + "=" + Escaped(value);
         Step step = OnDB(Posted(body, query));
         step.sameTicket = true;
         return step;
@@ -166,12 +211,13 @@ protected:
         EXPECT_EQ(answers[0].error, "") << doValue << "\n" << answers[0].body;
         return answers[0];
     }
+    // The id in the page's "<p id="done">[Do] [id]</p>".
     static std::string DoneID(const BrowserAnswer& answer)
     {
-        std::smatch found;
-        return std::regex_search(answer.body, found, std::regex("<p id=\"done\">\\[[A-Za-z]+\\] \\[([0-9]*)\\]</p>"))
-                   ? std::string(found[1])
-                   : "";
+        const size_t line = answer.body.find("<p id=\"done\">");
+        const size_t open = line == std::string::npos ? line : answer.body.find("] [", line);
+        const size_t close = open == std::string::npos ? open : answer.body.find("]</p>", open);
+        return close == std::string::npos ? "" : answer.body.substr(open + 3, close - open - 3);
     }
     // A database made on DBList with the given columns (type, name).
     std::string MakeDatabase(const std::string& name, const std::vector<std::pair<std::string, std::string>>& columns)
@@ -201,6 +247,7 @@ protected:
         const std::string out = Home() + "/stored.txt";
         std::filesystem::remove(out);
         EXPECT_TRUE(RunInChildProcess([&] {
+          try {
             RegisterStoredClasses();
             std::ofstream lines(out);
             const auto text = [](HObject* object, const char* name) {
@@ -220,13 +267,31 @@ protected:
                     joined += std::string(i ? "," : "") + vector->GetAt(i)->GetString();
                 return joined;
             };
+            // An access setting as stored: its own readers ask the running
+            // system, which this reader has not.
+            const auto accessLine = [&](const char* setting, HObject* object) {
+                auto* access = dynamic_cast<HRecord*>(object);
+                if (!access)
+                    return;
+                lines << setting;
+                for (const char* who : {"All", "User", "Guest"})
+                    if (!access->HRecord::GetProperty(who)->IsEmpty())
+                        lines << " " << who << "=" << access->HRecord::GetProperty(who)->GetInt();
+                for (const auto& [account, id] : m_ids)
+                    if (const HValue* level = access->HRecord::GetValue(static_cast<uint32_t>(std::stoul(id)));
+                        !level->IsEmpty())
+                        lines << " " << account << "=" << level->GetInt();
+                lines << "\n";
+            };
             HSQLiteDatabase catalogue;
             if (!catalogue.Open((Home() + "/tx5/data/db.odbx").c_str(), 1, nullptr, 10, nullptr))
                 return false;
             each(catalogue.GetObject("DB") ? catalogue.GetObject("DB")->GetObject("Databases") : nullptr,
                  [&](HObject* database) {
-                     if (std::to_string(database->GetID()) == did)
-                         lines << "database " << text(database, "Name") << "|" << text(database, "Memo") << "\n";
+                     if (std::to_string(database->GetID()) != did)
+                         return;
+                     lines << "database " << text(database, "Name") << "|" << text(database, "Memo") << "\n";
+                     accessLine("EditAccess", database->GetObject("EditAccess"));
                  });
             catalogue.Close(nullptr);
             HSQLiteDatabase store;
@@ -277,22 +342,11 @@ protected:
             each(notification ? notification->GetObject("Conditions") : nullptr, [&](HObject* condition) {
                 lines << "condition " << text(condition, "Name") << " " << text(condition, "Subject") << "\n";
             });
-            for (const char* setting : {"Access", "EditAccess"}) {
-                HObject* access = inner->GetObject(setting);
-                if (!access)
-                    continue;
-                lines << setting;
-                for (const char* who : {"All", "User", "Guest"})
-                    if (!access->GetProperty(who)->IsEmpty())
-                        lines << " " << who << "=" << access->GetProperty(who)->GetInt();
-                for (const auto& [account, id] : m_ids)
-                    if (auto* record = dynamic_cast<HRecord*>(access);
-                        record && !record->GetValue(static_cast<uint32_t>(std::stoul(id)))->IsEmpty())
-                        lines << " " << account << "="
-                              << record->GetValue(static_cast<uint32_t>(std::stoul(id)))->GetInt();
-                lines << "\n";
-            }
+            accessLine("Access", inner->GetObject("Access"));
             return store.Close(nullptr);
+          } catch (...) {
+            return false;
+          }
         }));
         std::vector<std::string> lines;
         std::ifstream file(out);
@@ -321,10 +375,11 @@ TEST_F(DBDesignPages, TheAdministratorMakesTwoDatabasesAndDesignsOneOnThePages)
     EXPECT_TRUE(Shows(index[0], "href=\"db.cgi?page=DBList\"")) << index[0].body;
     EXPECT_TRUE(Shows(index[1], "name=\"Cols\"")) << index[1].body;
 
-    const std::string customers = MakeDatabase("顧客", {{"String", "コード"}, {"String", "名前"}});
+    // A column named by digits keeps its name.
+    const std::string customers = MakeDatabase("顧客", {{"String", "コード"}, {"String", "名前"}, {"Number", "2030"}});
     ASSERT_FALSE(customers.empty());
-    EXPECT_EQ(Stored(customers), (Lines{"database 顧客|顧客 memo", "unit 件", "field コード String",
-                                        "field 名前 String", "EditAccess hanako=15"}));
+    EXPECT_EQ(Stored(customers), (Lines{"database 顧客|顧客 memo", "EditAccess hanako=15", "unit 件",
+                                        "field コード String", "field 名前 String", "field 2030 Number"}));
     const std::string orders =
         MakeDatabase("受注", {{"String", "顧客コード"}, {"String", "顧客名"}, {"Number", "金額"}});
     ASSERT_FALSE(orders.empty());
@@ -333,33 +388,57 @@ TEST_F(DBDesignPages, TheAdministratorMakesTwoDatabasesAndDesignsOneOnThePages)
     EXPECT_TRUE(Shows(list, "<td>" + orders + "</td><td>受注</td>")) << list.body;
     EXPECT_TRUE(Shows(list, "db.cgi?page=DBRecordList&amp;DID=" + orders)) << list.body;
 
-    // A field of every type but the lookup, which needs a relation first.
+    // A field of every type but the lookup, which needs a relation first;
+    // the calculated ones after the fields they calculate with.
     const std::string design = DesignQuery(orders);
-    const char* const types[] = {"String", "Text",     "Number",    "URL",     "Boolean",     "Radio",
-                                 "Select", "User",     "Date",      "Time",    "DateTime",    "File",
-                                 "Image",  "Calc",     "Numbering", "TimeSpan", "TimeCalc",   "AppAddress",
-                                 "AppFile", "CountButton", "CurTimeCalc", "CheckBoxList"};
-    {
+    const char* const types[] = {"String",   "Text",       "Number",  "URL",         "Boolean",
+                                 "Radio",    "Select",     "User",    "Date",        "Time",
+                                 "DateTime", "File",       "Image",   "Numbering",   "TimeSpan",
+                                 "AppAddress", "AppFile",  "CountButton", "CheckBoxList"};
+    const auto addFields = [&](const std::vector<Fields>& forms) {
         const BrowserAnswer page = Page(design);
         std::vector<Step> adds;
-        for (const char* type : types) {
-            Fields filled = {{"Type", type}, {"Name", std::string("f") + type}, {"Comment", type}};
-            if (std::string(type) == "Radio" || std::string(type) == "Select" || std::string(type) == "CheckBoxList")
-                filled.push_back({"Options", "a\r\nb"});
+        for (const Fields& filled : forms)
             adds.push_back(Filled(page, design, "FieldAdd", filled));
-        }
         const auto answers = AsAdministrator(adds);
-        ASSERT_EQ(answers.size(), std::size(types));
+        ASSERT_EQ(answers.size(), forms.size());
         for (size_t i = 0; i < answers.size(); ++i)
-            EXPECT_EQ(answers[i].error, "") << types[i] << "\n" << answers[i].body.substr(0, 300);
+            EXPECT_EQ(answers[i].error, "") << forms[i][0].second << "\n" << answers[i].body.substr(0, 300);
+    };
+    std::vector<Fields> simple;
+    for (const char* type : types) {
+        Fields filled = {{"Type", type}, {"Name", std::string("f") + type}, {"Comment", type}};
+        const std::string t = type;
+        if (t == "Radio" || t == "Select" || t == "CheckBoxList")
+            filled.push_back({"Options", "a\r\nb"});
+        if (t == "Numbering")
+            filled.push_back({"Start", "1"});
+        if (t == "TimeSpan")
+            filled.push_back({"Unit", "dhm"});
+        simple.push_back(filled);
     }
+    addFields(simple);
+    BrowserAnswer page = Page(design);
+    const std::string number = ShownID(page, "field", "fNumber");
+    const std::string date = ShownID(page, "field", "fDate");
+    ASSERT_FALSE(number.empty() || date.empty()) << page.body;
+    addFields({
+        {{"Type", "Calc"}, {"Name", "fCalc"}, {"CalcType", "Operation"}, {"Operand1", number}, {"Operator", "Plus"},
+         {"Number2", "1"}},
+        {{"Type", "TimeCalc"}, {"Name", "fTimeCalc"}, {"CalcType", "Operation"}, {"Operand1", date},
+         {"Operator", "Minus"}, {"Operand2", date}, {"Unit", "d"}},
+        {{"Type", "CurTimeCalc"}, {"Name", "fCurTimeCalc"}, {"CalcType", "Operation"}, {"CurPattern", "1"},
+         {"OperandItem1", date}, {"Operator", "Minus"}, {"Unit", "d"}},
+    });
     Lines expected = {"field 顧客コード String", "field 顧客名 String", "field 金額 Number"};
     for (const char* type : types)
+        expected.push_back(std::string("field f") + type + " " + type);
+    for (const char* type : {"Calc", "TimeCalc", "CurTimeCalc"})
         expected.push_back(std::string("field f") + type + " " + type);
     EXPECT_EQ(StoredOf(orders, "field"), expected);
 
     // A field renamed and one deleted, each on its own form.
-    BrowserAnswer page = Page(design);
+    page = Page(design);
     const std::string text = ShownID(page, "field", "fText");
     const std::string boolean = ShownID(page, "field", "fBoolean");
     ASSERT_FALSE(text.empty() || boolean.empty()) << page.body;
@@ -391,7 +470,7 @@ TEST_F(DBDesignPages, TheAdministratorMakesTwoDatabasesAndDesignsOneOnThePages)
 
     // A sort of two keys, the first descending.
     Submit(design, "SortAdd", {{"Name", "金額順"}, {"FID1", amount}, {"Rev1", "1"}, {"FID2", "CTime"}});
-    EXPECT_EQ(StoredOf(orders, "sort"), Lines{"sort 金額順: 金額,CTime 1,"});
+    EXPECT_EQ(StoredOf(orders, "sort"), Lines{"sort 金額順: 金額,CTime 1,0"});
 
     // The relation to the customers by code, looking up their name; then a
     // lookup field of its own through it.
@@ -412,6 +491,9 @@ TEST_F(DBDesignPages, TheAdministratorMakesTwoDatabasesAndDesignsOneOnThePages)
     EXPECT_EQ(StoredOf(orders, "field 顧客名"), Lines{"field 顧客名 String lookup 顧客"});
     Submit(design, "FieldAdd", {{"Type", "Relation"}, {"Name", "顧客の名前"}, {"RLID", relation}, {"RFID", customerName}});
     EXPECT_EQ(StoredOf(orders, "field 顧客の名前"), Lines{"field 顧客の名前 Relation lookup 顧客"});
+    Submit(design, "FieldAdd",
+           {{"Type", "String"}, {"Name", "名前の控え"}, {"LU", "1"}, {"RLID", relation}, {"RFID", customerName}});
+    EXPECT_EQ(StoredOf(orders, "field 名前の控え"), Lines{"field 名前の控え String lookup 顧客"});
 
     // A totaling of the amount by code with its graph flag, and a bar graph.
     Submit(design, "TotalingAdd",
@@ -429,17 +511,27 @@ TEST_F(DBDesignPages, TheAdministratorMakesTwoDatabasesAndDesignsOneOnThePages)
     // entry for every logged-in user.
     Submit(design, "SetGeneral",
            {{"Name", "受注台帳"}, {"Memo", "2030"}, {"UnitOption", "件"}, {"LockTime", "0"}, {m_ids["taro"], "15"}});
-    EXPECT_EQ(StoredOf(orders, "database"), Lines{"database 受注台帳|2030"});
+    EXPECT_EQ(StoredOf(orders, "database"), Lines{"database 受注台帳|2030"}) << "a memo of digits as typed";
     EXPECT_EQ(StoredOf(orders, "EditAccess"), Lines{"EditAccess hanako=15 taro=15"});
     Submit(design, "SetAccess", {{"Who", "User"}, {"Read", "1"}, {"Write", "1"}});
     EXPECT_EQ(StoredOf(orders, "Access"), Lines{"Access All=15 User=3"});
+
+    // A graph and a condition deleted on their own forms.
+    page = Page(design);
+    const std::string graph = ShownID(page, "graph", "金額グラフ");
+    const std::string condition = ShownID(page, "condition", "新しい受注");
+    ASSERT_FALSE(graph.empty() || condition.empty()) << page.body;
+    const auto deleted = AsAdministrator({Filled(page, design, "GraphDelete", {}), Filled(page, design, "ConditionDelete", {})});
+    ASSERT_EQ(deleted.size(), 2u);
+    EXPECT_EQ(deleted[0].error + deleted[1].error, "") << deleted[0].body << deleted[1].body;
+    EXPECT_EQ(StoredOf(orders, "graph"), Lines{});
+    EXPECT_EQ(StoredOf(orders, "condition"), Lines{});
 
     // The page shows what was made.
     page = Page(design);
     for (const std::string& shown : {"view [" + view + "] 一覧", "formview [" + formView + "] 入力",
                                      "relation [" + relation + "] 顧客", std::string("] 金額順"),
-                                     std::string("] 金額合計 (Total)"), std::string("] 金額グラフ (bar)"),
-                                     std::string("] 新しい受注")})
+                                     std::string("] 金額合計 (Total)")})
         EXPECT_TRUE(Shows(page, shown)) << shown << "\n" << page.body;
 }
 
