@@ -547,22 +547,35 @@ protected:
         amount = ShownID(page, "field", "金額");
         ASSERT_FALSE(amount.empty()) << page.body;
     }
-    // Each changing form of the design page with what a user fills in.
-    std::vector<std::pair<std::string, Fields>> Changes() const
+    // Each changing form of the design page with what a user fills in, and
+    // the code that refuses a user without the design right: the field
+    // edits answer as every other user's data does, the rest with the
+    // database edit check's own code.
+    struct Change {
+        std::string doValue;
+        Fields filled;
+        std::string refused;
+    };
+    std::vector<Change> Changes() const
     {
         return {
-            {"FieldAdd", {{"Type", "String"}, {"Name", "x"}}},
-            {"FieldModify", {{"Name", "y"}}},
-            {"FieldDelete", {}},
-            {"ViewAdd", {{"Name", "v"}}},
-            {"FormViewAdd", {{"Name", "fv"}}},
-            {"SortAdd", {{"Name", "s"}, {"FID1", amount}}},
-            {"TotalingAdd", {{"Name", "t"}, {"Type", "Count"}, {"FID", amount}, {"SubFID1", amount}}},
-            {"GraphAdd", {{"Name", "g"}, {"GT", "bar"}, {"GFID1", amount}, {"TType1", "Count"}}},
-            {"ConditionAdd", {{"Name", "n"}, {"Subject", "s"}}},
-            {"SetGeneral", {{"Name", "z"}, {m_ids.at("taro"), "15"}}},
-            {"SetAccess", {{"Who", "User"}, {"Read", "1"}}},
+            {"FieldAdd", {{"Type", "String"}, {"Name", "x"}}, "10103"},
+            {"FieldModify", {{"Name", "y"}}, "10103"},
+            {"FieldDelete", {}, "10103"},
+            {"ViewAdd", {{"Name", "v"}}, "13776"},
+            {"FormViewAdd", {{"Name", "fv"}}, "13776"},
+            {"SortAdd", {{"Name", "s"}, {"FID1", amount}}, "13776"},
+            {"TotalingAdd", {{"Name", "t"}, {"Type", "Count"}, {"FID", amount}, {"SubFID1", amount}}, "13776"},
+            {"GraphAdd", {{"Name", "g"}, {"GT", "bar"}, {"GFID1", amount}, {"TType1", "Count"}}, "13776"},
+            {"ConditionAdd", {{"Name", "n"}, {"Subject", "s"}}, "13776"},
+            {"SetGeneral", {{"Name", "z"}, {m_ids.at("taro"), "15"}}, "13776"},
+            {"SetAccess", {{"Who", "User"}, {"Read", "1"}}, "13776"},
         };
+    }
+    // The field forms are those of the field "金額".
+    std::string FieldOf(const Change& change) const
+    {
+        return change.doValue == "FieldModify" || change.doValue == "FieldDelete" ? amount : "";
     }
 
     std::string did, amount;
@@ -576,8 +589,8 @@ TEST_F(DBDesignPagesRefusals, AUserWithoutTheDesignRightIsRefusedAndChangesNothi
     const std::string design = DesignQuery(did);
     const BrowserAnswer adminPage = Page(design);
     std::vector<Step> steps = {Login("taro", "secret1"), OnDB({"GET", design}), OnDB(Get("DBList"))};
-    for (const auto& [doValue, filled] : Changes()) {
-        Step step = Filled(adminPage, design, doValue, filled, doValue.rfind("Field", 0) == 0 && doValue != "FieldAdd" ? amount : "");
+    for (const Change& change : Changes()) {
+        Step step = Filled(adminPage, design, change.doValue, change.filled, FieldOf(change));
         step.form = "?page=DBList";
         steps.push_back(step);
     }
@@ -586,8 +599,9 @@ TEST_F(DBDesignPagesRefusals, AUserWithoutTheDesignRightIsRefusedAndChangesNothi
     EXPECT_TRUE(Shows(answers[1], "id=\"refused\"")) << answers[1].body;
     EXPECT_FALSE(Shows(answers[1], "name=\"Do\"")) << answers[1].body;
     for (size_t i = 3; i < answers.size(); ++i) {
-        EXPECT_EQ(answers[i].error, "10103") << Changes()[i - 3].first << "\n" << answers[i].body.substr(0, 300);
-        EXPECT_TRUE(Shows(answers[i], "Error code: 10103")) << answers[i].body.substr(0, 300);
+        const Change change = Changes()[i - 3];
+        EXPECT_EQ(answers[i].error, change.refused) << change.doValue << "\n" << answers[i].body.substr(0, 300);
+        EXPECT_TRUE(Shows(answers[i], "Error code: " + change.refused)) << answers[i].body.substr(0, 300);
     }
     EXPECT_EQ(Stored(did), before);
 }
@@ -597,8 +611,8 @@ TEST_F(DBDesignPagesRefusals, APostWithoutTheFormKeyOrALinkChangesNothing)
     const std::string design = DesignQuery(did);
     const BrowserAnswer page = Page(design);
     std::vector<Step> steps;
-    for (const auto& [doValue, filled] : Changes()) {
-        Step posted = Filled(page, design, doValue, filled, doValue.rfind("Field", 0) == 0 && doValue != "FieldAdd" ? amount : "");
+    for (const Change& change : Changes()) {
+        Step posted = Filled(page, design, change.doValue, change.filled, FieldOf(change));
         posted.form.clear();
         posted.sameTicket = false;
         steps.push_back(posted);
@@ -607,9 +621,10 @@ TEST_F(DBDesignPagesRefusals, APostWithoutTheFormKeyOrALinkChangesNothing)
     }
     const auto answers = AsAdministrator(steps);
     ASSERT_EQ(answers.size(), steps.size());
+    // A refused link shows the error page in the body.
     for (size_t i = 0; i < answers.size(); ++i)
-        EXPECT_EQ(answers[i].error, "14011") << Changes()[i / 2].first << (i % 2 ? " as a link" : " posted") << "\n"
-                                             << answers[i].body.substr(0, 300);
+        EXPECT_TRUE(answers[i].error == "14011" || (i % 2 && Shows(answers[i], "Error code: 14011")))
+            << Changes()[i / 2].doValue << (i % 2 ? " as a link" : " posted") << "\n" << answers[i].body.substr(0, 300);
     EXPECT_EQ(Stored(did), before);
     // The database list's own form is guarded too.
     const auto listed = AsAdministrator({OnDB({"POST", "", "page=DBList&rw=dio&Do=Add&ID=0&Name=x&Cols=1&Type1=String&Name1=a"}),
