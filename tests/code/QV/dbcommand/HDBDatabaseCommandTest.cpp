@@ -583,6 +583,19 @@ TEST_F(HDBDatabaseCommandTest, SetGeneralRenamesDescribesAndMovesWithTheNameChec
     EXPECT_TRUE(inner->GetProperty("UnitOption")->IsEmpty());
 }
 
+TEST_F(HDBDatabaseCommandTest, SetGeneralKeepsANameAndAMemoOfDigitsAsTyped)
+{
+    // A form text of digits reaches the request as a number.
+    Request({{"DID", std::to_string(did)}, {"Name", "2030"}, {"Memo", "2031"}, {"MemoHtml", "7"},
+             {"UnitOption", "12"}, {"PID", std::to_string(root->GetID())}, {std::to_string(owner->GetID()), "15"}});
+    ASSERT_EQ(Call("SetGeneral"), "(null)");
+    EXPECT_STREQ(database->HTarget::GetProperty("Name")->GetString(), "2030");
+    EXPECT_STREQ(inner->GetProperty("Name")->GetString(), "2030");
+    EXPECT_STREQ(database->HTarget::GetProperty("Memo")->GetString(), "2031");
+    EXPECT_STREQ(inner->GetProperty("MemoHtml")->GetString(), "7");
+    EXPECT_STREQ(inner->GetProperty("UnitOption")->GetString(), "12");
+}
+
 TEST_F(HDBDatabaseCommandTest, SetGeneralRefusesAManagerFormThatLocksOutItsUserUnlessTheAdminFlagIsSet)
 {
     const std::string self = std::to_string(owner->GetID());

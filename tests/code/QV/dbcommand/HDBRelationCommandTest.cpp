@@ -148,6 +148,18 @@ TEST_F(HDBRelationCommandTest, AddTakesThePairsWithBothSides)
     EXPECT_EQ(Call("CheckName", {IdValue(did), TextValue("\xff\xfe")}), "code 10204");
 }
 
+TEST_F(HDBRelationCommandTest, AddOpensTheRelatedDatabaseInTheRequestsModeForItsKeyIndex)
+{
+    // A store's first opening decides its mode: a read-only one here would
+    // refuse the key index that the relation builds in it.
+    openModes.erase(customersID);
+    SetParameters(Form("Customer", {{customerName, name}}));
+    const std::string id = Call("Add");
+    ASSERT_EQ(id.rfind("code", 0), std::string::npos) << id;
+    ASSERT_TRUE(openModes.count(customersID));
+    EXPECT_NE(openModes[customersID], 1);
+}
+
 TEST_F(HDBRelationCommandTest, ModifyLeavesExactlyTheFormsPairs)
 {
     SetParameters(Form("Customer", {{customerName, name}, {other, phone}}));

@@ -49,6 +49,8 @@ struct Step {
     std::string method;
     std::string query;
     std::string body;
+    // The program the step and its form page go to: "qv.cgi" or "db.cgi".
+    std::string program = "qv.cgi";
     std::vector<std::string> keep;
     bool restart = false;
     // A page (query) loaded first whose form's ticket the POST sends;
@@ -204,11 +206,11 @@ protected:
         return digest;
     }
 
-    // A query ("?...") of qv.cgi, or a path of the installation such as
-    // "db.cgi?page=...".
-    static std::string ProgramURL(const std::string& query)
+    // A query ("?...") of the step's program, or a path of the installation
+    // such as "db.cgi?page=...".
+    static std::string ProgramURL(const std::string& program, const std::string& query)
     {
-        return s_server->BaseURL() + (query.empty() || query[0] == '?' ? "qv.cgi" + query : query);
+        return s_server->BaseURL() + (query.empty() || query[0] == '?' ? program + query : query);
     }
 
     // Runs the steps in one browser; one answer per step.
@@ -218,11 +220,11 @@ protected:
         for (const Step& step : steps) {
             picojson::object item;
             item["method"] = picojson::value(step.method);
-            item["url"] = picojson::value(ProgramURL(step.query));
+            item["url"] = picojson::value(ProgramURL(step.program, step.query));
             if (step.method == "POST")
                 item["body"] = picojson::value(step.body);
             if (!step.form.empty())
-                item["form"] = picojson::value(ProgramURL(step.form));
+                item["form"] = picojson::value(ProgramURL(step.program, step.form));
             if (step.sameTicket)
                 item["sameTicket"] = picojson::value(true);
             if (!step.set.empty()) {

@@ -564,6 +564,10 @@ bool HQVDataSystemLayer::CreateDatabaseStoreFile(uint32_t dbid)
     HBasicString<> path;
     if (!MakeDatabasePath(path, "db", dbid, kDatabaseExtension))
         return false;
+    // A new installation has no database yet, nor their folder.
+    if (const char* slash = std::strrchr(path.GetText(), '/');
+        slash && !CreateDirectoryPath(std::string(path.GetText(), slash).c_str(), false))
+        return false;
     if (FileExists(path.GetText())) {
         HBasicString<> aside;
         aside.Format("%s-bak%d", path.GetText(), static_cast<int>(getpid()));

@@ -35,12 +35,6 @@ constexpr const char* kVoteLabel = "投票する";
 
 using Type = HDBFieldDefs::Type;
 
-const char* Text(const HProperties& parameters, const std::string& name)
-{
-    const char* text = ArgumentValue(parameters, name.c_str()).GetText();
-    return text ? text : "";
-}
-
 std::string Column(const char* prefix, int32_t column)
 {
     return prefix + std::to_string(column);
@@ -89,7 +83,7 @@ void FillInner(HDBDatabase* database, HObject* inner, const HProperties& paramet
     for (const char* name : {"Name", "Type", "Memo"})
         target->SetProperty(name, *database->HTarget::GetProperty(name));
     SetRecordUnit(inner, parameters);
-    target->SetProperty("MemoHtml", Text(parameters, "MemoHtml"));
+    target->SetProperty("MemoHtml", ParameterText(parameters, "MemoHtml").c_str());
     TouchMTime(inner, "CTime");
     SetUserIDAndName(inner, "UID", "Creater", nullptr, nullptr);
     TouchMTime(inner);
@@ -103,12 +97,13 @@ void CreateFormFields(HObject* inner, const HProperties& parameters)
     for (int32_t column = 1; column <= columns; ++column) {
         if (ArgumentValue(parameters, Column("NoUse", column).c_str()).GetInt() != 0)
             continue;
-        const int32_t type = HDBFieldDefs::GetTypeFromName(Text(parameters, Column("Type", column)));
+        const int32_t type = HDBFieldDefs::GetTypeFromName(ParameterText(parameters, Column("Type", column).c_str()).c_str());
         if (type < 0)
             HTHROW(HQVException, kUnknownType);
         HDBField* field = NewField(inner, type, false);
-        SetFieldName(InterfaceOf<HTarget>(inner)->GetObject("Fields"), field, Text(parameters, Column("Name", column)));
-        field->SetProperty("Comment", Text(parameters, Column("Comment", column)));
+        SetFieldName(InterfaceOf<HTarget>(inner)->GetObject("Fields"), field,
+                     ParameterText(parameters, Column("Name", column).c_str()).c_str());
+        field->SetProperty("Comment", ParameterText(parameters, Column("Comment", column).c_str()).c_str());
         SetTypeDefaults(field, type);
     }
 }
@@ -119,7 +114,8 @@ uint32_t CreateDatabaseFromForm(const HProperties& parameters, const HDBFieldsFr
     RequireFormPost();
     const uint32_t folderID = ArgumentValue(parameters, "ID").GetDWord();
     HDBFolder* folder = folderID == 0 ? GetRootFolder() : GetDBFolder(folderID);
-    const char* name = Text(parameters, "Name");
+    const std::string nameText = ParameterText(parameters, "Name");
+    const char* name = nameText.c_str();
     CheckUTF8Input(name);
     IsNameUsed(folder, name, kNameUsed, 0);
     if (!fromUpload && ArgumentValue(parameters, "Cols").GetInt() < 1)

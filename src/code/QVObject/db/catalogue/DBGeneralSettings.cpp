@@ -1,6 +1,8 @@
 // A database's general settings (see DBGeneralSettings.h).
 #include "QVObject/db/catalogue/DBGeneralSettings.h"
 
+#include <string>
+
 #include "QVObject/common/FormPost.h"
 #include "QVObject/common/RequestArguments.h"
 #include "QVObject/common/SimpleReplyOptions.h"
@@ -18,32 +20,33 @@
 #include "objects/model/HProperties.h"
 #include "objects/model/InputParsing.h"
 #include "objects/model/ObjectLookup.h"
+#include "script/ScriptNames.h"
 
 namespace {
 
 constexpr int kNameUsed = 13701;
 constexpr int kTargetDenied = 13791;
 
-const char* Text(const HProperties& parameters, const char* name)
+} // namespace
+
+std::string ParameterText(const HProperties& parameters, const char* name)
 {
-    const char* text = ArgumentValue(parameters, name).GetText();
+    const char* text = GetValueText(ArgumentValue(parameters, name));
     return text ? text : "";
 }
-
-} // namespace
 
 void SetRecordUnit(HObject* inner, const HProperties& parameters)
 {
     auto* target = InterfaceOf<HTarget>(inner);
-    const char* option = Text(parameters, "UnitOption");
-    if (StrICmp(option, "dummy") != 0) {
-        target->SetProperty("UnitOption", option);
+    const std::string option = ParameterText(parameters, "UnitOption");
+    if (StrICmp(option.c_str(), "dummy") != 0) {
+        target->SetProperty("UnitOption", option.c_str());
         target->RemoveProperty("UnitString");
         return;
     }
-    const char* unit = Text(parameters, "UnitString");
-    CheckUTF8Input(unit);
-    target->SetProperty("UnitString", unit);
+    const std::string unit = ParameterText(parameters, "UnitString");
+    CheckUTF8Input(unit.c_str());
+    target->SetProperty("UnitString", unit.c_str());
     target->RemoveProperty("UnitOption");
 }
 
@@ -61,10 +64,11 @@ void SetDatabaseGeneral(uint32_t did, const HProperties& parameters)
     HDBDatabase* database = GetDatabase(did);
     RequireDesignRight(did);
     RequireFormPost();
-    const char* name = Text(parameters, "Name");
+    const std::string nameText = ParameterText(parameters, "Name");
+    const char* name = nameText.c_str();
     CheckUTF8Input(name);
-    if (StrICmp(Text(parameters, "UnitOption"), "dummy") == 0)
-        CheckUTF8Input(Text(parameters, "UnitString"));
+    if (StrICmp(ParameterText(parameters, "UnitOption").c_str(), "dummy") == 0)
+        CheckUTF8Input(ParameterText(parameters, "UnitString").c_str());
     HDBFolder* current = dynamic_cast<HDBFolder*>(database->GetRelation("Parent"));
     const uint32_t folderID = ArgumentValue(parameters, "PID").GetDWord();
     HDBFolder* target = nullptr;
@@ -83,13 +87,14 @@ void SetDatabaseGeneral(uint32_t did, const HProperties& parameters)
     HObject* inner = GetDatabaseInner(did, 0);
     auto* settings = InterfaceOf<HTarget>(inner);
     TouchMTime(inner);
-    const char* memo = Text(parameters, "Memo");
+    const std::string memoText = ParameterText(parameters, "Memo");
+    const char* memo = memoText.c_str();
     for (HTarget* object : {static_cast<HTarget*>(database), settings}) {
         object->SetProperty("Name", name);
         object->SetProperty("Memo", memo);
     }
     SetRecordUnit(inner, parameters);
-    settings->SetProperty("MemoHtml", Text(parameters, "MemoHtml"));
+    settings->SetProperty("MemoHtml", ParameterText(parameters, "MemoHtml").c_str());
     settings->SetProperty("LockTime", ArgumentValue(parameters, "LockTime"));
     if (target) {
         GetRelationObject(target, "Databases", RELATION_LIST, "Parent", "Relation");

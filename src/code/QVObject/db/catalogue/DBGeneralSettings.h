@@ -6,10 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class HObject;
 class HProperties;
 
+// The text of a form parameter as the user typed it ("" when absent): a
+// text of digits arrives as a number and keeps its text here.
+std::string ParameterText(const HProperties& parameters, const char* name);
 // "UnitOption" stored as sent and "UnitString" removed, unless the option
 // is "dummy" (ASCII case ignored): then "UnitString" (HServerException
 // 10204 unless UTF-8) is stored and "UnitOption" removed.

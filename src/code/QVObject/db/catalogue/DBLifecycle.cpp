@@ -117,8 +117,15 @@ HDBFolder* GetDBFolder(uint32_t folderID)
 HDBFolder* GetRootFolder()
 {
     auto* db = dynamic_cast<HTarget*>(GetDBRoot());
-    auto* folder = dynamic_cast<HDBFolder*>(db ? db->GetRelation("Root") : nullptr);
-    if (!folder)
+    if (!db)
+        HTHROW(HServerException, kNoFolder);
+    if (auto* folder = dynamic_cast<HDBFolder*>(db->GetRelation("Root")))
+        return folder;
+    // A new installation's catalogue has no tree yet: its root comes with
+    // the first use.
+    auto* folders = InterfaceOf<HCollection>(GetChildObject(db, "Folders", IFACE_COLLECTION, "List"));
+    auto* folder = dynamic_cast<HDBFolder*>(CreateObjectByClassName(HDBFolder::kClassName, db));
+    if (!folders || !folder || folders->AddTail(folder) != 1 || db->AddRelation("Root", folder, "DB", RELATION_PEER) != 1)
         HTHROW(HServerException, kNoFolder);
     return folder;
 }

@@ -12,7 +12,8 @@ class HObject;
 
 // The folder of that id in "DB"/"Folders"; HServerException 501 when none.
 HDBFolder* GetDBFolder(uint32_t folderID);
-// "DB"'s root folder; HServerException 501 when none.
+// "DB"'s root folder, made in "DB"/"Folders" on first use;
+// HServerException 501 when it cannot be made.
 HDBFolder* GetRootFolder();
 
 // The operation log's line of a database's "Create" or "Delete" (none in

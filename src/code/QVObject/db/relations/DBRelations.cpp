@@ -60,7 +60,9 @@ void CheckKeyFields(HObject* inner, const HDBRelationSettings& settings)
     HDBField* field = FindField(inner, settings.fid);
     if (!field)
         HTHROW(HServerException, kMissingObject);
-    HDBField* related = FindField(GetDatabaseInner(settings.relatedDID, 1), settings.relatedFID);
+    // In the request's mode, not read-only: the first opening of a store
+    // decides its mode, and the related key's index may be built next.
+    HDBField* related = FindField(GetDatabaseInner(settings.relatedDID, 0), settings.relatedFID);
     if (!related)
         HTHROW(HServerException, kMissingObject);
     if (!IsRelationTypeCompatible(field->GetType(), related->GetType()))

@@ -194,6 +194,19 @@ TEST_F(DataSystemLayer, ATemplateStoreClosesByItsId)
     EXPECT_EQ(Notes(), "4\n1\n0\n");
 }
 
+TEST_F(DataSystemLayer, TheFirstDatabaseStoreMakesTheirFolder)
+{
+    std::filesystem::remove_all(scratch / "tx5/data/db");
+    EXPECT_EQ(RunRequest(HServer::kPost, {}, [&](TestRootSystem& system) {
+                  Note(std::to_string(system.CreateDatabaseStoreFile(7)));
+                  HObject* database = system.GetDatabaseObject(7, -1);
+                  Note(database ? "opened" : "missing");
+              }),
+              0);
+    EXPECT_EQ(Notes(), "1\nopened\n");
+    EXPECT_TRUE(std::filesystem::exists(scratch / "tx5/data/db/7.dbmx"));
+}
+
 namespace {
 
 std::string g_notes;

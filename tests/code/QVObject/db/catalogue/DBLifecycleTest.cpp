@@ -216,6 +216,21 @@ TEST_F(DBLifecycleTest, ACreatedDatabaseHasItsStoreAndTheCurrentVersion)
     reader.Close(nullptr);
 }
 
+TEST_F(DBLifecycleTest, ACatalogueWithoutATreeGetsItsRootFolderOnFirstUse)
+{
+    // A new installation's catalogue: no root folder yet.
+    ASSERT_EQ(db->RemoveRelation("Root"), 1);
+    const int32_t foldersBefore = folders->GetCount();
+    HDBFolder* made = GetRootFolder();
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, root);
+    EXPECT_EQ(folders->GetCount(), foldersBefore + 1);
+    EXPECT_TRUE(folders->ContainsID(made->GetID()));
+    EXPECT_EQ(GetRootFolder(), made) << "made once";
+    const uint32_t did = Create("Orders", GetRootFolder());
+    EXPECT_EQ(GetDatabaseParentFolder(did), made);
+}
+
 TEST_F(DBLifecycleTest, ARequestThatDoesNotCommitLeavesNoNewStoreBehind)
 {
     Create("Orders");
