@@ -145,6 +145,10 @@ bool HSQLiteDatabase::CopyObject(HDatabase& source, uint32_t id, HObjectVisitor 
     // under another id) fails the conversion: skipping it would drop data
     // from the new store without a word.
     HPersist* object = source.LoadObject(id, nullptr, nullptr);
+    // The callback's upgrade of an earlier object may have deleted this one
+    // in the source (old nodes of a rebuilt map): it is no longer data.
+    if (!object && !source.Contains(id))
+        return true;
     if (!object) {
         RecordFailureFormat(kConvertContext, "Cannot load object, OID=%d", static_cast<int>(id));
         return false;
