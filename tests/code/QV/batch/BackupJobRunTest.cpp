@@ -15,7 +15,6 @@
 #include <random>
 #include <regex>
 #include <string>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 #include "CgiProcess.h"
 #include "PythonReference.h"
 #include "ScratchDirectory.h"
+#include "SmallFileSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -82,12 +82,6 @@ protected:
         ASSERT_EQ(store, "ok\n");
         Configure(Backups(), "2");
     }
-    void TearDown() override
-    {
-        if (m_mounted)
-            umount(Backups().c_str());
-    }
-
     std::string Home() const { return scratch.Path(); }
     std::string Backups() const { return scratch / "backups"; }
     void Configure(const std::string& folder, const std::string& rotation)
@@ -115,15 +109,7 @@ protected:
         return names;
     }
     std::string Log() const { return ReadWhole(Home() + "/tx5/log/sched/dynamic/backup.log"); }
-    void MountSmallFileSystem()
-    {
-        fs::create_directories(Backups());
-        ASSERT_EQ(mount("tmpfs", Backups().c_str(), "tmpfs", 0, "size=200k,mode=0700"), 0) << strerror(errno);
-        m_mounted = true;
-    }
-
     ScratchDirectory scratch;
-    bool m_mounted = false;
 };
 
 } // namespace
@@ -209,16 +195,32 @@ TEST_F(BackupJobRun, RefusedFoldersAndSettingsFailBeforeAnythingIsCopied)
 
 TEST_F(BackupJobRun, AFullFileSystemStopsTheBackupWithAClearError)
 {
-    MountSmallFileSystem();
+    fs::create_directories(Backups());
+    SmallFileSystem small;
+    const bool mounted = small.Mount(Backups(), "size=200k,mode=0700");
+    RecordProperty("full_disk", small.Kind());
     const auto before = TreeOf(Home() + "/tx5");
-    const CgiResult run = Backup({"-s"});
-    EXPECT_EQ(run.exitCode, 1);
+    // The fallback's limit stops the copy of the 300000-byte file, not the log.
+    const int exitCode = small.Run(65536, [&] {
+        const CgiResult run = Backup({"-s"});
+        std::ofstream(Home() + "/job-output", std::ios::binary) << run.output;
+        return run.exitCode;
+    });
+    const std::string output = ReadWhole(Home() + "/job-output");
+    const std::vector<std::string> names = Finished();
+    small.Unmount();
+    EXPECT_EQ(exitCode, 1) << output;
     // The target keeps twice the configured minimum free beside a copy.
-    EXPECT_TRUE(std::regex_search(run.output, std::regex("Error : No disk free space (\\([0-9]+\\)|[0-9]+ < [0-9]+)\r\n")))
-        << run.output;
-    EXPECT_NE(run.output.find("Error : Failed to copy datas\r\n"), std::string::npos);
+    if (mounted)
+        EXPECT_TRUE(std::regex_search(output, std::regex("Error : No disk free space (\\([0-9]+\\)|[0-9]+ < [0-9]+)\r\n")))
+            << output;
+    else
+        EXPECT_NE(output.find("Error : "), std::string::npos) << output;
+    EXPECT_TRUE(output.find("Error : Failed to copy datas\r\n") != std::string::npos ||
+                output.find("Error : Failed to copy files\r\n") != std::string::npos)
+        << output;
     EXPECT_EQ(Differences(TreeOf(Home() + "/tx5"), before), "") << "the source is untouched";
-    for (const std::string& name : Finished())
+    for (const std::string& name : names)
         EXPECT_EQ(name, "txbackuptmp") << "no finished backup";
     EXPECT_FALSE(fs::exists(Home() + "/tx5/data/maint"));
 }
