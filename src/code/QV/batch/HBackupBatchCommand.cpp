@@ -7,6 +7,7 @@
 #include "QV/batch/HBackupBatchCommand.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -249,8 +250,22 @@ bool HBackupBatchCommand::CopyDirectoryTree(const char* source, const char* targ
         } else if (entry.is_directory(error)) {
             folders.push_back(name);
         } else if (entry.is_regular_file(error)) {
+            // A file that its owner removed after the listing (the journal of
+            // a request that finished as the window began) is no longer data.
+            const auto removed = [&] {
+                struct stat now {};
+                return lstat(from.c_str(), &now) != 0 && errno == ENOENT;
+            };
+            if (removed()) {
+                LogMessage("Skip removed %s", from.c_str());
+                continue;
+            }
             const bool copied = IsSQLiteFile(from) ? CopyStore(from.c_str(), to.c_str())
-                                                   : CopyFileChecked(from.c_str(), to.c_str(), true);
+                                                   : CopyFileCheckedIfThere(from.c_str(), to.c_str(), true);
+            if (!copied && removed()) {
+                LogMessage("Skip removed %s", from.c_str());
+                continue;
+            }
             if (!copied || chmod(to.c_str(), 0600) != 0)
                 return false;
         }

@@ -395,6 +395,20 @@ bool HBatchCommandBase::CopyFile(const char* src, const char* dst, bool failIfEx
 
 bool HBatchCommandBase::CopyFileChecked(const char* src, const char* dst, bool failIfExists)
 {
+    return CopyFileChecked(src, dst, failIfExists, false);
+}
+
+bool HBatchCommandBase::CopyFileCheckedIfThere(const char* src, const char* dst, bool failIfExists)
+{
+    return CopyFileChecked(src, dst, failIfExists, true);
+}
+
+bool HBatchCommandBase::CopyFileChecked(const char* src, const char* dst, bool failIfExists, bool quietWhenGone)
+{
+    const auto gone = [&] {
+        struct stat status {};
+        return quietWhenGone && lstat(src, &status) != 0 && errno == ENOENT;
+    };
     HBasicString<> target;
     if (!GetDirectoryPart(dst, target))
         target = ".";
@@ -407,7 +421,8 @@ bool HBatchCommandBase::CopyFileChecked(const char* src, const char* dst, bool f
         }
         struct stat status {};
         if (StatFile(src, status) != 0) {
-            LogError(1, "Failed to stat %s", src);
+            if (!gone())
+                LogError(1, "Failed to stat %s", src);
             return false;
         }
         const uint64_t needed = static_cast<uint64_t>(status.st_size) + 2 * minimum;
@@ -421,7 +436,7 @@ bool HBatchCommandBase::CopyFileChecked(const char* src, const char* dst, bool f
         return true;
     if (m_state == kTerminated || m_state == kLimit)
         LogMessage("Stop copy %s", src);
-    else
+    else if (!gone())
         LogError(0, "Failed to copy %s to %s", src, dst);
     return false;
 }

@@ -6,6 +6,7 @@
 // that completes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -256,6 +257,41 @@ TEST_F(BackupJobRun, AStoreWrittenDuringTheCopyIsCopiedAsOneCommittedState)
     const long rows = std::stol(match[1]);
     EXPECT_GT(rows, 0);
     EXPECT_EQ(rows % 10, 0) << "a state between two commits";
+}
+
+TEST_F(BackupJobRun, FilesRemovedWhileTheBackupRunsAreSkippedNotFailed)
+{
+    // Journals that come and go, as requests that finish while the window
+    // begins leave them: many are listed and gone when their copy starts.
+    const std::string folder = Home() + "/tx5/data/transaction";
+    fs::create_directories(folder);
+    for (int index = 0; index < 200; ++index)
+        scratch.Write("tx5/data/transaction/" + std::to_string(index) + "-journal", std::string(2000, 'j'));
+    std::atomic<bool> stop{false};
+    std::thread churn([&] {
+        for (int round = 0; !stop; ++round) {
+            const std::string path = folder + "/" + std::to_string(round % 200) + "-journal";
+            std::error_code ignored;
+            if (!fs::remove(path, ignored))
+                std::ofstream(path, std::ios::binary) << std::string(2000, 'j');
+        }
+    });
+    for (int run = 0; run < 3; ++run) {
+        // Each backup in a second of its own: the stamp names it.
+        if (run > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        const CgiResult result = Backup({"-s"});
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_EQ(result.output.find("Error : "), std::string::npos) << result.output;
+    }
+    stop = true;
+    churn.join();
+    const std::string log = Log();
+    int skipped = 0;
+    for (size_t at = log.find("] Skip removed "); at != std::string::npos; at = log.find("] Skip removed ", at + 1))
+        ++skipped;
+    EXPECT_GT(skipped, 0) << "no file was removed between the listing and its copy";
+    EXPECT_EQ(Finished().size(), 2u) << "finished backups, rotated";
 }
 
 TEST_F(BackupJobRun, KilledDuringTheCopyTheNextRunCompletesAndTheSourceStaysIntact)
