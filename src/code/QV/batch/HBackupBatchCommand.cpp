@@ -52,6 +52,20 @@ bool IsSQLiteFile(const std::string& path)
     return start.size() == sizeof kHeader && std::memcmp(start.data(), kHeader, sizeof kHeader) == 0;
 }
 
+// A journal, write-ahead log or shared-memory file of an SQLite store that
+// lies beside it.
+bool IsStoreCompanion(const std::string& path)
+{
+    for (const char* ending : {"-journal", "-wal", "-shm"}) {
+        const size_t length = std::strlen(ending);
+        if (path.size() > length && path.compare(path.size() - length, length, ending) == 0) {
+            const std::string store = path.substr(0, path.size() - length);
+            return IsSQLiteFile(store);
+        }
+    }
+    return false;
+}
+
 // Whether inner is outer or lies below it, after both are made whole.
 bool IsSameOrInside(const std::string& inner, const std::string& outer)
 {
@@ -249,6 +263,10 @@ bool HBackupBatchCommand::CopyDirectoryTree(const char* source, const char* targ
             LogMessage("Skip link %s", from.c_str());
         } else if (entry.is_directory(error)) {
             folders.push_back(name);
+        } else if (IsStoreCompanion(from)) {
+            // The store's own copy through the backup interface is whole;
+            // its journal beside that copy would undo it on the next open.
+            LogMessage("Skip journal %s", from.c_str());
         } else if (entry.is_regular_file(error)) {
             // A file that its owner removed after the listing (the journal of
             // a request that finished as the window began) is no longer data.

@@ -251,12 +251,30 @@ TEST_F(BackupJobRun, AStoreWrittenDuringTheCopyIsCopiedAsOneCommittedState)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<std::string> names = Finished();
     ASSERT_EQ(names.size(), 1u);
+    EXPECT_FALSE(fs::exists(Backups() + "/" + names[0] + "/data/busy.odbx-journal"));
     const std::string copied = RunPythonReference("store_rows.py", Backups() + "/" + names[0] + "/data/busy.odbx");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(copied, match, std::regex("ok ([0-9]+)\n"))) << copied;
     const long rows = std::stol(match[1]);
     EXPECT_GT(rows, 0);
     EXPECT_EQ(rows % 10, 0) << "a state between two commits";
+}
+
+TEST_F(BackupJobRun, AStoresJournalIsNotCopiedBesideItsCopy)
+{
+    // A journal next to its store, as a writer's open transaction leaves it;
+    // a file of that name without a store beside it is copied.
+    std::ofstream(Home() + "/tx5/data/quaden.odbx-journal", std::ios::binary) << "";
+    scratch.Write("tx5/data/notes.txt-journal", "not a store's");
+    const CgiResult run = Backup({"-s"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> names = Finished();
+    ASSERT_EQ(names.size(), 1u);
+    const fs::path data = fs::path(Backups()) / names[0] / "data";
+    EXPECT_FALSE(fs::exists(data / "quaden.odbx-journal"));
+    EXPECT_TRUE(fs::exists(data / "notes.txt-journal"));
+    EXPECT_EQ(RunPythonReference("store_rows.py", (data / "quaden.odbx").string()),
+              RunPythonReference("store_rows.py", Home() + "/tx5/data/quaden.odbx"));
 }
 
 TEST_F(BackupJobRun, FilesRemovedWhileTheBackupRunsAreSkippedNotFailed)
