@@ -369,7 +369,7 @@ bool HBackupBatchCommand::RunBackup()
     }
     LogMessage("Backup data %s", data.c_str());
     // A restored backup is never in maintenance.
-    for (const char* name : {"/maint", "/maint.bak", "/maint.lock"})
+    for (const char* name : {"/maint", "/maint.bak", "/maint.lock", "/maint.gate"})
         DeleteFile((dataCopy + name).c_str());
     const std::string files = WithoutTrailingSeparator(system.GetFileDirectory());
     if (!CopyDirectoryTree(files.c_str(), (work + "/" + LastPart(files)).c_str())) {

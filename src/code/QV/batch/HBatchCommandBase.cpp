@@ -18,6 +18,7 @@
 #include "QV/batch/MaintenanceFile.h"
 #include "QV/server/HCGIArgs.h"
 #include "QV/server/HServer.h"
+#include "QV/server/RequestGate.h"
 #include "QV/system/root/HSystem.h"
 #include "TXTools/files/Directories.h"
 #include "TXTools/files/FileOperations.h"
@@ -31,6 +32,9 @@
 #include "platform/ReplacingFile.h"
 
 namespace {
+
+// How long a job waits for the requests that began before its window.
+constexpr int kGatedRequestSeconds = 60;
 
 constexpr uint32_t kLogOpenMode = HFile::OpenRead | HFile::OpenWrite | HFile::OpenCreate | HFile::NoTruncate |
                                   HFile::OpenAppend | HFile::TypeBinary | HFile::ShareExclusive;
@@ -550,6 +554,9 @@ bool HBatchCommandBase::SetMaintenance()
     }
     InstallConsoleControlHandler(true, folder.GetText(), owner.GetText());
     LogMessage("Set maintenance");
+    // Requests that passed their check before the window may still commit.
+    if (!WaitForGatedRequests(folder.GetText(), kGatedRequestSeconds))
+        LogMessage("Requests still running after %d seconds", kGatedRequestSeconds);
     return true;
 }
 

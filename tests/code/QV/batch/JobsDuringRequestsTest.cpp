@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "../program/LoginBrowser.h"
+#include "CgiProcess.h"
 #include "ServerProcess.h"
 
 namespace browser_tests {
@@ -203,6 +204,27 @@ TEST_F(JobsDuringRequests, NothingIsLostOrHalfWrittenAndEveryAnswerIsClear)
         backedUp += title + "\n";
     for (const std::string& title : refused)
         backedUp += title + "\n";
+    // Restored in place of the data and files of a copy of the
+    // installation, it passes the database job's check of every store.
+    const fs::path restored = Home() + "/restored";
+    fs::remove_all(restored);
+    fs::create_directories(restored / "tx5");
+    for (const auto& entry : fs::directory_iterator(Home() + "/tx5")) {
+        const std::string name = entry.path().filename().string();
+        if (name != "data" && name != "file")
+            fs::copy(entry.path(), restored / "tx5" / name, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    }
+    fs::copy(backups[0] / "data", restored / "tx5/data", fs::copy_options::recursive);
+    fs::copy(backups[0] / "file", restored / "tx5/file", fs::copy_options::recursive);
+    fs::copy(Home() + "/qv.ini", restored / "qv.ini");
+    fs::copy_symlink(Home() + "/qv.cgi", restored / "qv.cgi");
+    const CgiResult checked = RunCgiProcess((restored / "qv.cgi").string(), {"-x", "database", "-exec", "check"},
+                                            {{"PATH", "/usr/bin:/bin"}}, "", restored.string(), 300);
+    EXPECT_EQ(checked.exitCode, 0) << checked.output;
+    std::ifstream logFile(restored / "tx5/log/sched/dynamic/database.log", std::ios::binary);
+    const std::string log(std::istreambuf_iterator<char>(logFile), {});
+    EXPECT_NE(log.find("] Test " + restored.string() + "/tx5/data/calendar.odbx\r\n"), std::string::npos) << log;
+    fs::remove_all(restored);
     std::istringstream inBackup(RunPythonReference("store_texts.py", backedUp));
     inBackup >> check;
     EXPECT_EQ(check, "ok");
