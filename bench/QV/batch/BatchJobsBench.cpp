@@ -88,9 +88,11 @@ int64_t SelectEveryRow(const std::string& path)
     return total;
 }
 
-void BM_OdbLoaderLoadsEveryRecord(benchmark::State& state)
+// One loader's walk of every record (each object loaded) beside the plain read.
+template <class Store, class Loader>
+void CompareLoader(benchmark::State& state, const char* name, int64_t (*plain)(const std::string&))
 {
-    const std::string path = MakeLoaderStore<HOdbDatabase>("loader.odb");
+    const std::string path = MakeLoaderStore<Store>(name);
     if (path.empty()) {
         state.SkipWithError("the store could not be made");
         return;
@@ -98,27 +100,21 @@ void BM_OdbLoaderLoadsEveryRecord(benchmark::State& state)
     ComparePaired(
         state, RecordCount(),
         [&] {
-            HOdbDatabaseLoader loader;
+            Loader loader;
             benchmark::DoNotOptimize(loader.Load(path.c_str(), HDatabaseLoader::kLoadObjects));
         },
-        [&] { benchmark::DoNotOptimize(ReadWholeFile(path)); });
+        [&] { benchmark::DoNotOptimize(plain(path)); });
+}
+
+void BM_OdbLoaderLoadsEveryRecord(benchmark::State& state)
+{
+    CompareLoader<HOdbDatabase, HOdbDatabaseLoader>(state, "loader.odb", ReadWholeFile);
 }
 BENCHMARK(BM_OdbLoaderLoadsEveryRecord)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_SQLiteLoaderLoadsEveryRecord(benchmark::State& state)
 {
-    const std::string path = MakeLoaderStore<SQLiteStore>("loader.odbx");
-    if (path.empty()) {
-        state.SkipWithError("the store could not be made");
-        return;
-    }
-    ComparePaired(
-        state, RecordCount(),
-        [&] {
-            HSQLiteDatabaseLoader loader;
-            benchmark::DoNotOptimize(loader.Load(path.c_str(), HDatabaseLoader::kLoadObjects));
-        },
-        [&] { benchmark::DoNotOptimize(SelectEveryRow(path)); });
+    CompareLoader<SQLiteStore, HSQLiteDatabaseLoader>(state, "loader.odbx", SelectEveryRow);
 }
 BENCHMARK(BM_SQLiteLoaderLoadsEveryRecord)->Unit(benchmark::kMillisecond)->UseManualTime();
 
