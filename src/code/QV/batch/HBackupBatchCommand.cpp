@@ -7,6 +7,7 @@
 #include "QV/batch/HBackupBatchCommand.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -49,6 +50,20 @@ bool IsSQLiteFile(const std::string& path)
     static const char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
     const std::string start = ReadFileStart(path.c_str(), sizeof kHeader);
     return start.size() == sizeof kHeader && std::memcmp(start.data(), kHeader, sizeof kHeader) == 0;
+}
+
+// A journal, write-ahead log or shared-memory file of an SQLite store that
+// lies beside it.
+bool IsStoreCompanion(const std::string& path)
+{
+    for (const char* ending : {"-journal", "-wal", "-shm"}) {
+        const size_t length = std::strlen(ending);
+        if (path.size() > length && path.compare(path.size() - length, length, ending) == 0) {
+            const std::string store = path.substr(0, path.size() - length);
+            return IsSQLiteFile(store);
+        }
+    }
+    return false;
 }
 
 // Whether inner is outer or lies below it, after both are made whole.
@@ -248,9 +263,27 @@ bool HBackupBatchCommand::CopyDirectoryTree(const char* source, const char* targ
             LogMessage("Skip link %s", from.c_str());
         } else if (entry.is_directory(error)) {
             folders.push_back(name);
+        } else if (IsStoreCompanion(from)) {
+            // The store's own copy through the backup interface is whole;
+            // its journal beside that copy would undo it on the next open.
+            LogMessage("Skip journal %s", from.c_str());
         } else if (entry.is_regular_file(error)) {
+            // A file that its owner removed after the listing (the journal of
+            // a request that finished as the window began) is no longer data.
+            const auto removed = [&] {
+                struct stat now {};
+                return lstat(from.c_str(), &now) != 0 && errno == ENOENT;
+            };
+            if (removed()) {
+                LogMessage("Skip removed %s", from.c_str());
+                continue;
+            }
             const bool copied = IsSQLiteFile(from) ? CopyStore(from.c_str(), to.c_str())
-                                                   : CopyFileChecked(from.c_str(), to.c_str(), true);
+                                                   : CopyFileCheckedIfThere(from.c_str(), to.c_str(), true);
+            if (!copied && removed()) {
+                LogMessage("Skip removed %s", from.c_str());
+                continue;
+            }
             if (!copied || chmod(to.c_str(), 0600) != 0)
                 return false;
         }
@@ -336,7 +369,7 @@ bool HBackupBatchCommand::RunBackup()
     }
     LogMessage("Backup data %s", data.c_str());
     // A restored backup is never in maintenance.
-    for (const char* name : {"/maint", "/maint.bak", "/maint.lock"})
+    for (const char* name : {"/maint", "/maint.bak", "/maint.lock", "/maint.gate"})
         DeleteFile((dataCopy + name).c_str());
     const std::string files = WithoutTrailingSeparator(system.GetFileDirectory());
     if (!CopyDirectoryTree(files.c_str(), (work + "/" + LastPart(files)).c_str())) {

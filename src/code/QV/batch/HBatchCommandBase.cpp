@@ -18,6 +18,7 @@
 #include "QV/batch/MaintenanceFile.h"
 #include "QV/server/HCGIArgs.h"
 #include "QV/server/HServer.h"
+#include "QV/server/RequestGate.h"
 #include "QV/system/root/HSystem.h"
 #include "TXTools/files/Directories.h"
 #include "TXTools/files/FileOperations.h"
@@ -31,6 +32,9 @@
 #include "platform/ReplacingFile.h"
 
 namespace {
+
+// How long a job waits for the requests that began before its window.
+constexpr int kGatedRequestSeconds = 60;
 
 constexpr uint32_t kLogOpenMode = HFile::OpenRead | HFile::OpenWrite | HFile::OpenCreate | HFile::NoTruncate |
                                   HFile::OpenAppend | HFile::TypeBinary | HFile::ShareExclusive;
@@ -395,6 +399,20 @@ bool HBatchCommandBase::CopyFile(const char* src, const char* dst, bool failIfEx
 
 bool HBatchCommandBase::CopyFileChecked(const char* src, const char* dst, bool failIfExists)
 {
+    return CopyFileChecked(src, dst, failIfExists, false);
+}
+
+bool HBatchCommandBase::CopyFileCheckedIfThere(const char* src, const char* dst, bool failIfExists)
+{
+    return CopyFileChecked(src, dst, failIfExists, true);
+}
+
+bool HBatchCommandBase::CopyFileChecked(const char* src, const char* dst, bool failIfExists, bool quietWhenGone)
+{
+    const auto gone = [&] {
+        struct stat status {};
+        return quietWhenGone && lstat(src, &status) != 0 && errno == ENOENT;
+    };
     HBasicString<> target;
     if (!GetDirectoryPart(dst, target))
         target = ".";
@@ -407,7 +425,8 @@ bool HBatchCommandBase::CopyFileChecked(const char* src, const char* dst, bool f
         }
         struct stat status {};
         if (StatFile(src, status) != 0) {
-            LogError(1, "Failed to stat %s", src);
+            if (!gone())
+                LogError(1, "Failed to stat %s", src);
             return false;
         }
         const uint64_t needed = static_cast<uint64_t>(status.st_size) + 2 * minimum;
@@ -421,7 +440,7 @@ bool HBatchCommandBase::CopyFileChecked(const char* src, const char* dst, bool f
         return true;
     if (m_state == kTerminated || m_state == kLimit)
         LogMessage("Stop copy %s", src);
-    else
+    else if (!gone())
         LogError(0, "Failed to copy %s to %s", src, dst);
     return false;
 }
@@ -535,6 +554,9 @@ bool HBatchCommandBase::SetMaintenance()
     }
     InstallConsoleControlHandler(true, folder.GetText(), owner.GetText());
     LogMessage("Set maintenance");
+    // Requests that passed their check before the window may still commit.
+    if (!WaitForGatedRequests(folder.GetText(), kGatedRequestSeconds))
+        LogMessage("Requests still running after %d seconds", kGatedRequestSeconds);
     return true;
 }
 

@@ -52,6 +52,9 @@ public:
     // CopyFile after checking that the target's file system keeps twice the
     // configured minimum free space beside the copy.
     virtual bool CopyFileChecked(const char* src, const char* dst, bool failIfExists);
+    // The same for a source that its owner may remove meanwhile: a source
+    // that is gone fails the copy without an error line.
+    bool CopyFileCheckedIfThere(const char* src, const char* dst, bool failIfExists);
     virtual void EnableResultMail(bool on) { m_resultMailEnabled = on; }
     virtual void GetLogFolder(HBasicString<>& out);
     virtual void GetLogPath(HBasicString<>& out, bool create);
@@ -113,6 +116,8 @@ protected:
     bool m_copyStopped = false;
 
 private:
+    bool CopyFileChecked(const char* src, const char* dst, bool failIfExists, bool quietWhenGone);
+
     // One attempt: 1 copied, 0 failed, -1 stopped.
     int CopyOnce(const char* src, const char* dst, bool failIfExists);
     void RunGuarded(HServer& server, HCGIArgs& args);

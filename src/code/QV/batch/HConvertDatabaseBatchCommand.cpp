@@ -19,6 +19,7 @@
 #include "QV/batch/HOdbDatabaseLoader.h"
 #include "QV/server/HCGIArgs.h"
 #include "QV/system/root/HSystem.h"
+#include "QV/system/settings/HSystemLogic.h"
 #include "TXTools/files/Directories.h"
 #include "TXTools/files/FileOperations.h"
 #include "TXTools/files/PathNames.h"
@@ -526,9 +527,9 @@ bool HConvertDatabaseBatchCommand::ConvertOne(const std::string& source, const s
     }
     const std::string written = m_sqliteSource ? target : target + kPartSuffix;
     HSQLiteDatabase store;
-    const auto beat = [](HPersist*, void* job) { static_cast<HConvertDatabaseBatchCommand*>(job)->Heartbeat(); };
-    const bool converted = m_sqliteSource ? store.ConvertFromSQLite(source.c_str(), written.c_str(), beat, this)
-                                          : store.ConvertFromOdb(source.c_str(), written.c_str(), beat, this);
+    const bool converted =
+        m_sqliteSource ? store.ConvertFromSQLite(source.c_str(), written.c_str(), ConvertObjectCallback, this)
+                       : store.ConvertFromOdb(source.c_str(), written.c_str(), ConvertObjectCallback, this);
     if (converted && !m_sqliteSource) {
         if (AppendMadeList(target) && MoveWithCompanions(written, target))
             return true;
@@ -782,6 +783,12 @@ void HConvertDatabaseBatchCommand::WriteProgress(const char* step, time_t start,
     HBasicString<> text;
     text.Format("%s\t%ld\t%ld", step, percent, left);
     WriteStatus(text.GetText());
+}
+
+void HConvertDatabaseBatchCommand::ConvertObjectCallback(HPersist* object, void* job)
+{
+    static_cast<HConvertDatabaseBatchCommand*>(job)->Heartbeat();
+    HSystemLogic::UpgradeConvertedObject(object, nullptr);
 }
 
 void HConvertDatabaseBatchCommand::Heartbeat()

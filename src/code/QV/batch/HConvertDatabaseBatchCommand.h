@@ -16,6 +16,8 @@
 #include "QV/batch/HBatchCommandBase.h"
 #include "QV/batch/HDatabaseLoader.h"
 
+class HPersist;
+
 class HConvertDatabaseBatchCommand : public HBatchCommandBase, public HDatabaseLoaderEventHandler {
 public:
     struct HConvertEntry {
@@ -77,6 +79,9 @@ private:
     void WriteStatus(const char* text);
     void WriteProgress(const char* step, time_t start, int64_t doneBytes);
     void Heartbeat();
+    // Each object the conversion copies: a heartbeat, then the per-object
+    // upgrade. job is this job.
+    static void ConvertObjectCallback(HPersist* object, void* job);
     void LogLoaderFailure(const char* name, const char* text);
 
     bool m_checkOnly = false;

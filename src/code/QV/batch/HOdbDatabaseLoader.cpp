@@ -59,7 +59,8 @@ HOdbDatabaseLoader::HOdbDatabaseLoader() : m_maxClassNameLength(static_cast<int3
 int HOdbDatabaseLoader::Load(const char* path, int flags)
 {
     HOdbDatabase store(HOdbDatabase::kLargeGrowth, HOdbDatabase::kNodeSize);
-    return Run(path, store, flags);
+    HOdbDatabase copyStore(HOdbDatabase::kLargeGrowth, HOdbDatabase::kNodeSize);
+    return Run(path, store, copyStore, flags);
 }
 
 int HOdbDatabaseLoader::ReadHeader(const char* path, HDatabaseHeaderInfo& header)
@@ -235,20 +236,68 @@ int HOdbDatabaseLoader::DumpRecord(const char* filePath, HDatabase& store, uint3
     return 1;
 }
 
-int HOdbDatabaseLoader::Run(const char* path, HOdbDatabase& store, int flags)
+int HOdbDatabaseLoader::CopyRecord(HOdbDatabase& store, const HDatabaseRecordInfo& record, HOdbDatabase& copyStore,
+                                   HDatabaseBuffer& buffer)
+{
+    m_errorText.Empty();
+    try {
+        // Ids are copied in ascending order: a stored id that repeats one
+        // copied before would put its bytes over that record.
+        if (record.objectId <= m_lastCopied || !copyStore.ReserveRecordId(record.objectId)) {
+            m_errorText.Format("Cannot reserve OID=%lu in the rebuild copy", static_cast<unsigned long>(record.objectId));
+            return 0;
+        }
+        const auto length = static_cast<int32_t>(record.length);
+        const int32_t position = length > 0 ? copyStore.PlaceRecord(record.objectId, length) : -1;
+        if (position < 0) {
+            m_errorText.Format("Cannot allocate %lu bytes in the rebuild copy, OID=%lu",
+                               static_cast<unsigned long>(record.length), static_cast<unsigned long>(record.objectId));
+            return 0;
+        }
+        HOdbBlockFile& file = store.GetBlockFile();
+        file.Seek(record.offset, HFile::begin);
+        if (buffer.ReadFrom(file.GetFile(), length) != length)
+            HTHROW(HDatabaseException, HFileException::endOfFile);
+        copyStore.GetBlockFile().WriteAt(position, buffer.GetBuffer(), length);
+        m_lastCopied = record.objectId;
+        return 1;
+    } catch (...) {
+        TextOfCurrentException(m_errorText);
+        return -1;
+    }
+}
+
+bool HOdbDatabaseLoader::CreateCopy(HOdbDatabase& copyStore)
+{
+    HBasicString<> copyPath(m_path);
+    copyPath += ".dup";
+    HDatabaseException error(0);
+    bool created = false;
+    try {
+        created = copyStore.Create(copyPath.GetText(), 2, &error);
+    } catch (...) {
+        TextOfCurrentException(m_errorText);
+    }
+    if (!created) {
+        if (m_errorText.IsEmpty())
+            m_errorText.Format("Failed to create %s (%d)", copyPath.GetText(), error.GetCause());
+        FireEvent(kCopyFailed, nullptr, 0, HDatabaseLoaderEvent::kText, copyPath.GetText(), 0);
+        return false;
+    }
+    return FireEvent(kOpened, &copyStore, 0, HDatabaseLoaderEvent::kNone, nullptr, 0) != kStop;
+}
+
+int HOdbDatabaseLoader::Run(const char* path, HOdbDatabase& store, HOdbDatabase& copyStore, int flags)
 {
     HDatabaseException error(0);
     if (!OpenForWalk(path, store, error))
         return 0;
     const int64_t fileSize = FileSizeOf(m_path.GetText());
-    if (flags & kWriteCopy) {
-        HBasicString<> copyPath(m_path);
-        copyPath += ".dup";
-        m_errorText = "Rebuild copies of block-format stores are not made";
-        FireEvent(kCopyFailed, nullptr, 0, HDatabaseLoaderEvent::kText, copyPath.GetText(), 0);
+    m_lastCopied = 0;
+    if ((flags & kWriteCopy) && !CreateCopy(copyStore))
         return 0;
-    }
 
+    HDatabaseBuffer buffer;
     HDatabaseLoadCounts counts;
     std::vector<uint32_t> deleted;
     for (uint32_t id = 1; id <= store.GetLastID(); ++id) {
@@ -311,11 +360,20 @@ int HOdbDatabaseLoader::Run(const char* path, HOdbDatabase& store, int flags)
             if (answer == kSkip)
                 continue;
         }
-        if ((flags & kCheckMaps) &&
-            FireEvent(kMapsPassed, &store, id, HDatabaseLoaderEvent::kData, &record, HDatabaseLoaderEvent::kRecord) ==
-                kStop)
+        if (flags & kCheckMaps) {
+            answer =
+                FireEvent(kMapsPassed, &store, id, HDatabaseLoaderEvent::kData, &record, HDatabaseLoaderEvent::kRecord);
+            if (answer == kStop)
+                return 0;
+            if (answer == kSkip)
+                continue;
+        }
+        if (copyStore.IsOpen() && CopyRecord(store, record, copyStore, buffer) != 1) {
+            FireEvent(kNotCopied, &store, id, HDatabaseLoaderEvent::kData, &record, HDatabaseLoaderEvent::kRecord);
             return 0;
+        }
     }
+    const uint32_t lastID = store.GetLastID();
     if (!deleted.empty()) {
         // Removals need the store open for writing.
         store.Close(nullptr);
@@ -327,6 +385,16 @@ int HOdbDatabaseLoader::Run(const char* path, HOdbDatabase& store, int flags)
         }
     }
     store.Close(nullptr);
+    if (copyStore.IsOpen()) {
+        copyStore.KeepLastID(lastID);
+        if (!copyStore.Commit(1)) {
+            // A copy whose id tree was not written is no copy of the store.
+            m_errorText = "Failed to commit the rebuild copy";
+            FireEvent(kNotCopied, &copyStore, 0, HDatabaseLoaderEvent::kNone, nullptr, 0);
+            return 0;
+        }
+        copyStore.Close(nullptr);
+    }
     FireEvent(kFinished, &store, 0, HDatabaseLoaderEvent::kData, &counts, HDatabaseLoaderEvent::kCounts);
     return counts.faultCount == 0 ? 1 : 0;
 }

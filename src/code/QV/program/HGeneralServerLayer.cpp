@@ -3,6 +3,7 @@
 
 #include "QV/server/ConfigEntries.h"
 #include "QV/server/HMaintenanceWindow.h"
+#include "QV/server/RequestGate.h"
 #include "QV/system/root/HGeneralSystemLayer.h"
 #include "QV/system/login/HSession.h"
 #include "QV/system/root/HSystem.h"
@@ -58,6 +59,9 @@ void HGeneralServerLayer::Maintenance()
     HSystem& system = HSystem::GetInstance();
     const HTime& now = system.GetRequestDateTime().time;
     RequestParameters parameters;
+    // Before the check: a job that sets its window after it waits for this
+    // request to end.
+    EnterRequestGate(system.GetDataDirectory());
     if (HMaintenanceWindow::IsMaintenance(system.GetDataDirectory(), now.hour, now.minute, parameters))
         HTHROW(HServerException, 10105);
 }

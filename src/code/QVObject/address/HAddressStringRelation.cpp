@@ -42,13 +42,14 @@ void HAddressStringRelation::NormalizeKey(HValue& key)
     NormalizeTextValue(m_normalizationKind, key);
 }
 
-void HAddressStringRelation::RebuildOlderForm()
+bool HAddressStringRelation::RebuildOlderForm()
 {
     if (m_formatState != kOlderForm)
-        return;
+        return false;
     m_formatState = kCurrentForm;
     SetModified();
     Rebuild();
+    return true;
 }
 
 int HAddressStringRelation::OnAdd(HObject* object, const HValue& key)

@@ -2,7 +2,8 @@
 // B-tree relation from key texts to cards in the address key order, with
 // its node class HAddressNode. Its record is that of the text key maps with
 // a format state: an index read from the older 8-byte record is rebuilt by
-// its first add or key change (never by a read), and then written anew.
+// its first add or key change or by a store conversion (never by a read),
+// and then written anew.
 #pragma once
 
 #include <cstdint>
@@ -52,9 +53,11 @@ public:
 
     uint16_t GetNormalizationKind() const { return m_normalizationKind; }
     uint16_t GetFormatState() const { return m_formatState; }
+    // An index of the older form rebuilt in the current one; false when it
+    // was current already.
+    bool RebuildOlderForm();
 
 private:
-    void RebuildOlderForm();
 
     uint16_t m_normalizationKind = kNoNormalization;
     uint16_t m_formatState = kCurrentForm;

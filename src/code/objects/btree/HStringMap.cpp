@@ -57,13 +57,14 @@ void HStringMap::NormalizeKey(HValue& key)
     NormalizeTextValue(m_normalizationKind, key);
 }
 
-void HStringMap::ConvertLegacyOrder()
+bool HStringMap::ConvertLegacyOrder()
 {
     if (m_comparisonKind != kLegacyOrder)
-        return;
+        return false;
     m_comparisonKind = kByteOrder;
     SetModified();
     Rebuild();
+    return true;
 }
 
 int HStringMap::OnAdd(HObject* object, const HValue& key)

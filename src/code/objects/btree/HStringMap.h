@@ -53,10 +53,11 @@ public:
 
     int32_t GetComparisonKind() const { return m_comparisonKind; }
     int32_t GetNormalizationKind() const { return m_normalizationKind; }
+    // Rebuilds a map of the legacy order in byte order (new nodes, the old
+    // ones deleted); false for a map in byte order already.
+    bool ConvertLegacyOrder();
 
 private:
-    // Rebuilds a map of the legacy order in byte order.
-    void ConvertLegacyOrder();
 
     int32_t m_comparisonKind = kByteOrder;
     int32_t m_normalizationKind = kNoNormalization;

@@ -208,6 +208,14 @@ bool CIDTree::ReserveId(uint32_t id)
     return id != 0 && Insert(nullptr, id) == id;
 }
 
+void CIDTree::RaiseLastID(uint32_t id)
+{
+    if (id <= m_lastID)
+        return;
+    m_lastID = id;
+    m_modified = true;
+}
+
 bool CIDTree::InsertInto(Node* node, HPersist* object, uint32_t id)
 {
     if (node->IsLeaf()) {

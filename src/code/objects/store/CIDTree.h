@@ -61,6 +61,8 @@ public:
     void Clear();
 
     uint32_t GetLastID() const { return m_lastID; }
+    // The next id given is above id (no change when the last id is higher).
+    void RaiseLastID(uint32_t id);
     uint32_t GetLiveCount() const { return m_liveCount; }
 
 protected:

@@ -94,6 +94,19 @@ public:
     // and the block heap itself.
     int32_t GetRecordPosition(uint32_t id) { return IsOpen() ? m_tree.Lookup(id, nullptr) : 0; }
     HOdbBlockFile& GetBlockFile() { return m_blockFile; }
+    // For a rebuild copy made below the object model: the id entered in the
+    // id tree with no record yet. An id that holds a record already (the
+    // root a new store starts with) keeps its entry, and its old block is
+    // freed at the commit once PlaceRecord has given it a new one. False
+    // for id 0 or an id at or below the last one that the tree lacks.
+    bool ReserveRecordId(uint32_t id);
+    // A new block of at least length bytes for the id's record, entered in
+    // the id tree; its data position, or -1 when no block can be had or the
+    // id is not in the tree.
+    int32_t PlaceRecord(uint32_t id, int32_t length);
+    // Keeps the copy from handing out again an id that the store it was
+    // made from gave already.
+    void KeepLastID(uint32_t id) { m_tree.RaiseLastID(id); }
 
 private:
     bool OpenRetrying(const char* path, int mode, HDatabaseException* error);

@@ -67,6 +67,31 @@ bool HOdbDatabase::CopyLiveRecords(const char* newPath, bool onlyLoadable)
     return true;
 }
 
+bool HOdbDatabase::ReserveRecordId(uint32_t id)
+{
+    if (!IsOpen() || id == 0)
+        return false;
+    if (m_tree.Lookup(id, nullptr) > 0)
+        return true;
+    return id > m_tree.GetLastID() && m_tree.ReserveId(id);
+}
+
+int32_t HOdbDatabase::PlaceRecord(uint32_t id, int32_t length)
+{
+    if (!IsOpen())
+        return -1;
+    const int32_t old = m_tree.Lookup(id, nullptr);
+    if (old < 0)
+        return -1;
+    const int32_t position = m_blockFile.Allocate(length);
+    if (position < 0 || !m_tree.SetPosition(id, position))
+        return -1;
+    if (old > 0)
+        m_removed.Add(static_cast<uint32_t>(old));
+    NoteChange();
+    return position;
+}
+
 bool HOdbDatabase::Rebuild(const char* path, HDatabaseException* error)
 {
     if (!Exists(path) || !Open(path, kReadOnly, error))

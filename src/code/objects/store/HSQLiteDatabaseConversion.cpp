@@ -17,7 +17,7 @@
 namespace {
 
 constexpr const char* kConvertContext = "Database convert";
-constexpr int kCheckRetrySeconds = 10;
+constexpr int kOpenRetrySeconds = 10;
 constexpr int32_t kCopyBatch = 1000;
 
 }  // namespace
@@ -27,7 +27,9 @@ bool HSQLiteDatabase::ConvertFromSQLite(const char* oldPath, const char* newPath
 {
     HSQLiteDatabase source;
     HDatabaseException error(HFileException::none);
-    if (!source.Open(oldPath, kReadOnly, &error, 0, nullptr)) {
+    // A request that began before the job's maintenance may still hold the
+    // store for its commit: it is waited for, as every opener does.
+    if (!source.Open(oldPath, kReadOnly, &error, kOpenRetrySeconds, nullptr)) {
         m_lastResult = source.GetLastResult();
         RecordFailureFormat(kConvertContext, "Failed to open odb database (%d)", source.GetErrorCode());
         return false;
@@ -145,6 +147,10 @@ bool HSQLiteDatabase::CopyObject(HDatabase& source, uint32_t id, HObjectVisitor 
     // under another id) fails the conversion: skipping it would drop data
     // from the new store without a word.
     HPersist* object = source.LoadObject(id, nullptr, nullptr);
+    // The callback's upgrade of an earlier object may have deleted this one
+    // in the source (old nodes of a rebuilt map): it is no longer data.
+    if (!object && !source.Contains(id))
+        return true;
     if (!object) {
         RecordFailureFormat(kConvertContext, "Cannot load object, OID=%d", static_cast<int>(id));
         return false;
@@ -189,7 +195,7 @@ bool HSQLiteDatabase::FinishConversion(HDatabase& source, const char* newPath)
     HDatabaseException error(HFileException::none);
     if (!Close(&error))
         return failed("Failed to close converted database (%d)", error.GetCause());
-    if (!Open(newPath, kReadOnly, &error, kCheckRetrySeconds, nullptr))
+    if (!Open(newPath, kReadOnly, &error, kOpenRetrySeconds, nullptr))
         return failed("Failed to open converted database (%d)", error.GetCause());
     if (!CheckIntegrity())
         return failed("Integrity check failed", 0);

@@ -6,6 +6,7 @@
 // that completes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -15,7 +16,6 @@
 #include <random>
 #include <regex>
 #include <string>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -23,6 +23,7 @@
 #include "CgiProcess.h"
 #include "PythonReference.h"
 #include "ScratchDirectory.h"
+#include "SmallFileSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -82,12 +83,6 @@ protected:
         ASSERT_EQ(store, "ok\n");
         Configure(Backups(), "2");
     }
-    void TearDown() override
-    {
-        if (m_mounted)
-            umount(Backups().c_str());
-    }
-
     std::string Home() const { return scratch.Path(); }
     std::string Backups() const { return scratch / "backups"; }
     void Configure(const std::string& folder, const std::string& rotation)
@@ -115,15 +110,7 @@ protected:
         return names;
     }
     std::string Log() const { return ReadWhole(Home() + "/tx5/log/sched/dynamic/backup.log"); }
-    void MountSmallFileSystem()
-    {
-        fs::create_directories(Backups());
-        ASSERT_EQ(mount("tmpfs", Backups().c_str(), "tmpfs", 0, "size=200k,mode=0700"), 0) << strerror(errno);
-        m_mounted = true;
-    }
-
     ScratchDirectory scratch;
-    bool m_mounted = false;
 };
 
 } // namespace
@@ -209,16 +196,32 @@ TEST_F(BackupJobRun, RefusedFoldersAndSettingsFailBeforeAnythingIsCopied)
 
 TEST_F(BackupJobRun, AFullFileSystemStopsTheBackupWithAClearError)
 {
-    MountSmallFileSystem();
+    fs::create_directories(Backups());
+    SmallFileSystem small;
+    const bool mounted = small.Mount(Backups(), "size=200k,mode=0700");
+    RecordProperty("full_disk", small.Kind());
     const auto before = TreeOf(Home() + "/tx5");
-    const CgiResult run = Backup({"-s"});
-    EXPECT_EQ(run.exitCode, 1);
+    // The fallback's limit stops the copy of the 300000-byte file, not the log.
+    const int exitCode = small.Run(65536, [&] {
+        const CgiResult run = Backup({"-s"});
+        std::ofstream(Home() + "/job-output", std::ios::binary) << run.output;
+        return run.exitCode;
+    });
+    const std::string output = ReadWhole(Home() + "/job-output");
+    const std::vector<std::string> names = Finished();
+    small.Unmount();
+    EXPECT_EQ(exitCode, 1) << output;
     // The target keeps twice the configured minimum free beside a copy.
-    EXPECT_TRUE(std::regex_search(run.output, std::regex("Error : No disk free space (\\([0-9]+\\)|[0-9]+ < [0-9]+)\r\n")))
-        << run.output;
-    EXPECT_NE(run.output.find("Error : Failed to copy datas\r\n"), std::string::npos);
+    if (mounted)
+        EXPECT_TRUE(std::regex_search(output, std::regex("Error : No disk free space (\\([0-9]+\\)|[0-9]+ < [0-9]+)\r\n")))
+            << output;
+    else
+        EXPECT_NE(output.find("Error : "), std::string::npos) << output;
+    EXPECT_TRUE(output.find("Error : Failed to copy datas\r\n") != std::string::npos ||
+                output.find("Error : Failed to copy files\r\n") != std::string::npos)
+        << output;
     EXPECT_EQ(Differences(TreeOf(Home() + "/tx5"), before), "") << "the source is untouched";
-    for (const std::string& name : Finished())
+    for (const std::string& name : names)
         EXPECT_EQ(name, "txbackuptmp") << "no finished backup";
     EXPECT_FALSE(fs::exists(Home() + "/tx5/data/maint"));
 }
@@ -248,12 +251,65 @@ TEST_F(BackupJobRun, AStoreWrittenDuringTheCopyIsCopiedAsOneCommittedState)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::vector<std::string> names = Finished();
     ASSERT_EQ(names.size(), 1u);
+    EXPECT_FALSE(fs::exists(Backups() + "/" + names[0] + "/data/busy.odbx-journal"));
     const std::string copied = RunPythonReference("store_rows.py", Backups() + "/" + names[0] + "/data/busy.odbx");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(copied, match, std::regex("ok ([0-9]+)\n"))) << copied;
     const long rows = std::stol(match[1]);
     EXPECT_GT(rows, 0);
     EXPECT_EQ(rows % 10, 0) << "a state between two commits";
+}
+
+TEST_F(BackupJobRun, AStoresJournalIsNotCopiedBesideItsCopy)
+{
+    // A journal next to its store, as a writer's open transaction leaves it;
+    // a file of that name without a store beside it is copied.
+    std::ofstream(Home() + "/tx5/data/quaden.odbx-journal", std::ios::binary) << "";
+    scratch.Write("tx5/data/notes.txt-journal", "not a store's");
+    const CgiResult run = Backup({"-s"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<std::string> names = Finished();
+    ASSERT_EQ(names.size(), 1u);
+    const fs::path data = fs::path(Backups()) / names[0] / "data";
+    EXPECT_FALSE(fs::exists(data / "quaden.odbx-journal"));
+    EXPECT_TRUE(fs::exists(data / "notes.txt-journal"));
+    EXPECT_EQ(RunPythonReference("store_rows.py", (data / "quaden.odbx").string()),
+              RunPythonReference("store_rows.py", Home() + "/tx5/data/quaden.odbx"));
+}
+
+TEST_F(BackupJobRun, FilesRemovedWhileTheBackupRunsAreSkippedNotFailed)
+{
+    // Journals that come and go, as requests that finish while the window
+    // begins leave them: many are listed and gone when their copy starts.
+    const std::string folder = Home() + "/tx5/data/transaction";
+    fs::create_directories(folder);
+    for (int index = 0; index < 200; ++index)
+        scratch.Write("tx5/data/transaction/" + std::to_string(index) + "-journal", std::string(2000, 'j'));
+    std::atomic<bool> stop{false};
+    std::thread churn([&] {
+        for (int round = 0; !stop; ++round) {
+            const std::string path = folder + "/" + std::to_string(round % 200) + "-journal";
+            std::error_code ignored;
+            if (!fs::remove(path, ignored))
+                std::ofstream(path, std::ios::binary) << std::string(2000, 'j');
+        }
+    });
+    for (int run = 0; run < 3; ++run) {
+        // Each backup in a second of its own: the stamp names it.
+        if (run > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        const CgiResult result = Backup({"-s"});
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_EQ(result.output.find("Error : "), std::string::npos) << result.output;
+    }
+    stop = true;
+    churn.join();
+    const std::string log = Log();
+    int skipped = 0;
+    for (size_t at = log.find("] Skip removed "); at != std::string::npos; at = log.find("] Skip removed ", at + 1))
+        ++skipped;
+    EXPECT_GT(skipped, 0) << "no file was removed between the listing and its copy";
+    EXPECT_EQ(Finished().size(), 2u) << "finished backups, rotated";
 }
 
 TEST_F(BackupJobRun, KilledDuringTheCopyTheNextRunCompletesAndTheSourceStaysIntact)

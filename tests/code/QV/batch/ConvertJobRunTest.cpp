@@ -10,6 +10,7 @@
 // outside the data folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -19,7 +20,6 @@
 #include <string>
 #include <cstring>
 #include <ctime>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -29,9 +29,11 @@
 #include "PythonReference.h"
 #include "QV/program/ProgramEntry.h"
 #include "ScratchDirectory.h"
+#include "SmallFileSystem.h"
 #include "TXTools/collections/HDWordArray.h"
 #include "TXTools/values/HValue.h"
 #include "objects/model/HCollection.h"
+#include "objects/btree/HStringMap.h"
 #include "objects/model/HPersist.h"
 #include "objects/store/HOdbDatabase.h"
 #include "objects/store/HSQLiteDatabase.h"
@@ -173,6 +175,121 @@ protected:
     }
 
     ScratchDirectory scratch;
+};
+
+} // namespace
+
+namespace {
+
+// The text key map of the older record form as an older program left it:
+// its nodes in an order that is not byte order (a numeric collation, kind
+// 4: "key9" before "key10"), its record the 8-byte form that reads as the
+// legacy order. The record is rewritten by Python's sqlite3 module through
+// the reference record reader (SQLite stores) or byte by byte at the
+// record's place in the block file (block-format stores).
+class LegacyMapStore {
+public:
+    static constexpr int kKeys = 1500;
+
+    static std::string Key(int index) { return "key" + std::to_string(index); }
+
+    template <class Store>
+    static void Make(Store& store, const std::string& path, bool odb, std::vector<uint32_t>& nodeIDs)
+    {
+        HValue account;
+        uint32_t mapID = 0;
+        ASSERT_TRUE(store.Create(path.c_str(), 3, nullptr));
+        {
+            HPersist* map = store.CreateObject(HStringMap::kClassName);
+            ASSERT_EQ(store.SetObject("Names", map), 1);
+            mapID = map->GetID();
+            ASSERT_TRUE(store.Commit(1));
+            ASSERT_TRUE(store.Close(nullptr));
+        }
+        Rewrite(path, odb, mapID, false);
+        ASSERT_TRUE(store.Open(path.c_str(), 3, nullptr, 10, nullptr));
+        auto* map = dynamic_cast<HStringMap*>(store.GetObject("Names"));
+        ASSERT_NE(map, nullptr);
+        ASSERT_EQ(map->GetComparisonKind(), 4);
+        for (int index = kKeys - 1; index >= 0; --index) {
+            HPersist* user = store.CreateObject("User");
+            user->SetProperty("Account", Key(index).c_str());
+            HValue key;
+            key.SetString(Key(index).c_str());
+            ASSERT_EQ(map->Add(key, user), 1) << index;
+        }
+        ASSERT_TRUE(store.Commit(1));
+        for (uint32_t id = 1; id <= store.GetLastID(); ++id)
+            if (HPersist* object = store.LoadObject(id, nullptr, nullptr);
+                object && std::strcmp(object->ClassName(), "StringNode") == 0)
+                nodeIDs.push_back(id);
+        ASSERT_TRUE(store.Close(nullptr));
+        Rewrite(path, odb, mapID, true);
+    }
+
+    // The map of a converted store: the current order, every key there and
+    // found, in byte order, each with its own user; no node of the source.
+    static void ExpectUpgraded(HSQLiteDatabase& store, const std::vector<uint32_t>& oldNodes)
+    {
+        auto* map = dynamic_cast<HStringMap*>(store.GetObject("Names"));
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->GetComparisonKind(), HStringMap::kByteOrder);
+        EXPECT_EQ(map->GetEntryCount(), kKeys);
+        std::vector<std::string> expected;
+        for (int index = 0; index < kKeys; ++index)
+            expected.push_back(Key(index));
+        std::sort(expected.begin(), expected.end());
+        std::vector<std::string> walked;
+        map->SetReverse(0);
+        if (map->Seek(HValue::GetNullValue(), 0))
+            while (map->HasNextEntry())
+                walked.push_back(map->GetRoot()->Next(nullptr)->GetKey().GetText());
+        EXPECT_EQ(walked, expected);
+        for (int index = 0; index < kKeys; index += 7) {
+            HValue key;
+            key.SetString(Key(index).c_str());
+            HStringItem* item = map->FindKey(key, nullptr);
+            ASSERT_NE(item, nullptr) << Key(index);
+            HPersist* user = item->GetObject(&store);
+            ASSERT_NE(user, nullptr);
+            const HValue* account = user->GetProperty("Account");
+            EXPECT_EQ(std::string(account ? account->GetString() : ""), Key(index));
+        }
+        for (const uint32_t id : oldNodes)
+            EXPECT_FALSE(store.Contains(id)) << "old node " << id << " copied";
+    }
+
+private:
+    // The map's record in the 16-byte form with comparison kind 4, or (older)
+    // in the 8-byte form.
+    static void Rewrite(const std::string& path, bool odb, uint32_t mapID, bool older)
+    {
+        if (!odb) {
+            const std::string command = path + " " + std::to_string(mapID) + (older ? " older" : " kinds 1 4");
+            ASSERT_NE(RunPythonScript(QV_SOURCE_ROOT "/tests/code/QVObject/fixtures/text_map_record.py", command), "");
+            return;
+        }
+        HOdbDatabase store(HOdbDatabase::kLargeGrowth, HOdbDatabase::kNodeSize);
+        ASSERT_TRUE(store.Open(path.c_str(), 1, nullptr));
+        const int32_t position = store.GetRecordPosition(mapID);
+        ASSERT_TRUE(store.Close());
+        ASSERT_GT(position, 0);
+        std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+        std::string record(64, '\0');
+        file.seekg(position);
+        file.read(record.data(), static_cast<std::streamsize>(record.size()));
+        const size_t at = record.find(std::string("\x01\x00\xFE\xFF", 4));
+        ASSERT_NE(at, std::string::npos);
+        if (!older) {
+            file.seekp(position + static_cast<std::streamoff>(at) + 14);
+            file.write("\x04\x00", 2);
+            return;
+        }
+        // Entry count and root id, then nothing: the rest of the block is padding.
+        std::string form = record.substr(at + 8, 4) + record.substr(at + 4, 4) + std::string(8, '\0');
+        file.seekp(position + static_cast<std::streamoff>(at));
+        file.write(form.data(), static_cast<std::streamsize>(form.size()));
+    }
 };
 
 } // namespace
@@ -442,6 +559,27 @@ TEST_F(ConvertJobRun, KilledAtAnyMomentNothingIsLostAndTheNextRunCompletes)
     std::map<std::string, std::map<uint32_t, std::string>> before;
     for (const char* store : kOdbStores)
         before[store] = OdbContents(At(store));
+    // A store whose map the conversion rebuilds: whole in its old form, or
+    // converted with the map upgraded, at every moment.
+    const std::string legacy = "tx5/data/names.odb";
+    std::vector<uint32_t> oldNodes;
+    {
+        HOdbDatabase store(HOdbDatabase::kLargeGrowth, HOdbDatabase::kNodeSize);
+        LegacyMapStore::Make(store, At(legacy), true, oldNodes);
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    const auto legacyBefore = OdbContents(At(legacy));
+    const auto expectLegacyWhole = [&] {
+        if (fs::exists(At(legacy))) {
+            EXPECT_EQ(OdbContents(At(legacy)), legacyBefore);
+        }
+        if (!fs::exists(At(legacy + "x")))
+            return;
+        HSQLiteDatabase converted;
+        ASSERT_TRUE(converted.Open(At(legacy + "x").c_str(), 1, nullptr, 10, nullptr));
+        LegacyMapStore::ExpectUpgraded(converted, oldNodes);
+        converted.Close(nullptr);
+    };
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(round);
         const pid_t child = fork();
@@ -468,9 +606,13 @@ TEST_F(ConvertJobRun, KilledAtAnyMomentNothingIsLostAndTheNextRunCompletes)
                 EXPECT_EQ(SQLiteContents(At(converted)), before[store]) << converted;
             }
         }
+        ASSERT_TRUE(fs::exists(At(legacy)) || fs::exists(At(legacy + "x")));
+        expectLegacyWhole();
     }
     const CgiResult last = Job("convertdb", {"-upgrade"});
     EXPECT_EQ(last.exitCode, 0) << Log("convertdb");
+    EXPECT_FALSE(fs::exists(At(legacy)));
+    expectLegacyWhole();
     for (const char* store : kOdbStores) {
         const std::string converted = std::string(store) + "x";
         EXPECT_FALSE(fs::exists(At(store))) << store;
@@ -544,25 +686,37 @@ TEST_F(ConvertJobRun, AFullDiskStopsTheConversionAndLeavesTheSourcesUntouched)
     const std::string kept = Home() + "/m1.odb";
     fs::copy_file(At(kOdbStores[1]), kept);
     fs::remove(At(kOdbStores[1]));
-    ASSERT_EQ(mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=2m,mode=0755"), 0) << std::strerror(errno);
+    SmallFileSystem small;
+    const bool mounted = small.Mount(folder, "size=2m,mode=0755");
+    RecordProperty("full_disk", small.Kind());
     fs::copy_file(kept, At(kOdbStores[1]));
-    {
+    if (mounted) {
         std::ofstream filler(folder + "/filler", std::ios::binary);
         const std::string block(4096, 'f');
         while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
             ;
+        filler.close();
+        fs::resize_file(folder + "/filler", fs::file_size(folder + "/filler") - 8192);
     }
-    fs::resize_file(folder + "/filler", fs::file_size(folder + "/filler") - 8192);
     const auto before = DataFiles();
-    const CgiResult run = Job("convertdb", {});
+    // The fallback's limit is below the size of every converted store and
+    // far above the job's log.
+    const int exitCode = small.Run(12288, [&] { return Job("convertdb", {}).exitCode; });
     const auto after = DataFiles();
     const bool sourceKept = ReadWhole(At(kOdbStores[1])) == ReadWhole(kept);
-    const bool partLeft = fs::exists(At(std::string(kOdbStores[1]) + "x.convert-part"));
-    umount(folder.c_str());
-    EXPECT_EQ(run.exitCode, 1);
+    bool partLeft = false;
+    for (const char* store : kOdbStores)
+        partLeft = partLeft || fs::exists(At(std::string(store) + "x.convert-part"));
+    small.Unmount();
+    EXPECT_EQ(exitCode, 1);
     const std::string log = Log("convertdb");
-    EXPECT_NE(log.find("Failed to convert, " + At(kOdbStores[1])), std::string::npos) << log;
-    EXPECT_NE(log.find("full"), std::string::npos) << "the cause is named: " << log;
+    EXPECT_NE(log.find("Failed to convert, " + (mounted ? At(kOdbStores[1]) : At(kOdbStores[0]))), std::string::npos)
+        << log;
+    // A write past the size limit fails with EFBIG, which SQLite reports as
+    // a full disk or an I/O error.
+    EXPECT_TRUE(log.find("full") != std::string::npos ||
+                (!mounted && (log.find("I/O") != std::string::npos || log.find("large") != std::string::npos)))
+        << "the cause is named: " << log;
     EXPECT_NE(log.find("Database files are rolled back"), std::string::npos) << log;
     EXPECT_TRUE(sourceKept);
     EXPECT_FALSE(partLeft);
@@ -596,4 +750,39 @@ TEST_F(ConvertJobRun, ABackupFolderOfTheSameSecondFailsTheOptions)
     const std::string said = run.output + run.errorOutput + Log("convertdb");
     EXPECT_NE(said.find("Backup directory already exists [" + backups + "/odbbackup"), std::string::npos) << said;
     EXPECT_EQ(DataFiles(), files);
+}
+
+
+TEST_F(ConvertJobRun, MapsOfTheOlderFormAreRebuiltInByteOrderWhileConverted)
+{
+    struct Case {
+        const char* job;
+        const char* source;
+        const char* converted;
+        bool odb;
+    };
+    const Case cases[] = {
+        {"convertdb", "tx5/data/names.odb", "tx5/data/names.odbx", true},
+        {"convertdbx", "tx5/data/names2.odbx", "tx5/data/names2.odbx", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.job);
+        std::vector<uint32_t> oldNodes;
+        if (c.odb) {
+            HOdbDatabase store(HOdbDatabase::kLargeGrowth, HOdbDatabase::kNodeSize);
+            LegacyMapStore::Make(store, At(c.source), true, oldNodes);
+        } else {
+            HSQLiteDatabase store;
+            LegacyMapStore::Make(store, At(c.source), false, oldNodes);
+        }
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_GT(oldNodes.size(), 2u) << "a tree of several nodes";
+        const CgiResult run = Job(c.job, {});
+        ASSERT_EQ(run.exitCode, 0) << run.output << Log(c.job);
+        EXPECT_EQ(Check(c.converted).rfind("ok ", 0), 0u);
+        HSQLiteDatabase converted;
+        ASSERT_TRUE(converted.Open(At(c.converted).c_str(), 1, nullptr, 10, nullptr));
+        LegacyMapStore::ExpectUpgraded(converted, oldNodes);
+        converted.Close(nullptr);
+    }
 }

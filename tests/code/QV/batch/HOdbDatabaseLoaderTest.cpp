@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -270,4 +271,157 @@ TEST(HOdbDatabaseLoader, FaultBitsFollowTheBlockLayout)
         c.spoil(record);
         EXPECT_EQ(HOdbDatabaseLoader::CheckRecord(record, 7, c.fileSize), c.expected) << c.what;
     }
+}
+
+namespace {
+
+// Answers one event for one id as told, every other event with go on.
+class AnsweringRecorder : public Recorder {
+public:
+    AnsweringRecorder(int eventId, uint32_t objectId, int answer) : m_eventId(eventId), m_objectId(objectId), m_answer(answer) {}
+    int OnLoaderEvent(HDatabaseLoader& loader, int eventId, HDatabase* store, uint32_t objectId,
+                      const HDatabaseLoaderEvent& event) override
+    {
+        Recorder::OnLoaderEvent(loader, eventId, store, objectId, event);
+        return eventId == m_eventId && objectId == m_objectId ? m_answer : HDatabaseLoader::kGoOn;
+    }
+
+private:
+    int m_eventId;
+    uint32_t m_objectId;
+    int m_answer;
+};
+
+// What a reader of the store sees for each id: the class and the account.
+std::vector<std::string> ReadBack(const std::string& path, uint32_t& lastID)
+{
+    std::vector<std::string> out;
+    HOdbDatabase store(HOdbDatabase::kLargeGrowth, HOdbDatabase::kNodeSize);
+    if (!store.Open(path.c_str(), 1, nullptr))
+        return {"<does not open>"};
+    lastID = store.GetLastID();
+    for (uint32_t id = 1; id <= lastID; ++id) {
+        HPersist* object = store.LoadObject(id, nullptr, nullptr);
+        if (!object)
+            continue;
+        const HValue* account = object->GetProperty("Account");
+        out.push_back(std::to_string(id) + " " + object->ClassName() + " " +
+                      (account ? std::string(account->GetString()) : std::string()));
+    }
+    store.Close();
+    return out;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST_F(OdbLoaderTest, TheRebuildCopyReadsBackEqualAndPassesTheWalk)
+{
+    MakeStore(30, {4, 7, 32});
+    uint32_t sourceLast = 0, copyLast = 0;
+    const std::vector<std::string> before = ReadBack(Path(), sourceLast);
+    ASSERT_EQ(before.size(), 29u);
+    EXPECT_EQ(Load(HDatabaseLoader::kLoadObjects | HDatabaseLoader::kWriteCopy), 1);
+    EXPECT_EQ(recorder.Count(HDatabaseLoader::kOpened), 2) << "the walked store, then the copy";
+    EXPECT_EQ(recorder.Count(HDatabaseLoader::kNotCopied), 0);
+    const std::string copy = Path() + ".dup";
+    EXPECT_EQ(ReadBack(copy, copyLast), before);
+    EXPECT_EQ(copyLast, sourceLast) << "the copy gives no id of the source again";
+    EXPECT_EQ(ReadBack(Path(), sourceLast), before) << "the walked store is only read";
+
+    // The copy is a sound store of its own: walked, and written to.
+    recorder = Recorder();
+    HOdbDatabaseLoader loader;
+    loader.SetEventHandler(HDatabaseLoader::kAllEvents, &recorder);
+    EXPECT_EQ(loader.Load(copy.c_str(), HDatabaseLoader::kLoadObjects), 1);
+    EXPECT_EQ(recorder.counts.foundCount, 29);
+    HOdbDatabase store(HOdbDatabase::kLargeGrowth, HOdbDatabase::kNodeSize);
+    ASSERT_TRUE(store.Open(copy.c_str(), 3, nullptr));
+    HPersist* users = InterfaceOf<HPersist>(store.GetObject("Users"));
+    ASSERT_NE(users, nullptr);
+    HPersist* user = store.CreateObject("User");
+    InterfaceOf<HCollection>(users)->Add(user);
+    EXPECT_EQ(user->GetID(), sourceLast + 1);
+    EXPECT_TRUE(store.Commit(1));
+    EXPECT_TRUE(store.Close());
+    EXPECT_EQ(ReadBack(copy, copyLast).size(), 30u);
+}
+
+TEST_F(OdbLoaderTest, AnExistingRebuildCopyIsLeftAloneAndEndsTheWalk)
+{
+    MakeStore(3);
+    const std::string copy = Path() + ".dup";
+    std::ofstream(copy, std::ios::binary) << "someone else's file";
+    EXPECT_EQ(Load(HDatabaseLoader::kWriteCopy), 0);
+    const Seen* failed = recorder.First(HDatabaseLoader::kCopyFailed);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(recorder.Count(HDatabaseLoader::kRecord), 0);
+    EXPECT_EQ(FileBytes(copy), "someone else's file");
+}
+
+TEST_F(OdbLoaderTest, RecordsTheHandlerDeletesOrSkipsStayOutOfTheCopy)
+{
+    struct Case {
+        const char* what;
+        int eventId;
+        int answer;
+        bool goneFromSource;
+    };
+    const Case cases[] = {
+        {"deleted after its load", HDatabaseLoader::kLoaded, HDatabaseLoader::kDelete, true},
+        {"skipped after its load", HDatabaseLoader::kLoaded, HDatabaseLoader::kSkip, false},
+        {"skipped after its map check", HDatabaseLoader::kMapsPassed, HDatabaseLoader::kSkip, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeStore(6);
+        std::remove((Path() + ".dup").c_str());
+        AnsweringRecorder answering(c.eventId, 5, c.answer);
+        HOdbDatabaseLoader loader;
+        loader.SetEventHandler(HDatabaseLoader::kAllEvents, &answering);
+        EXPECT_EQ(loader.Load(Path().c_str(), HDatabaseLoader::kLoadObjects | HDatabaseLoader::kCheckMaps |
+                                                  HDatabaseLoader::kWriteCopy),
+                  1);
+        uint32_t last = 0;
+        const std::vector<std::string> copied = ReadBack(Path() + ".dup", last);
+        EXPECT_EQ(copied.size(), 7u);
+        for (const std::string& line : copied)
+            EXPECT_NE(line.rfind("5 ", 0), 0u) << line;
+        EXPECT_EQ(ReadBack(Path(), last).size(), c.goneFromSource ? 7u : 8u);
+    }
+}
+
+TEST_F(OdbLoaderTest, AStoppedWalkCommitsNeitherStore)
+{
+    MakeStore(6);
+    const std::string before = FileBytes(Path());
+    AnsweringRecorder answering(HDatabaseLoader::kRecord, 4, HDatabaseLoader::kStop);
+    HOdbDatabaseLoader loader;
+    loader.SetEventHandler(HDatabaseLoader::kAllEvents, &answering);
+    EXPECT_EQ(loader.Load(Path().c_str(), HDatabaseLoader::kWriteCopy), 0);
+    EXPECT_EQ(answering.Count(HDatabaseLoader::kFinished), 0);
+    EXPECT_EQ(FileBytes(Path()), before);
+    // The copy holds what a new store holds: its own root, nothing copied.
+    uint32_t last = 0;
+    const std::vector<std::string> copied = ReadBack(Path() + ".dup", last);
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(copied[0].rfind("1 Object", 0), 0u) << copied[0];
+}
+
+TEST_F(OdbLoaderTest, ARecordUnderAnIdCopiedBeforeStopsTheCopy)
+{
+    // Record 4 says it is record 3: copying it would overwrite record 3.
+    MakeStore(5);
+    PutWord(Path(), PositionOf(4) + 4, 3);
+    EXPECT_EQ(Load(HDatabaseLoader::kWriteCopy), 0);
+    const Seen* notCopied = recorder.First(HDatabaseLoader::kNotCopied);
+    ASSERT_NE(notCopied, nullptr);
+    EXPECT_EQ(notCopied->objectId, 4u);
+    EXPECT_EQ(notCopied->text, "Cannot reserve OID=3 in the rebuild copy");
+    EXPECT_EQ(recorder.Count(HDatabaseLoader::kFinished), 0);
 }

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "../program/LoginBrowser.h"
+#include "CgiProcess.h"
 #include "ServerProcess.h"
 
 namespace browser_tests {
@@ -42,9 +43,24 @@ protected:
             std::ofstream(Home() + "/qv.ini", std::ios::binary) << m_settings;
         fs::remove(Home() + "/tx5/res/calendar.ini");
         fs::remove(Home() + "/tx5/data/system/autoImportHoliday");
+        fs::remove(Home() + "/tx5/data/sched/dynamic/backup.ini");
+        fs::remove(Home() + "/tx5/page/sched/dynamic/backup");
+        fs::remove_all(Backups());
     }
 
     static std::string CalendarPath() { return Home() + "/tx5/data/calendar.odbx"; }
+    static std::string Backups() { return Home() + "/backups"; }
+    // The backup job's entry, which its template permits: its folder
+    // outside the installation's data.
+    static void ConfigureBackup()
+    {
+        fs::create_directories(Home() + "/tx5/page/sched/dynamic");
+        std::ofstream(Home() + "/tx5/page/sched/dynamic/backup") << "";
+        fs::create_directories(Home() + "/tx5/data/sched/dynamic");
+        std::ofstream(Home() + "/tx5/data/sched/dynamic/backup.ini")
+            << "; coding: utf-8\n[event:backup]\nminute=0\nhour=2\nday=*\nmonth=*\nweek=*\ntype=1\n"
+            << "backupDir=\"" << Backups() << "\"\nmaxRotation=2\n";
+    }
 
     // Cloud mode, whose timed tasks import holidays from a data service on
     // loopback into the schedule store; undone when the test ends, since
@@ -86,6 +102,7 @@ TEST_F(JobsDuringRequests, NothingIsLostOrHalfWrittenAndEveryAnswerIsClear)
     std::string input = s_server->BaseURL() + "\n" + Home() + "/qv.cgi\n" + Home() + "\n";
     input += "taro secret1 " + m_ids["taro"] + "\nhanako hana-pw " + m_ids["hanako"] + "\n\n";
     ASSERT_TRUE(StartTimedTasks()) << m_holidays.Failure();
+    ConfigureBackup();
     // init rebuilds the personal store of a user whose clients are writing;
     // the first task run imports holidays into the schedule store, the
     // second finds nothing due; cleanup walks the schedule's indexes; rmd
@@ -96,7 +113,7 @@ TEST_F(JobsDuringRequests, NothingIsLostOrHalfWrittenAndEveryAnswerIsClear)
                                            "upgrade",       "init -exec -uid " + m_ids["hanako"],
                                            "rmd",           "convertdbx",
                                            "task",          "cleanup -exec",
-                                           "optimize"};
+                                           "backup",        "optimize"};
     for (const std::string& job : jobs)
         input += job + "\n";
     const std::string output = RunPythonReference("writes_during_jobs.py", input);
@@ -150,14 +167,73 @@ TEST_F(JobsDuringRequests, NothingIsLostOrHalfWrittenAndEveryAnswerIsClear)
         counts >> count;
         EXPECT_EQ(count, 1) << holiday << " was not imported by the timed tasks";
     }
-    for (const auto& entry : fs::recursive_directory_iterator(Home() + "/tx5/data")) {
-        const std::string extension = entry.path().extension().string();
-        if (extension != ".odbx" && extension != ".dbmx")
-            continue;
-        std::istringstream integrity(RunPythonReference("store_texts.py", entry.path().string() + "\n"));
-        std::string state;
-        integrity >> state;
-        EXPECT_EQ(state, "ok") << entry.path();
+    const auto expectSoundStores = [](const fs::path& data) {
+        int stores = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(data)) {
+            const std::string extension = entry.path().extension().string();
+            if (extension != ".odbx" && extension != ".dbmx")
+                continue;
+            ++stores;
+            std::istringstream integrity(RunPythonReference("store_texts.py", entry.path().string() + "\n"));
+            std::string state;
+            integrity >> state;
+            EXPECT_EQ(state, "ok") << entry.path();
+        }
+        EXPECT_GT(stores, 3) << data;
+    };
+    expectSoundStores(Home() + "/tx5/data");
+
+    // The backup taken while the clients wrote: one finished backup, its
+    // owner's alone, every store of it sound, and its schedule store holds
+    // each event at most once and none that was refused.
+    std::vector<fs::path> backups;
+    for (const auto& entry : fs::directory_iterator(Backups()))
+        backups.push_back(entry.path());
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(backups[0].filename().string().rfind("txbackup", 0), 0u) << backups[0];
+    EXPECT_EQ(fs::status(backups[0]).permissions() & fs::perms::all, fs::perms::owner_all);
+    for (const auto& entry : fs::recursive_directory_iterator(backups[0])) {
+        const auto permissions = entry.status().permissions() & fs::perms::all;
+        EXPECT_EQ(permissions, entry.is_directory() ? fs::perms::owner_all
+                                                    : fs::perms::owner_read | fs::perms::owner_write)
+            << entry.path();
+    }
+    expectSoundStores(backups[0] / "data");
+    std::string backedUp = (backups[0] / "data/calendar.odbx").string() + "\n";
+    for (const std::string& title : entered)
+        backedUp += title + "\n";
+    for (const std::string& title : refused)
+        backedUp += title + "\n";
+    // Restored in place of the data and files of a copy of the
+    // installation, it passes the database job's check of every store.
+    const fs::path restored = Home() + "/restored";
+    fs::remove_all(restored);
+    fs::create_directories(restored / "tx5");
+    for (const auto& entry : fs::directory_iterator(Home() + "/tx5")) {
+        const std::string name = entry.path().filename().string();
+        if (name != "data" && name != "file")
+            fs::copy(entry.path(), restored / "tx5" / name, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    }
+    fs::copy(backups[0] / "data", restored / "tx5/data", fs::copy_options::recursive);
+    fs::copy(backups[0] / "file", restored / "tx5/file", fs::copy_options::recursive);
+    fs::copy(Home() + "/qv.ini", restored / "qv.ini");
+    fs::copy_symlink(Home() + "/qv.cgi", restored / "qv.cgi");
+    const CgiResult checked = RunCgiProcess((restored / "qv.cgi").string(), {"-x", "database", "-exec", "check"},
+                                            {{"PATH", "/usr/bin:/bin"}}, "", restored.string(), 300);
+    EXPECT_EQ(checked.exitCode, 0) << checked.output;
+    std::ifstream logFile(restored / "tx5/log/sched/dynamic/database.log", std::ios::binary);
+    const std::string log(std::istreambuf_iterator<char>(logFile), {});
+    EXPECT_NE(log.find("] Test " + restored.string() + "/tx5/data/calendar.odbx\r\n"), std::string::npos) << log;
+    fs::remove_all(restored);
+    std::istringstream inBackup(RunPythonReference("store_texts.py", backedUp));
+    inBackup >> check;
+    EXPECT_EQ(check, "ok");
+    for (size_t index = 0; index < entered.size() + refused.size(); ++index) {
+        int count = -1;
+        inBackup >> count;
+        const bool wasEntered = index < entered.size();
+        EXPECT_TRUE(wasEntered ? count == 0 || count == 1 : count == 0)
+            << (wasEntered ? entered[index] : refused[index - entered.size()]) << " " << count;
     }
 }
 

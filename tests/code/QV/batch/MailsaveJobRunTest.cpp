@@ -15,13 +15,13 @@
 #include <thread>
 #include <unistd.h>
 #include <cstring>
-#include <sys/mount.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "CgiProcess.h"
 #include "QV/program/ProgramEntry.h"
+#include "SmallFileSystem.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/mail/MailElements.h"
 #include "QVObject/mail/MailFolders.h"
@@ -149,14 +149,28 @@ TEST_F(MailsaveJobRun, ReceivedMailsUpToTheCutoffAreSavedAndLeaveTheStore)
 TEST_F(MailsaveJobRun, AFullFileSystemStopsTheSaveAndKeepsTheMails)
 {
     const uint32_t id = Store("a", "Mail", 1700000000, "inbox");
+    const fs::path source = scratch / ("tx5/file/Personal/" + std::to_string(userIDs["a"]) + "/" + std::to_string(id));
+    // Larger than the file size limit of the fallback, far below it the job's log.
+    const std::string mail = "Subject: big\r\n\r\n" + std::string(200000, 'b') + "\r\n";
+    std::ofstream(source, std::ios::binary) << mail;
     fs::create_directories(Saved());
-    ASSERT_EQ(mount("tmpfs", Saved().c_str(), "tmpfs", 0, "size=100k,mode=0700"), 0) << std::strerror(errno);
-    const CgiResult run = Save({"-date", "2023/11/16", "-path", Saved(), "-s"});
-    umount(Saved().c_str());
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.output.find("Error : No disk free space"), std::string::npos) << run.output;
+    SmallFileSystem small;
+    const bool mounted = small.Mount(Saved(), "size=100k,mode=0700");
+    RecordProperty("full_disk", small.Kind());
+    const int exitCode = small.Run(65536, [&] {
+        const CgiResult run = Save({"-date", "2023/11/16", "-path", Saved(), "-s"});
+        std::ofstream(scratch / "job-output", std::ios::binary) << run.output;
+        return run.exitCode;
+    });
+    small.Unmount();
+    const std::string output = ReadWhole(scratch / "job-output");
+    EXPECT_EQ(exitCode, 1) << output;
+    if (mounted)
+        EXPECT_NE(output.find("Error : No disk free space"), std::string::npos) << output;
+    else
+        EXPECT_NE(output.find("Error : "), std::string::npos) << output;
     EXPECT_EQ(CountMails("a"), 1) << "nothing removed that was not saved";
-    EXPECT_TRUE(fs::exists(scratch / ("tx5/file/Personal/" + std::to_string(userIDs["a"]) + "/" + std::to_string(id))));
+    EXPECT_EQ(ReadWhole(source), mail);
     EXPECT_FALSE(fs::exists(scratch / "tx5/data/maint"));
 }
 

@@ -26,6 +26,7 @@
 #include "TXTools/strings/HBasicString.h"
 
 class HObject;
+class HPersist;
 class HProperties;
 class HUploadedFile;
 class HValue;
@@ -159,6 +160,14 @@ public:
     static void ExecCloudSchemeUp();
     // "Ver" up to the build number, stamped in "VersionUpTimeStamp".
     static void UpgradeConfig();
+    // Applied to each object a store conversion copies, before it is
+    // written: a text key map or address index of the older format, and a
+    // field or composite index of the legacy order, is rebuilt in the
+    // current one; other objects are left as they are. The rebuild makes
+    // new nodes and deletes the old ones in the source store, which the
+    // conversion then copies or leaves out; nothing of it is committed
+    // there. The context is not used.
+    static void UpgradeConvertedObject(HPersist* object, void* context);
     // The older versions' modules on, "Mail" as told, and the mobile
     // client's switches to match; HServerException 403 when a switch file
     // cannot be written.

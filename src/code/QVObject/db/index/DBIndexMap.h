@@ -86,6 +86,17 @@ public:
 
     int GetComparisonKind() const { return m_comparisonKind; }
     int GetNormalizationKind() const { return m_normalizationKind; }
+    // An index of the legacy order rebuilt in byte order; false when it was
+    // in byte order already.
+    bool ConvertLegacyOrder()
+    {
+        if (m_comparisonKind != kLegacyOrder)
+            return false;
+        m_comparisonKind = kByteOrder;
+        this->SetModified();
+        this->Rebuild();
+        return true;
+    }
 
 protected:
     // Version 1 and marker 0xFFFE, root id, entry count, normalisation kind

@@ -338,6 +338,27 @@ TEST_F(DBIndexMapTest, AnIndexOfTheOlderFormKeepsItsEntriesAndComparesNothing)
     EXPECT_EQ(ThrownCode<HToolsException>([&] { empty->Add(TextValue("second"), NewRecord()); }), 1);
 }
 
+TEST_F(DBIndexMapTest, AnIndexOfTheOlderFormIsRebuiltInByteOrderByItsUpgrade)
+{
+    // Built under a numeric collation ("item9" before "item10"), then read
+    // as the older form: its tree is in an order byte order does not know.
+    HDBIndexMap* map = NewIndex();
+    ReadPayload(map, IndexRecord(0, 0, 1, 4));
+    const std::vector<uint32_t> ids =
+        AddRecords(map, {TextValue("item9"), TextValue("item10"), TextValue("item1"), TextValue("item2")});
+    ASSERT_EQ(WalkKeys(map), (std::vector<std::string>{"item1", "item2", "item9", "item10"}));
+    ReadPayload(map, OlderIndexRecord(map->GetEntryCount(), map->GetRootID()));
+    ASSERT_EQ(map->GetComparisonKind(), HDBIndexMap::kLegacyOrder);
+
+    EXPECT_TRUE(map->ConvertLegacyOrder());
+    EXPECT_EQ(map->GetComparisonKind(), HDBIndexMap::kByteOrder);
+    EXPECT_EQ(map->GetEntryCount(), 4);
+    EXPECT_EQ(WalkKeys(map), (std::vector<std::string>{"item1", "item10", "item2", "item9"}));
+    EXPECT_EQ(map->Exists(TextValue("item10"), ids[1]), 1);
+    EXPECT_EQ(PayloadOf(map), IndexRecord(4, map->GetRootID(), 1, 2));
+    EXPECT_FALSE(map->ConvertLegacyOrder()) << "an index in byte order is left alone";
+}
+
 TEST_F(DBIndexMapTest, ClassesAndInterfaces)
 {
     const struct {
