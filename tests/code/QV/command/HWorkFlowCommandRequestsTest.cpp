@@ -425,8 +425,9 @@ TEST_F(WorkFlowCommandRequests, AccessTable)
         const std::string guest = WF(nullptr, row.method, row.parameters, row.arguments);
         EXPECT_EQ(guest, std::string(row.method) == "DeleteAllWork" ? "code 10104" : "code 10102");
         EXPECT_EQ(WF("saburo", row.method, row.parameters, row.arguments), row.outsider);
-        if (row.changes)
+        if (row.changes) {
             EXPECT_EQ(WF(row.allowed, row.method, row.parameters, row.arguments, false), "code 14011");
+        }
     }
     EXPECT_EQ(StoreRows(), before) << "a refusal changed a store";
 
@@ -446,9 +447,10 @@ TEST_F(WorkFlowCommandRequests, AccessTable)
 
     // The readers answer their participants.
     for (const auto& row : rows)
-        if (!row.changes)
+        if (!row.changes) {
             EXPECT_EQ(WF(row.allowed, row.method, row.parameters, row.arguments).rfind("code", 0), std::string::npos)
                 << row.method;
+        }
     EXPECT_EQ(WF("hanako", "WorkHandle", {{"Approve", TextValue("")}, {"WID", id}}), "(null)");
     EXPECT_EQ(WF("jiro", "WorkDelete", {{"WID", id}}), "code 16308") << "a handler is no manager";
     EXPECT_EQ(WF("admin", "WorkDelete", {{"WID", id}}), "(null)");

@@ -162,10 +162,11 @@ TEST_F(MemoService, FaultsOfTheItems)
         EXPECT_EQ(answer.error, c.error) << c.action << " " << c.parameters << "\n" << answer.body;
         EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.action << " " << c.parameters;
     }
-    if (std::filesystem::exists(PersonalPath("hanako")))
+    if (std::filesystem::exists(PersonalPath("hanako"))) {
         EXPECT_EQ(Stored("hanako", {"Nameless6630", "Noid6630", "Unknown6630", "Root6630", "Nosubject6630",
                                     "Empty6630", "File6630"}),
                   (std::vector<int>{0, 0, 0, 0, 0, 0, 0}));
+    }
 }
 
 // Each user's folders are the user's own: taro names hanako's memo and

@@ -150,8 +150,9 @@ protected:
             ASSERT_NE(collection, nullptr);
             visit(collection);
         }
-        if (write)
+        if (write) {
             ASSERT_TRUE(workflow.Commit(1));
+        }
         workflow.Close(nullptr);
         main.Close(nullptr);
     }

@@ -149,8 +149,9 @@ TEST_F(WorkflowService, OnlyTheUserAtTheStepDecidesAndOnlyTheApplicantCancels)
     for (const auto& c : cases) {
         const BrowserAnswer answer = Ask(c.account, "WorkflowHandleApplications", Handle(id, c.operation));
         EXPECT_EQ(Outcome(answer), c.outcome) << c.account << " " << c.operation << answer.body;
-        if (std::string(c.outcome) != "ok")
+        if (std::string(c.outcome) != "ok") {
             EXPECT_EQ(Stored(), before) << c.account << " " << c.operation;
+        }
     }
     EXPECT_EQ(Stored(), "Kyoto WorkSend Handle: saburo Verify:\n");
 }

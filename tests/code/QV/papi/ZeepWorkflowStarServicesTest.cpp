@@ -35,8 +35,9 @@ protected:
             return {};
         const std::string text = picojson::value(answers[0]).serialize();
         EXPECT_EQ(answers[0].count("result"), 1u) << operation << " " << text;
-        if (answers[0].count("schema"))
+        if (answers[0].count("schema")) {
             EXPECT_EQ(answers[0].at("schema").to_str(), "valid") << operation << " " << text;
+        }
         return answers[0];
     }
     static std::string Text(const picojson::object& answer) { return picojson::value(answer).serialize(); }

@@ -171,8 +171,9 @@ protected:
         for (int i = 0; i < count; ++i) {
             const std::string text = std::to_string((i * 7919 + firstText) % 100003);
             ids.push_back(Insert(creators[i % 3], TextValue(text.c_str()), RealValue(i * 1.25 + 0.5)));
-            if (i % 5000 == 4999)
+            if (i % 5000 == 4999) {
                 EXPECT_TRUE(Store()->CommitAndReload(0));
+            }
         }
         return ids;
     }
