@@ -23,13 +23,24 @@ bool IsExtraScheme(const std::string& scheme)
         const char* name = entry ? entry->GetProperty("Name")->GetString() : nullptr;
         // An entry that is no scheme ("", "java script") must not let
         // ":..." or a broken scheme through.
-        if (IsURLScheme(name) && StrICmp(name, scheme.c_str()) == 0)
+        if (IsURLScheme(name) && !IsScriptLinkScheme(name) && StrICmp(name, scheme.c_str()) == 0)
             return true;
     }
     return false;
 }
 
 }  // namespace
+
+bool IsScriptLinkScheme(const char* scheme)
+{
+    if (scheme == nullptr)
+        return false;
+    for (const char* script : {"javascript", "vbscript", "data"}) {
+        if (StrICmp(scheme, script) == 0)
+            return true;
+    }
+    return false;
+}
 
 bool IsAllowedLinkURL(const char* url, bool allowExtra)
 {

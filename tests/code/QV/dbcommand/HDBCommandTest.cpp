@@ -223,7 +223,8 @@ TEST_F(HDBCommandTest, ExtraLinkSchemes)
     } adds[] = {
         {"  my-app\t", "id"},    {"MY-APP", "code 13708"}, {" Mailto ", "code 13708"}, {"https", "code 13708"},
         {"9app", "code 10201"}, {"a b", "code 10201"},    {" \r\n", "code 10204"},    {"", "code 10204"},
-        {"x.y+z", "id"},
+        {"x.y+z", "id"},        {"javascript", "code 10201"}, {" JavaScript ", "code 10201"},
+        {"vbscript", "code 10201"}, {"DATA", "code 10201"},
     };
     for (const auto& c : adds) {
         const std::string answer =

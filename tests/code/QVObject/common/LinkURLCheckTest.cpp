@@ -79,6 +79,10 @@ TEST_F(ExtraLinkSchemes, OnlyWhenAskedAndOnlyListedSchemes)
     AddExtra("notes");
     AddExtra("");
     AddExtra("java script");
+    // Entries an older list may hold: a scheme that runs script stays out.
+    AddExtra("JavaScript");
+    AddExtra("data");
+    AddExtra("vbscript");
     const struct {
         const char* url;
         bool withExtra;
@@ -87,6 +91,9 @@ TEST_F(ExtraLinkSchemes, OnlyWhenAskedAndOnlyListedSchemes)
         {"NOTES://server/db", true},
         {"note://server/db", false},
         {"javascript:alert(1)", false},
+        {"JAVASCRIPT:alert(1)", false},
+        {"data:text/html,<script>alert(1)</script>", false},
+        {"vbscript:msgbox(1)", false},
         {":anything", false},
         {"java script:alert(1)", false},
         {"https://example.com", true},

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "QVObject/common/FormPost.h"
+#include "QVObject/common/LinkURLCheck.h"
 #include "QVObject/db/catalogue/DBCommandLineJob.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/logs/DBOperationLogWriters.h"
@@ -176,7 +177,8 @@ uint32_t AddExtraLinkScheme(const char* scheme, const char* description)
     name.erase(0, start);
     if (name.empty())
         HTHROW(HServerException, kEmptyScheme);
-    if (!IsURLScheme(name.c_str()))
+    // A scheme that runs script is no scheme a link may use.
+    if (!IsURLScheme(name.c_str()) || IsScriptLinkScheme(name.c_str()))
         HTHROW(HServerException, kNotAScheme);
     for (const char* builtIn : {"file", "ftp", "http", "https", "mailto"}) {
         if (StrICmp(name.c_str(), builtIn) == 0)
