@@ -122,12 +122,12 @@ const HValue* HDBTotalingCommand::RandomColor(HArgs& args)
 
 std::string TotalingSeriesColor(int32_t index)
 {
+    // The product is taken modulo 2^32: saturating it, every index from 1
+    // on would give the same white, and a graph needs a colour per series.
     const double product = (static_cast<double>(index) + 1) * 1997.0808 * 1677192;
     uint32_t number = 0;
-    if (product >= 4294967296.0)
-        number = UINT32_MAX;
-    else if (product > 0)
-        number = static_cast<uint32_t>(product);
+    if (product > 0)
+        number = static_cast<uint32_t>(std::fmod(product, 4294967296.0));
     char text[16];
     std::snprintf(text, sizeof text, "#%06lx", static_cast<unsigned long>(number & 0xFFFFFFu));
     return text;

@@ -5,6 +5,7 @@
 // helpers.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,7 @@ TEST_F(HDBTotalingCommandTest, EveryMethodNameInAnyCaseReachesItsMethod)
     EXPECT_EQ(answers[0], "code 10102") << "Add";
     EXPECT_EQ(answers[3], "code 10102") << "Delete";
     EXPECT_EQ(answers[8], "150") << "GraphWidth";
-    EXPECT_EQ(answers[11], "#ffffff") << "RandomColor";
+    EXPECT_EQ(answers[11], "#948514") << "RandomColor";
     EXPECT_EQ(Count(), 1);
 }
 
@@ -271,9 +272,14 @@ TEST_F(HDBTotalingCommandTest, GraphWidthAndSeriesColours)
     const struct {
         int32_t index;
         const char* colour;
-    } colours[] = {{0, "#a52145"}, {-1, "#000000"}, {1, "#ffffff"}, {-2, "#000000"}, {500, "#ffffff"}};
+    } colours[] = {{0, "#a52145"}, {-1, "#000000"}, {1, "#4a428a"}, {2, "#ef63cf"}, {-2, "#000000"}, {500, "#2a1c41"}};
     for (const auto& c : colours)
         EXPECT_EQ(Call(command, "RandomColor", {}, {Int(c.index)}), c.colour) << c.index;
+    // One colour per series: the first hundred indexes are all different.
+    std::set<std::string> seen;
+    for (int32_t index = 0; index < 100; ++index)
+        seen.insert(Call(command, "RandomColor", {}, {Int(index)}));
+    EXPECT_EQ(seen.size(), 100u);
     EXPECT_EQ(Call(command, "RandomColor"), "#a52145") << "a missing index reads as 0";
 }
 
