@@ -339,12 +339,7 @@ TEST_F(DBRecordPages, EveryPageRefusesWhoMayNotUseTheRecords)
 TEST_F(DBRecordPages, AFieldOthersMayNotReadIsLeftOutOfTheirPages)
 {
     AsTaro({AddStep("Kyoto", "987654", "M")});
-    WritePage("DBTestFieldAccess", "'$x = $Command.Field.SetAccess $DID\n<p id=\"set\">set</p>\n");
-    const auto set = AsTaro({Posted("page=DBTestFieldAccess&rw=in&" + D() + "&FIDs=" + F("Price") + "&" +
-                                        m_ids["taro"] + "=3",
-                                    "?page=Form")});
-    ASSERT_EQ(set.size(), 1u);
-    ASSERT_TRUE(Shows(set[0], "<p id=\"set\">")) << set[0].body;
+    KeepFieldToTaro("Price");
     for (const std::string& page : {"DBRecordForm&" + D() + "&RID=1&rw=in", "DBRecordView&" + D() + "&RID=1",
                                     "DBRecordList&" + D(), "DBDataCSV&" + D() + "&Do=Export&ct=1"}) {
         const auto other = Browse({Login("hanako", "hana-pw"), DBGet(page)});

@@ -205,6 +205,17 @@ protected:
                       "DBRecordForm&" + D());
     }
 
+    // A field only taro may read and write (through the "Field" command).
+    void KeepFieldToTaro(const char* name)
+    {
+        WritePage("DBTestFieldAccess", "'$x = $Command.Field.SetAccess $DID\n<p id=\"set\">set</p>\n");
+        const auto set = AsTaro({Posted("page=DBTestFieldAccess&rw=in&" + D() + "&FIDs=" + F(name) + "&" +
+                                            m_ids["taro"] + "=3",
+                                        "?page=Form")});
+        ASSERT_EQ(set.size(), 1u);
+        ASSERT_TRUE(Shows(set[0], "<p id=\"set\">")) << set[0].body;
+    }
+
     static std::string StorePath(uint32_t database)
     {
         return Home() + "/tx5/data/db/" + std::to_string(database) + ".dbmx";

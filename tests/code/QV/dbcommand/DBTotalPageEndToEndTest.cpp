@@ -82,6 +82,15 @@ protected:
         return id;
     }
 
+    // A totaling of the prices by town and a graph of them by size; their ids.
+    std::pair<std::string, std::string> SumsByTownAndBySize()
+    {
+        return {Defined("TotalingAdd", "&Type=Total&FID=" + F("Price") + "&SubFID1=" + F("Title") + "&SID=s",
+                        "totaling", "ByTown"),
+                Defined("GraphAdd", "&GT=bar&GFID1=" + F("Size") + "&TType1=Total&TFID1=" + F("Price") + "&SID=s",
+                        "graph", "BySize")};
+    }
+
     // The rows of the page's table of that id, each as its cells' texts.
     static Rows Table(const std::string& body, const std::string& id)
     {
@@ -180,11 +189,7 @@ TEST_F(DBTotalPage, ATotalingItsCrossTableAndAGraphShowTheNumbersOfTheRecords)
 // the login page; neither sees a number.
 TEST_F(DBTotalPage, WhoMayNotReadTheRecordsSeesNoNumber)
 {
-    const std::string total =
-        Defined("TotalingAdd", "&Type=Total&FID=" + F("Price") + "&SubFID1=" + F("Title") + "&SID=s", "totaling",
-                "ByTown");
-    const std::string graph = Defined(
-        "GraphAdd", "&GT=bar&GFID1=" + F("Size") + "&TType1=Total&TFID1=" + F("Price") + "&SID=s", "graph", "BySize");
+    const auto [total, graph] = SumsByTownAndBySize();
     ASSERT_NE(total, "");
     ASSERT_NE(graph, "");
     KeepRecordsToTaro();
@@ -206,6 +211,29 @@ TEST_F(DBTotalPage, WhoMayNotReadTheRecordsSeesNoNumber)
             EXPECT_FALSE(Shows(answer, "1975")) << page;
             EXPECT_FALSE(Shows(answer, "class=\"value\"")) << page;
         }
+        const auto owner = AsTaro({DBGet(page)});
+        ASSERT_EQ(owner.size(), 1u);
+        EXPECT_TRUE(Shows(owner[0], shownToTaro)) << page << ": " << owner[0].body;
+    }
+}
+
+// A totaling and a graph of a field only taro may read are not shown to
+// hanako, who may read the records: she sees that they are unavailable and
+// no number.
+TEST_F(DBTotalPage, ATotalingOfAFieldOthersMayNotReadIsNotShownToThem)
+{
+    const auto [total, graph] = SumsByTownAndBySize();
+    ASSERT_NE(total, "");
+    ASSERT_NE(graph, "");
+    KeepFieldToTaro("Price");
+    const std::vector<std::pair<std::string, std::string>> pages = {
+        {"DBTotal&" + D() + "&TID=" + total, "class=\"value\">1325<"},
+        {"DBTotal&" + D() + "&GRID=" + graph, "class=\"value\">1975<"}};
+    for (const auto& [page, shownToTaro] : pages) {
+        const auto other = Browse({Login("hanako", "hana-pw"), DBGet(page)});
+        ASSERT_EQ(other.size(), 2u);
+        EXPECT_TRUE(Shows(other[1], "<p id=\"unavailable\">")) << page << ": " << other[1].body;
+        EXPECT_FALSE(Shows(other[1], "class=\"value\"")) << page << ": " << other[1].body;
         const auto owner = AsTaro({DBGet(page)});
         ASSERT_EQ(owner.size(), 1u);
         EXPECT_TRUE(Shows(owner[0], shownToTaro)) << page << ": " << owner[0].body;
