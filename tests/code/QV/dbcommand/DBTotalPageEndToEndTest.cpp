@@ -52,13 +52,22 @@ protected:
         const char* size;
     };
     static constexpr Order kOrders[] = {{"Kyoto", "1200", "M"}, {"Osaka", "300", "S"}, {"Kyoto", "100", "L"},
-                                        {"Nara", "50", "M"},    {"Osaka", "700", "M"}, {"Kyoto", "25", "M"}};
+                                        {"Nara", "50", "M"},    {"Osaka", "700", "M"}, {"Kyoto", "25", "M"},
+                                        {"Ube<b>", "5", "S"}};
     struct StoredOrder {
         std::string title, size;
         double price = 0;
     };
     std::vector<StoredOrder> stored_;
 
+    // A record's text as a page shows it: never as markup.
+    static std::string Shown(const std::string& text)
+    {
+        std::string out;
+        for (char c : text)
+            out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+        return out;
+    }
     static std::string Whole(double x)
     {
         std::ostringstream out;
@@ -148,7 +157,7 @@ TEST_F(DBTotalPage, ATotalingItsCrossTableAndAGraphShowTheNumbersOfTheRecords)
     // The tree: one row a town, then the whole.
     Rows expected;
     for (const auto& [town, sum] : byTown)
-        expected.push_back({town, "", "", Whole(sum)});
+        expected.push_back({Shown(town), "", "", Whole(sum)});
     expected.push_back({"合計", "", "", Whole(all)});
     EXPECT_EQ(Table(answers[2].body, "totaling"), expected) << answers[2].body;
 
@@ -159,7 +168,7 @@ TEST_F(DBTotalPage, ATotalingItsCrossTableAndAGraphShowTheNumbersOfTheRecords)
         cross[0].push_back(size);
     cross[0].push_back("合計");
     for (const auto& [town, sum] : byTown) {
-        std::vector<std::string> row{town};
+        std::vector<std::string> row{Shown(town)};
         for (const auto& [size, unused] : bySize)
             row.push_back(cell.count({town, size}) ? Whole(cell[{town, size}]) : "");
         row.push_back(Whole(sum));
