@@ -19,36 +19,6 @@ namespace {
 
 class DBRecordPages : public DBRecordPagesInstallation {
 protected:
-    // A POST of a db.cgi form, with the ticket of the page that shows it.
-    static Step DBPost(const std::string& body, const std::string& formPage)
-    {
-        Step step{"POST", "db.cgi", body};
-        step.form = "db.cgi?page=" + formPage;
-        return step;
-    }
-    static Step DBGet(const std::string& page) { return {"GET", "db.cgi?page=" + page}; }
-    std::string D() const { return "DID=" + std::to_string(did); }
-    std::string F(const char* name) { return std::to_string(fid[name]); }
-
-    // The answers of taro's steps, after his login.
-    std::vector<BrowserAnswer> AsTaro(std::vector<Step> steps)
-    {
-        steps.insert(steps.begin(), Login("taro", "secret1"));
-        std::vector<BrowserAnswer> answers = Browse(steps);
-        EXPECT_EQ(answers.size(), steps.size());
-        if (!answers.empty())
-            answers.erase(answers.begin());
-        return answers;
-    }
-    static std::string Between(const std::string& text, const std::string& before, const std::string& after)
-    {
-        const size_t start = text.find(before);
-        if (start == std::string::npos)
-            return "";
-        const size_t end = text.find(after, start + before.size());
-        const size_t from = start + before.size();
-        return text.substr(from, end == std::string::npos ? std::string::npos : end - from);
-    }
     // The record numbers of a list page.
     static std::string Listed(const std::string& page)
     {
@@ -71,22 +41,10 @@ protected:
             return text;
         });
     }
-    // The record form's fields for a record of these values.
-    std::string Values(const std::string& title, const std::string& price, const std::string& size)
-    {
-        return "&" + F("Title") + "=" + title + "&" + F("Price") + "=" + price + "&" + F("Due") + ".Year=2026&" +
-               F("Due") + ".Month=2&" + F("Due") + ".Day=14&" + F("Size") + "=" + size + "&" + F("Done") + "=1";
-    }
     // The calculated fields show 2 + 3 and nine days in seconds.
     std::vector<std::string> Shown()
     {
         return {"Title", "Price", "Due", "Size", "Done", "Attachment", "Total", "Elapsed"};
-    }
-    // The record form's post of a new record.
-    Step AddStep(const std::string& title, const std::string& price, const std::string& size)
-    {
-        return DBPost("page=DBRecordForm&rw=in&" + D() + "&mode=&Do=Add" + Values(title, price, size),
-                      "DBRecordForm&" + D());
     }
 };
 
@@ -381,12 +339,7 @@ TEST_F(DBRecordPages, EveryPageRefusesWhoMayNotUseTheRecords)
 TEST_F(DBRecordPages, AFieldOthersMayNotReadIsLeftOutOfTheirPages)
 {
     AsTaro({AddStep("Kyoto", "987654", "M")});
-    WritePage("DBTestFieldAccess", "'$x = $Command.Field.SetAccess $DID\n<p id=\"set\">set</p>\n");
-    const auto set = AsTaro({Posted("page=DBTestFieldAccess&rw=in&" + D() + "&FIDs=" + F("Price") + "&" +
-                                        m_ids["taro"] + "=3",
-                                    "?page=Form")});
-    ASSERT_EQ(set.size(), 1u);
-    ASSERT_TRUE(Shows(set[0], "<p id=\"set\">")) << set[0].body;
+    KeepFieldToTaro("Price");
     for (const std::string& page : {"DBRecordForm&" + D() + "&RID=1&rw=in", "DBRecordView&" + D() + "&RID=1",
                                     "DBRecordList&" + D(), "DBDataCSV&" + D() + "&Do=Export&ct=1"}) {
         const auto other = Browse({Login("hanako", "hana-pw"), DBGet(page)});

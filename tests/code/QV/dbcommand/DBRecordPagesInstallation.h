@@ -162,6 +162,60 @@ protected:
         ASSERT_TRUE(Shows(answers[2], "<p id=\"set\">")) << answers[2].body;
     }
 
+    // A POST of a db.cgi form, with the ticket of the page that shows it.
+    static Step DBPost(const std::string& body, const std::string& formPage)
+    {
+        Step step{"POST", "db.cgi", body};
+        step.form = "db.cgi?page=" + formPage;
+        return step;
+    }
+    static Step DBGet(const std::string& page) { return {"GET", "db.cgi?page=" + page}; }
+    std::string D() const { return "DID=" + std::to_string(did); }
+    std::string F(const char* name) { return std::to_string(fid[name]); }
+
+    // The answers of taro's steps, after his login.
+    std::vector<BrowserAnswer> AsTaro(std::vector<Step> steps)
+    {
+        steps.insert(steps.begin(), Login("taro", "secret1"));
+        std::vector<BrowserAnswer> answers = Browse(steps);
+        EXPECT_EQ(answers.size(), steps.size());
+        if (!answers.empty())
+            answers.erase(answers.begin());
+        return answers;
+    }
+    static std::string Between(const std::string& text, const std::string& before, const std::string& after)
+    {
+        const size_t start = text.find(before);
+        if (start == std::string::npos)
+            return "";
+        const size_t end = text.find(after, start + before.size());
+        const size_t from = start + before.size();
+        return text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    }
+    // The record form's fields for a record of these values.
+    std::string Values(const std::string& title, const std::string& price, const std::string& size)
+    {
+        return "&" + F("Title") + "=" + title + "&" + F("Price") + "=" + price + "&" + F("Due") + ".Year=2026&" +
+               F("Due") + ".Month=2&" + F("Due") + ".Day=14&" + F("Size") + "=" + size + "&" + F("Done") + "=1";
+    }
+    // The record form's post of a new record.
+    Step AddStep(const std::string& title, const std::string& price, const std::string& size)
+    {
+        return DBPost("page=DBRecordForm&rw=in&" + D() + "&mode=&Do=Add" + Values(title, price, size),
+                      "DBRecordForm&" + D());
+    }
+
+    // A field only taro may read and write (through the "Field" command).
+    void KeepFieldToTaro(const char* name)
+    {
+        WritePage("DBTestFieldAccess", "'$x = $Command.Field.SetAccess $DID\n<p id=\"set\">set</p>\n");
+        const auto set = AsTaro({Posted("page=DBTestFieldAccess&rw=in&" + D() + "&FIDs=" + F(name) + "&" +
+                                            m_ids["taro"] + "=3",
+                                        "?page=Form")});
+        ASSERT_EQ(set.size(), 1u);
+        ASSERT_TRUE(Shows(set[0], "<p id=\"set\">")) << set[0].body;
+    }
+
     static std::string StorePath(uint32_t database)
     {
         return Home() + "/tx5/data/db/" + std::to_string(database) + ".dbmx";
