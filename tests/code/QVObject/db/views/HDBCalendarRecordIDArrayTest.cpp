@@ -110,14 +110,30 @@ protected:
     // number orders records of one day), passing the filter.
     std::vector<uint32_t> Expected(const HDate& first, const HDate& last, int32_t minimum)
     {
-        std::vector<std::pair<int64_t, int32_t>> keys;
+        return Sorted(first, last, 1, 0, 0, minimum);
+    }
+    // The model's records dated within [first, last] in a sort's order:
+    // dateOrder and amountOrder 1 ascending, -1 descending, 0 (amount only)
+    // not a part; the record number orders the rest. Only records of that
+    // creator (0: any) with at least the minimum amount.
+    std::vector<uint32_t> Sorted(const HDate& first, const HDate& last, int dateOrder, int amountOrder,
+                                 uint32_t creator = 0, int32_t minimum = 0)
+    {
+        std::vector<std::pair<int32_t, Dated>> within;
         for (const auto& [number, entry] : dated)
-            if (entry.date.Compare(first) >= 0 && entry.date.Compare(last) <= 0 && entry.amount >= minimum)
-                keys.emplace_back(entry.date.OrderKey(), number);
-        std::sort(keys.begin(), keys.end());
+            if (entry.date.Compare(first) >= 0 && entry.date.Compare(last) <= 0 && entry.amount >= minimum &&
+                (creator == 0 || entry.creator == creator))
+                within.emplace_back(number, entry);
+        std::sort(within.begin(), within.end(), [&](const auto& a, const auto& b) {
+            if (const int64_t d = a.second.date.OrderKey() - b.second.date.OrderKey(); d != 0)
+                return dateOrder > 0 ? d < 0 : d > 0;
+            if (amountOrder != 0 && a.second.amount != b.second.amount)
+                return amountOrder > 0 ? a.second.amount < b.second.amount : a.second.amount > b.second.amount;
+            return a.first < b.first;
+        });
         std::vector<uint32_t> numbers;
-        for (const auto& key : keys)
-            numbers.push_back(static_cast<uint32_t>(key.second));
+        for (const auto& entry : within)
+            numbers.push_back(static_cast<uint32_t>(entry.first));
         return numbers;
     }
     static std::vector<uint32_t> DayList(HDBCalendarRecordIDArray& grid, const HDate& date)
@@ -365,28 +381,11 @@ TEST_F(HDBCalendarRecordIDArrayTest, ASortDefinitionLedByTheDateOrdersEachPeriod
         {"no sort", "", 1, 0},
         {"a number that names no sort definition", "999999", 1, 0},
     };
-    const auto expected = [&](const HDate& first, const HDate& last, int dateOrder, int amountOrder) {
-        std::vector<std::pair<int32_t, Dated>> within;
-        for (const auto& [number, entry] : dated)
-            if (entry.date.Compare(first) >= 0 && entry.date.Compare(last) <= 0)
-                within.emplace_back(number, entry);
-        std::sort(within.begin(), within.end(), [&](const auto& a, const auto& b) {
-            if (const int64_t d = a.second.date.OrderKey() - b.second.date.OrderKey(); d != 0)
-                return dateOrder > 0 ? d < 0 : d > 0;
-            if (amountOrder != 0 && a.second.amount != b.second.amount)
-                return amountOrder > 0 ? a.second.amount < b.second.amount : a.second.amount > b.second.amount;
-            return a.first < b.first;
-        });
-        std::vector<uint32_t> numbers;
-        for (const auto& [number, entry] : within)
-            numbers.push_back(static_cast<uint32_t>(number));
-        return numbers;
-    };
     for (const auto& c : cases) {
         for (int month = 3; month <= 6; ++month) {
             HDBCalendarRecordIDArray grid(did, nullptr, viewID, Day(2026, month, 10), c.sort.c_str());
             for (HDate at = grid.GetFirstDay(); at.Compare(grid.GetLastDay()) <= 0; at.NextDay())
-                ASSERT_EQ(DayList(grid, at), expected(at, at, c.dateOrder, c.amountOrder))
+                ASSERT_EQ(DayList(grid, at), Sorted(at, at, c.dateOrder, c.amountOrder))
                     << c.what << ", " << int(at.month) << "/" << int(at.day);
         }
         HDBCalendarListRecordIDArray list(did, nullptr, viewID, Day(2026, 2, 3), c.sort.c_str(), 6);
@@ -394,7 +393,7 @@ TEST_F(HDBCalendarRecordIDArrayTest, ASortDefinitionLedByTheDateOrdersEachPeriod
         for (int32_t month = 0; month < 6; ++month) {
             HDate last = first;
             last.day = static_cast<uint8_t>(first.GetDaysInMonth());
-            ASSERT_EQ(MonthList(list, month), expected(first, last, c.dateOrder, c.amountOrder))
+            ASSERT_EQ(MonthList(list, month), Sorted(first, last, c.dateOrder, c.amountOrder))
                 << c.what << ", month index " << month;
             first.NextMonth(1);
         }
@@ -476,25 +475,6 @@ TEST_F(HDBCalendarRecordIDArrayTest, RandomRecordsSortsAndReadRightsAgreeWithThe
             date.NextDay();
         AddDated(&date, amounts(random), 0, creator);
     }
-    const auto expected = [&](const HDate& first, const HDate& last, const SortCase& sort, uint32_t reader,
-                              int32_t minimum) {
-        std::vector<std::pair<int32_t, Dated>> within;
-        for (const auto& [number, entry] : dated)
-            if (entry.date.Compare(first) >= 0 && entry.date.Compare(last) <= 0 && entry.amount >= minimum &&
-                (reader == 0 || entry.creator == reader))
-                within.emplace_back(number, entry);
-        std::sort(within.begin(), within.end(), [&](const auto& a, const auto& b) {
-            if (const int64_t d = a.second.date.OrderKey() - b.second.date.OrderKey(); d != 0)
-                return sort.dateOrder > 0 ? d < 0 : d > 0;
-            if (sort.amountOrder != 0 && a.second.amount != b.second.amount)
-                return sort.amountOrder > 0 ? a.second.amount < b.second.amount : a.second.amount > b.second.amount;
-            return a.first < b.first;
-        });
-        std::vector<uint32_t> numbers;
-        for (const auto& entry : within)
-            numbers.push_back(static_cast<uint32_t>(entry.first));
-        return numbers;
-    };
     const struct {
         const char* what;
         HObject* user;
@@ -519,7 +499,8 @@ TEST_F(HDBCalendarRecordIDArrayTest, RandomRecordsSortsAndReadRightsAgreeWithThe
         HDBCalendarRecordIDArray grid(did, query, viewID, Day(2026, month, 15), sort.sort.c_str());
         for (HDate at = grid.GetFirstDay(); at.Compare(grid.GetLastDay()) <= 0; at.NextDay()) {
             const std::vector<uint32_t> want =
-                reader.none ? std::vector<uint32_t>{} : expected(at, at, sort, reader.reads, minimum);
+                reader.none ? std::vector<uint32_t>{}
+                            : Sorted(at, at, sort.dateOrder, sort.amountOrder, reader.reads, minimum);
             listed[reader.what] += want.size();
             ASSERT_EQ(DayList(grid, at), want) << what << ", day " << int(at.month) << "/" << int(at.day);
         }
@@ -531,7 +512,8 @@ TEST_F(HDBCalendarRecordIDArrayTest, RandomRecordsSortsAndReadRightsAgreeWithThe
             HDate last = first;
             last.day = static_cast<uint8_t>(first.GetDaysInMonth());
             const std::vector<uint32_t> want =
-                reader.none ? std::vector<uint32_t>{} : expected(first, last, sort, reader.reads, minimum);
+                reader.none ? std::vector<uint32_t>{}
+                            : Sorted(first, last, sort.dateOrder, sort.amountOrder, reader.reads, minimum);
             ASSERT_EQ(MonthList(list, index), want) << what << ", month index " << index;
             first.NextMonth(1);
         }
