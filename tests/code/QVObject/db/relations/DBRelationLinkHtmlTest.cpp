@@ -109,6 +109,14 @@ TEST_F(DBRelationLinkHtmlTest, ThePageHoldsOnlyWhatTheWriterWrites)
         {"<img src=x onerror=alert(1)>", "data:image/png;base64,AAAA", "javascript:alert(1)", 0, "", ""},
         {"名前 &amp; 関連", nullptr, "qv.cgi\"><b>", 0, "", "qv.cgi\"><b>"},
         {"", "img' onload='x", "qv.cgi", 0, "img' onload='x", "qv.cgi"},
+        // Markup that a parser might take up even inside text.
+        {"<!-- <a href=x>", "/images", "qv.cgi", 0, "/images", "qv.cgi"},
+        {"<![CDATA[<b>]]>", "/images", "qv.cgi", 0, "/images", "qv.cgi"},
+        {"&#x3C;script&#62;x&lt;/script&gt;", "/images", "qv.cgi", 0, "/images", "qv.cgi"},
+        {"line\n<div style=\"x\">two</div>\t", "/images", "qv.cgi", 0, "/images", "qv.cgi"},
+        {"</a></span><a href=\"//evil\">", "//evil.example/i", "qv.cgi", 0, "//evil.example/i", "qv.cgi"},
+        {"b", "\x01 \tJavaScript:alert(1)", "VBScript:x", 0, "", ""},
+        {"a", "/i\"><script>x</script>", "/cgi-bin/q v.cgi", 1, "/i\"><script>x</script>", "/cgi-bin/q v.cgi"},
     };
     const std::set<std::string> allowed[] = {{"href", "target"}, {"border", "src", "align"}, {"style"}};
     const char* const kElements[] = {"a", "img", "span"};

@@ -12,6 +12,7 @@
 
 #include "ThrownCode.h"
 #include "db/DBIndexUpkeepTestSupport.h"
+#include "QVObject/db/index/DBCreatorIndex.h"
 #include "QVObject/db/index/DBIndexUpkeep.h"
 #include "QVObject/db/search/DBConditionBinding.h"
 #include "QVObject/db/search/DBQuery.h"
@@ -73,12 +74,16 @@ protected:
         DBIndexUpkeepTest::TearDown();
     }
     // A record dated so (none: no date), with the amount; its number.
-    int32_t AddDated(const HDate* date, int32_t amountValue, int32_t created = 0)
+    int32_t AddDated(const HDate* date, int32_t amountValue, int32_t created = 0, HObject* creator = nullptr)
     {
         HDBRecord* record = NewRecordInDatabase(Inner(), 0);
         const int32_t stamp = created ? created : ++clock;
         record->SetProperty("CTime", HValue().SetTimeStamp(stamp));
         record->SetProperty("MTime", HValue().SetTimeStamp(stamp));
+        if (creator) {
+            record->SetProperty("UID", creator->GetID());
+            AddToCreatorIndex(inner, record);
+        }
         UpdateCreateTimeIndex(inner, record, HValue(), true);
         if (date) {
             record->SetValue(day, HValue().SetDate(*date));
@@ -89,7 +94,7 @@ protected:
         UpdateCompositeIndexes(inner, record, HValue(), {}, true);
         const int32_t number = record->GetProperty("RNumber")->GetInt();
         if (date)
-            dated[number] = {*date, amountValue};
+            dated[number] = {*date, amountValue, creator ? creator->GetID() : 0};
         return number;
     }
     HDBQuery* AmountAtLeast(int32_t minimum)
@@ -105,14 +110,30 @@ protected:
     // number orders records of one day), passing the filter.
     std::vector<uint32_t> Expected(const HDate& first, const HDate& last, int32_t minimum)
     {
-        std::vector<std::pair<int64_t, int32_t>> keys;
+        return Sorted(first, last, 1, 0, 0, minimum);
+    }
+    // The model's records dated within [first, last] in a sort's order:
+    // dateOrder and amountOrder 1 ascending, -1 descending, 0 (amount only)
+    // not a part; the record number orders the rest. Only records of that
+    // creator (0: any) with at least the minimum amount.
+    std::vector<uint32_t> Sorted(const HDate& first, const HDate& last, int dateOrder, int amountOrder,
+                                 uint32_t creator = 0, int32_t minimum = 0)
+    {
+        std::vector<std::pair<int32_t, Dated>> within;
         for (const auto& [number, entry] : dated)
-            if (entry.date.Compare(first) >= 0 && entry.date.Compare(last) <= 0 && entry.amount >= minimum)
-                keys.emplace_back(entry.date.OrderKey(), number);
-        std::sort(keys.begin(), keys.end());
+            if (entry.date.Compare(first) >= 0 && entry.date.Compare(last) <= 0 && entry.amount >= minimum &&
+                (creator == 0 || entry.creator == creator))
+                within.emplace_back(number, entry);
+        std::sort(within.begin(), within.end(), [&](const auto& a, const auto& b) {
+            if (const int64_t d = a.second.date.OrderKey() - b.second.date.OrderKey(); d != 0)
+                return dateOrder > 0 ? d < 0 : d > 0;
+            if (amountOrder != 0 && a.second.amount != b.second.amount)
+                return amountOrder > 0 ? a.second.amount < b.second.amount : a.second.amount > b.second.amount;
+            return a.first < b.first;
+        });
         std::vector<uint32_t> numbers;
-        for (const auto& key : keys)
-            numbers.push_back(static_cast<uint32_t>(key.second));
+        for (const auto& entry : within)
+            numbers.push_back(static_cast<uint32_t>(entry.first));
         return numbers;
     }
     static std::vector<uint32_t> DayList(HDBCalendarRecordIDArray& grid, const HDate& date)
@@ -133,6 +154,7 @@ protected:
     struct Dated {
         HDate date;
         int32_t amount;
+        uint32_t creator = 0;
     };
     std::map<int32_t, Dated> dated;
     uint32_t day = 0;
@@ -359,28 +381,11 @@ TEST_F(HDBCalendarRecordIDArrayTest, ASortDefinitionLedByTheDateOrdersEachPeriod
         {"no sort", "", 1, 0},
         {"a number that names no sort definition", "999999", 1, 0},
     };
-    const auto expected = [&](const HDate& first, const HDate& last, int dateOrder, int amountOrder) {
-        std::vector<std::pair<int32_t, Dated>> within;
-        for (const auto& [number, entry] : dated)
-            if (entry.date.Compare(first) >= 0 && entry.date.Compare(last) <= 0)
-                within.emplace_back(number, entry);
-        std::sort(within.begin(), within.end(), [&](const auto& a, const auto& b) {
-            if (const int64_t d = a.second.date.OrderKey() - b.second.date.OrderKey(); d != 0)
-                return dateOrder > 0 ? d < 0 : d > 0;
-            if (amountOrder != 0 && a.second.amount != b.second.amount)
-                return amountOrder > 0 ? a.second.amount < b.second.amount : a.second.amount > b.second.amount;
-            return a.first < b.first;
-        });
-        std::vector<uint32_t> numbers;
-        for (const auto& [number, entry] : within)
-            numbers.push_back(static_cast<uint32_t>(number));
-        return numbers;
-    };
     for (const auto& c : cases) {
         for (int month = 3; month <= 6; ++month) {
             HDBCalendarRecordIDArray grid(did, nullptr, viewID, Day(2026, month, 10), c.sort.c_str());
             for (HDate at = grid.GetFirstDay(); at.Compare(grid.GetLastDay()) <= 0; at.NextDay())
-                ASSERT_EQ(DayList(grid, at), expected(at, at, c.dateOrder, c.amountOrder))
+                ASSERT_EQ(DayList(grid, at), Sorted(at, at, c.dateOrder, c.amountOrder))
                     << c.what << ", " << int(at.month) << "/" << int(at.day);
         }
         HDBCalendarListRecordIDArray list(did, nullptr, viewID, Day(2026, 2, 3), c.sort.c_str(), 6);
@@ -388,7 +393,7 @@ TEST_F(HDBCalendarRecordIDArrayTest, ASortDefinitionLedByTheDateOrdersEachPeriod
         for (int32_t month = 0; month < 6; ++month) {
             HDate last = first;
             last.day = static_cast<uint8_t>(first.GetDaysInMonth());
-            ASSERT_EQ(MonthList(list, month), expected(first, last, c.dateOrder, c.amountOrder))
+            ASSERT_EQ(MonthList(list, month), Sorted(first, last, c.dateOrder, c.amountOrder))
                 << c.what << ", month index " << month;
             first.NextMonth(1);
         }
@@ -425,6 +430,97 @@ TEST_F(HDBCalendarRecordIDArrayTest, TheCalendarSortKeepsOnlyADefinitionLedByThe
     EXPECT_FALSE(IsCalendarSortForward(did, byDate));
     EXPECT_TRUE(IsCalendarSortForward(did, byCreation));
     EXPECT_TRUE(IsCalendarSortForward(did, "c"));
+}
+
+// Random records of three creators (some undated), random sorts led by the
+// date or not, random query floors, read as the administrator, as a user
+// who may read only the records he made, and as a guest. The model, from
+// the rule alone: a period lists the records dated in it that the reader
+// may read and the query lets through, in the sort's order (date, then the
+// definition's next part, then the record number).
+TEST_F(HDBCalendarRecordIDArrayTest, RandomRecordsSortsAndReadRightsAgreeWithTheModel)
+{
+    Entry(Grant(database, 0, "EditAccess"), owner, HDBBaseAccess::kAll);
+    HDBAccess* recordAccess = GetOrCreateAccess(Inner());
+    recordAccess->SetAllBits(0);
+    recordAccess->SetProperty("Creator", static_cast<int>(HDBBaseAccess::kAll));
+    const auto part = [](uint32_t fid) { return HValue().SetInt(static_cast<int32_t>(fid)); };
+    struct SortCase {
+        std::string sort;
+        int dateOrder;   // 1 ascending, -1 descending
+        int amountOrder; // 1, -1, or 0: by number only
+    };
+    const std::vector<SortCase> sorts = {
+        {std::to_string(NewSortDefinition({part(day), part(amount)}, {0, 0}, 1, 2)), 1, 1},
+        {std::to_string(NewSortDefinition({part(day), part(amount)}, {1, 1}, 1, 2)), -1, -1},
+        {std::to_string(NewSortDefinition({part(day)}, {1}, 1, 2)), -1, 0},
+        {std::to_string(NewSortDefinition({part(amount), part(day)}, {1, 0}, 1, 2)), 1, 0},
+        {std::to_string(day), 1, 0},
+        {"c", 1, 0},
+    };
+    std::mt19937 random(4512);
+    // About 30 records a day: a grid's scan crosses pages of 1000.
+    std::uniform_int_distribution<int> offset(0, 100);
+    std::uniform_int_distribution<int> amounts(0, 30);   // ties on purpose
+    std::uniform_int_distribution<int> percent(0, 99);
+    HObject* const creators[] = {owner, second, nullptr};
+    for (int i = 0; i < 3000; ++i) {
+        HObject* creator = creators[percent(random) % 3];
+        if (percent(random) < 4) {
+            AddDated(nullptr, amounts(random), 0, creator);
+            continue;
+        }
+        HDate date = Day(2026, 1, 20);
+        for (int step = offset(random); step > 0; --step)
+            date.NextDay();
+        AddDated(&date, amounts(random), 0, creator);
+    }
+    const struct {
+        const char* what;
+        HObject* user;
+        uint32_t reads;   // 0: every record
+        bool none;
+    } readers[] = {
+        {"administrator", owner, 0, false},
+        {"creator only", second, second->GetID(), false},
+        {"guest", nullptr, 0, true},
+    };
+    std::uniform_int_distribution<int> months(1, 4);
+    std::map<std::string, size_t> listed;   // the model is not empty for whom it should not be
+    for (int round = 0; round < 12; ++round) {
+        const SortCase& sort = sorts[round % sorts.size()];
+        const auto& reader = readers[round % 3];
+        const int32_t minimum = round % 4 == 0 ? 0 : percent(random) % 25;
+        HDBQuery* query = minimum ? AmountAtLeast(minimum) : nullptr;
+        As(reader.user);
+        const int month = months(random);
+        const std::string what = std::string(reader.what) + ", sort " + sort.sort + ", from " +
+                                 std::to_string(minimum) + ", month " + std::to_string(month);
+        HDBCalendarRecordIDArray grid(did, query, viewID, Day(2026, month, 15), sort.sort.c_str());
+        for (HDate at = grid.GetFirstDay(); at.Compare(grid.GetLastDay()) <= 0; at.NextDay()) {
+            const std::vector<uint32_t> want =
+                reader.none ? std::vector<uint32_t>{}
+                            : Sorted(at, at, sort.dateOrder, sort.amountOrder, reader.reads, minimum);
+            listed[reader.what] += want.size();
+            ASSERT_EQ(DayList(grid, at), want) << what << ", day " << int(at.month) << "/" << int(at.day);
+        }
+        const int32_t count = 1 + percent(random) % 4;
+        HDBCalendarListRecordIDArray list(did, query, viewID, Day(2026, month, 3), sort.sort.c_str(), count);
+        ASSERT_EQ(list.GetPeriodCount(), count) << what;
+        HDate first = Day(2026, month, 1);
+        for (int32_t index = 0; index < count; ++index) {
+            HDate last = first;
+            last.day = static_cast<uint8_t>(first.GetDaysInMonth());
+            const std::vector<uint32_t> want =
+                reader.none ? std::vector<uint32_t>{}
+                            : Sorted(first, last, sort.dateOrder, sort.amountOrder, reader.reads, minimum);
+            ASSERT_EQ(MonthList(list, index), want) << what << ", month index " << index;
+            first.NextMonth(1);
+        }
+        As(owner);
+    }
+    EXPECT_GT(listed["administrator"], 1000u);
+    EXPECT_GT(listed["creator only"], 200u);
 }
 
 // The makers keep what they made, read as the arrays made directly; a
