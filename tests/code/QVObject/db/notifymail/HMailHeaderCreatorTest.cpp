@@ -151,6 +151,20 @@ TEST_F(HMailHeaderCreatorTest, DateCarriesTheOffsetOfThatMoment)
     }
 }
 
+// The digest is the HMAC-SHA256 of the header values under a key derived by
+// HMAC-SHA256 from the installation's mail key, as Python's hmac makes it.
+TEST_F(HMailHeaderCreatorTest, DigestIsPythonsHmacUnderTheInstallationsKey)
+{
+    for (const std::string& input : {std::string("qv-0000000001-00002-00003-7-5-2-0"), std::string(""),
+                                    std::string("line\r\nbreak and \xE5\xB1\xB1"), std::string(300, 'x')}) {
+        const std::string ours = MakeNotifyDigest(input);
+        EXPECT_EQ(ours.size(), 64u);
+        EXPECT_EQ(ours, RunPythonReference("notify_digest_reference.py",
+                                           server.key + "\nnotification mail header digest\n" + input))
+            << input;
+    }
+}
+
 TEST_F(HMailHeaderCreatorTest, FamilyVerifiesAndAnyChangeIsRefused)
 {
     ScopedTimeZone zone("Asia/Tokyo");

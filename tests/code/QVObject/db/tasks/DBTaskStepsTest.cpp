@@ -146,8 +146,9 @@ TEST_F(DBTaskStepsTest, AddEditAndDeleteCarryTheCommentActivitiesAndWorkers)
         EXPECT_EQ(s_told[0].taskNotify, s.notify) << s.worker << "/" << s.status;
         const std::vector<std::string> now = Activities(number);
         EXPECT_EQ(now.size(), before + (s.activity ? 1 : 0)) << s.worker << "/" << s.status;
-        if (s.activity && !now.empty())
+        if (s.activity && !now.empty()) {
             EXPECT_EQ(now.back(), s.activity);
+        }
     }
 
     Edit(number, "member", "todo", "");

@@ -122,7 +122,7 @@ TEST_F(DBFileValueViewerTest, FileLinksByStoredFileAndImageSetting)
     HDBField* files = NewField("File");
     record->SetValue(files->GetID(), Str("report.pdf"));
     HObject* pdf = AddFile(files, "report's.pdf");
-    HObject* gone = AddFile(files, "gone<1>.pdf", false);
+    AddFile(files, "gone<1>.pdf", false);  // a file with no stored copy: shown as its name
     HObject* png = AddFile(files, "pic.png", true, 6);
     const std::string key = std::to_string(files->GetID()) + "_" + std::to_string(Number());
     const std::string download = "<a href=\"qv.cgi?page=DBDownload&amp;";
