@@ -1,8 +1,9 @@
 // The map check of both loaders (flag 4) over stores written through the
-// object model: a string map deep enough to have inner nodes, a dword map,
-// an empty time-stamp map and plain objects pass; the same store with one
-// node of the string map deleted, or with one object entered under a second
-// key, fails at that map and only there.
+// object model: a string map and a shared calendar deep enough to have
+// inner nodes, a dword map, an empty time-stamp map and plain objects pass;
+// the same store with one node of the string map or of the calendar
+// deleted, or with one object entered under a second key, fails at that map
+// and only there.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "TXTools/values/HValue.h"
 #include "objects/btree/HDWordMap.h"
 #include "objects/btree/HStringMap.h"
+#include "objects/calendar/HCalendarMap.h"
 #include "objects/model/HPersist.h"
 #include "objects/store/HOdbDatabase.h"
 #include "objects/store/HSQLiteDatabase.h"
@@ -65,11 +67,22 @@ const MapCheckFormat kMapCheckFormats[] = {
     {"SQLite", "s.odbx", [] { return std::make_unique<HSQLiteDatabase>(); }, LoadWith<HSQLiteDatabaseLoader>},
 };
 
-enum class MapDamage { kNone, kMissingNode, kTwiceIndexed };
+enum class MapDamage { kNone, kMissingNode, kTwiceIndexed, kMissingCalendarNode };
 
-// Enough entries for the string map to split into several leaves below an
-// inner root.
+// Enough entries for the string map and the calendar's one-off index to
+// split into several leaves below an inner root.
 constexpr int kNames = 250;
+constexpr int kSpots = 120;
+
+// The id of the first node below a root of more than one level.
+template <class Tree>
+uint32_t FirstChildOf(Tree& tree)
+{
+    EXPECT_TRUE(tree.LoadRoot());
+    EXPECT_GT(tree.GetRoot()->GetLevel(), 0) << "the map needs inner nodes";
+    auto& items = tree.GetRoot()->GetItems();
+    return items.ItemAt(items.GetHeadPosition())->GetID();
+}
 
 class MapCheckTest : public ::testing::Test {
 protected:
@@ -85,6 +98,8 @@ protected:
         ASSERT_TRUE(store->Create(path.c_str(), 3, nullptr));
         auto* names = dynamic_cast<HStringMap*>(store->CreateObject("StringMap"));
         ASSERT_EQ(store->SetObject("Names", names), 1);
+        auto* calendar = dynamic_cast<HCalendarMap*>(store->CreateObject("SharedCalendarMap"));
+        ASSERT_EQ(store->SetObject("Calendar", calendar), 1);
         HPersist* first = nullptr;
         for (int index = 0; index < kNames; ++index) {
             HPersist* user = store->CreateObject("User");
@@ -93,6 +108,11 @@ protected:
             ASSERT_EQ(names->Add(HValue().SetString(key), user), 1);
             if (!first)
                 first = user;
+            if (index < kSpots) {
+                const HDate day{2026, 1, static_cast<uint8_t>(1 + index % 28)};
+                calendar->AddSpot(HDateTime{day, HTime::None()}, HDateTime{day, HTime::None()}, user);
+                calendar->GetSpotMap().CountAdded();
+            }
         }
         auto* numbers = dynamic_cast<HDWordMap*>(store->CreateObject("DWordMap"));
         ASSERT_EQ(store->SetObject("Numbers", numbers), 1);
@@ -103,13 +123,12 @@ protected:
             ASSERT_EQ(names->Insert(HValue().SetString("zzz"), first), 1);
         }
         namesID = names->GetID();
-        numbersID = numbers->GetID();
-        ASSERT_TRUE(names->LoadRoot());
-        ASSERT_GT(names->GetRoot()->GetLevel(), 0) << "the map needs inner nodes";
-        const uint32_t childID = HStringNode::Items::ItemAt(names->GetRoot()->GetItems().GetHeadPosition())->GetID();
+        calendarID = calendar->GetID();
+        const uint32_t childID = FirstChildOf(*names);
+        const uint32_t spotChildID = FirstChildOf(calendar->GetSpotMap());
         ASSERT_TRUE(store->Commit(1));
-        if (damage == MapDamage::kMissingNode) {
-            ASSERT_TRUE(store->DeleteID(childID));
+        if (damage == MapDamage::kMissingNode || damage == MapDamage::kMissingCalendarNode) {
+            ASSERT_TRUE(store->DeleteID(damage == MapDamage::kMissingNode ? childID : spotChildID));
             ASSERT_TRUE(store->Commit(1));
         }
         ASSERT_TRUE(store->Close(nullptr));
@@ -117,7 +136,7 @@ protected:
 
     ScratchDirectory scratch;
     uint32_t namesID = 0;
-    uint32_t numbersID = 0;
+    uint32_t calendarID = 0;
 };
 
 } // namespace
@@ -146,10 +165,12 @@ TEST_F(MapCheckTest, ADamagedMapFailsAndOnlyIt)
     struct Case {
         const char* what;
         MapDamage damage;
+        bool calendarFails;
     };
     const Case cases[] = {
-        {"a child node is missing", MapDamage::kMissingNode},
-        {"an object sits in two leaf entries", MapDamage::kTwiceIndexed},
+        {"a child node is missing", MapDamage::kMissingNode, false},
+        {"an object sits in two leaf entries", MapDamage::kTwiceIndexed, false},
+        {"a node of the calendar's one-off index is missing", MapDamage::kMissingCalendarNode, true},
     };
     for (const MapCheckFormat& format : kMapCheckFormats) {
         for (const Case& c : cases) {
@@ -157,7 +178,7 @@ TEST_F(MapCheckTest, ADamagedMapFailsAndOnlyIt)
             MakeStore(format, c.damage);
             MapCheckRecorder recorder;
             EXPECT_EQ(format.load(Path(format).c_str(), HDatabaseLoader::kCheckMaps, &recorder), 0);
-            EXPECT_EQ(recorder.failed, std::vector<uint32_t>{namesID});
+            EXPECT_EQ(recorder.failed, std::vector<uint32_t>{c.calendarFails ? calendarID : namesID});
             EXPECT_EQ(recorder.counts.faultCount, 1);
             EXPECT_EQ(static_cast<int>(recorder.passed.size()), recorder.counts.foundCount - 1);
             // Without flag 4 the same store walks clean: the fault is the map's.
