@@ -94,6 +94,7 @@ protected:
     {
         const std::string path = Path(format);
         std::remove(path.c_str());
+        userIDs.clear();
         std::unique_ptr<HDatabase> store = format.makeStore();
         ASSERT_TRUE(store->Create(path.c_str(), 3, nullptr));
         auto* names = dynamic_cast<HStringMap*>(store->CreateObject("StringMap"));
@@ -108,6 +109,7 @@ protected:
             ASSERT_EQ(names->Add(HValue().SetString(key), user), 1);
             if (!first)
                 first = user;
+            userIDs.push_back(user->GetID());
             if (index < kSpots) {
                 const HDate day{2026, 1, static_cast<uint8_t>(1 + index % 28)};
                 calendar->AddSpot(HDateTime{day, HTime::None()}, HDateTime{day, HTime::None()}, user);
@@ -124,7 +126,7 @@ protected:
         }
         namesID = names->GetID();
         calendarID = calendar->GetID();
-        const uint32_t childID = FirstChildOf(*names);
+        childID = FirstChildOf(*names);
         const uint32_t spotChildID = FirstChildOf(calendar->GetSpotMap());
         ASSERT_TRUE(store->Commit(1));
         if (damage == MapDamage::kMissingNode || damage == MapDamage::kMissingCalendarNode) {
@@ -137,6 +139,8 @@ protected:
     ScratchDirectory scratch;
     uint32_t namesID = 0;
     uint32_t calendarID = 0;
+    uint32_t childID = 0;
+    std::vector<uint32_t> userIDs;
 };
 
 } // namespace
@@ -198,4 +202,26 @@ TEST_F(MapCheckTest, ObjectsThatAreNoMapsAndEmptyMapsPass)
     EXPECT_EQ(HDatabaseLoader::CheckMap(empty), 1);
     EXPECT_EQ(HDatabaseLoader::CheckMap(store->CreateObject("User")), 1);
     EXPECT_EQ(HDatabaseLoader::CheckMap(store->GetRoot()), 1);
+}
+
+TEST_F(MapCheckTest, WhatTheCheckLoadsItUnloadsAgain)
+{
+    for (const MapCheckFormat& format : kMapCheckFormats) {
+        SCOPED_TRACE(format.name);
+        MakeStore(format, MapDamage::kNone);
+        std::unique_ptr<HDatabase> store = format.makeStore();
+        ASSERT_TRUE(store->Open(Path(format).c_str(), 1, nullptr, 0, nullptr));
+        HPersist* names = store->LoadObject(namesID, nullptr, nullptr);
+        ASSERT_NE(names, nullptr);
+        EXPECT_EQ(HDatabaseLoader::CheckMap(names), 1);
+        // An object the store still held would come from its cache.
+        std::vector<uint32_t> ids = userIDs;
+        ids.push_back(childID);
+        for (const uint32_t id : ids) {
+            int loadedNow = 0;
+            ASSERT_NE(store->LoadObject(id, &loadedNow, nullptr), nullptr) << id;
+            EXPECT_EQ(loadedNow, 1) << id;
+        }
+        EXPECT_TRUE(store->Close(nullptr));
+    }
 }
