@@ -5,7 +5,7 @@
 // Events (ids 1 to 18) carry the store, the object id and a payload; a
 // handler answers 0 go on, 1 stop, 2 delete the record, 4 skip the rest of
 // the record's checks. Load flags: 1 load every object, 2 write a rebuild
-// copy (path + ".dup"), 4 check the B-tree maps (not built yet: passes).
+// copy (path + ".dup"), 4 check the B-tree maps of every object.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 class HDatabase;
 class HDatabaseException;
 class HDatabaseLoader;
+class HPersist;
 
 struct HDatabaseHeaderInfo {
     uint8_t statusBytes[4] = {};
@@ -90,6 +91,11 @@ public:
     // digit, as dump file lines write it.
     static void EscapeClassName(const char* name, HBasicString<>& out);
 
+    // 1 when the object is no B-tree map, or every node of its maps loads
+    // and no object sits in two of its entries; 0 otherwise. What it loads
+    // it unloads again.
+    static int CheckMap(HPersist* object);
+
 protected:
     int FireEvent(int eventId, HDatabase* store, uint32_t objectId, int kind, const void* data, int dataType,
                   int value = 0);
@@ -100,6 +106,10 @@ protected:
     // event; each failure fires its own event. False when the walk ends
     // there.
     bool OpenForWalk(const char* path, HDatabase& store, HDatabaseException& error);
+    // CheckMap on the object of the id, which is unloaded again when this
+    // loaded it; 0 when it does not load or the check throws (the text in
+    // the error text).
+    int CheckMapObject(HDatabase& store, uint32_t objectId);
     // The text of the exception being handled, for the error text.
     static void TextOfCurrentException(HBasicString<>& out);
 

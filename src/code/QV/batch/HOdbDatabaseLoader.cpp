@@ -361,8 +361,11 @@ int HOdbDatabaseLoader::Run(const char* path, HOdbDatabase& store, HOdbDatabase&
                 continue;
         }
         if (flags & kCheckMaps) {
-            answer =
-                FireEvent(kMapsPassed, &store, id, HDatabaseLoaderEvent::kData, &record, HDatabaseLoaderEvent::kRecord);
+            const bool sound = CheckMapObject(store, id) != 0;
+            if (!sound)
+                ++counts.faultCount;
+            answer = FireEvent(sound ? kMapsPassed : kMapsFailed, &store, id, HDatabaseLoaderEvent::kData, &record,
+                               HDatabaseLoaderEvent::kRecord);
             if (answer == kStop)
                 return 0;
             if (answer == kSkip)

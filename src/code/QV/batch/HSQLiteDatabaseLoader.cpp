@@ -241,10 +241,14 @@ int HSQLiteDatabaseLoader::Run(const char* path, HSQLiteDatabase& store, HSQLite
                     continue;
                 }
             }
-            if ((flags & kCheckMaps) &&
-                FireEvent(kMapsPassed, &store, id, HDatabaseLoaderEvent::kData, &record,
-                          HDatabaseLoaderEvent::kRecord) == kStop)
-                return 0;
+            if (flags & kCheckMaps) {
+                const bool sound = CheckMapObject(store, id) != 0;
+                if (!sound)
+                    ++counts.faultCount;
+                if (FireEvent(sound ? kMapsPassed : kMapsFailed, &store, id, HDatabaseLoaderEvent::kData, &record,
+                              HDatabaseLoaderEvent::kRecord) == kStop)
+                    return 0;
+            }
             release();
         }
     }

@@ -1,7 +1,8 @@
 // The job "database" as qv runs it on an installation made by the
 // installation script, with stores written through the object model and
 // damaged behind its back with Python's sqlite3 module: "check" of healthy
-// and damaged stores (its exit status, its summary and the dumps), "delete"
+// and damaged stores (its exit status, its summary and the dumps, and with
+// "-integrity" a damaged map), "delete"
 // by id with and without loading, the option errors, SIGKILL during a
 // delete, and the loader's header on a store that never had a row.
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@
 #include "QV/batch/HSQLiteDatabaseLoader.h"
 #include "QV/program/ProgramEntry.h"
 #include "ScratchDirectory.h"
+#include "TXTools/values/HValue.h"
+#include "objects/btree/HStringMap.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HPersist.h"
 #include "objects/store/HSQLiteDatabase.h"
@@ -233,6 +236,40 @@ TEST_F(DatabaseJobRun, ViewPrintsTheTreeAndMasksSecrets)
     // An unknown id is reported, the command still completes.
     run = Job({"-exec", "view", "-odb", "quaden.odbx", "-oid", "99999"});
     EXPECT_NE(run.output.find("Error : Object not found 99999\r\n"), std::string::npos) << run.output;
+}
+
+// "-integrity" walks the maps: the installation's own stores pass; a string
+// map of quaden.odbx whose first child node was deleted fails that store.
+TEST_F(DatabaseJobRun, TheIntegrityCheckReportsADamagedMap)
+{
+    const CgiResult sound = Job({"-exec", "check", "-integrity"});
+    EXPECT_EQ(sound.exitCode, 0) << sound.output << Log();
+
+    uint32_t mapID = 0;
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Open((scratch / "tx5/data/quaden.odbx").c_str(), 3, nullptr, 0, nullptr));
+        auto* names = dynamic_cast<HStringMap*>(store.CreateObject("StringMap"));
+        ASSERT_EQ(store.SetObject("Names", names), 1);
+        for (int index = 0; index < 150; ++index)
+            ASSERT_EQ(names->Add(HValue().SetString(("n" + std::to_string(1000 + index)).c_str()),
+                                 store.CreateObject("User")),
+                      1);
+        mapID = names->GetID();
+        ASSERT_TRUE(names->LoadRoot());
+        const uint32_t childID = HStringNode::Items::ItemAt(names->GetRoot()->GetItems().GetHeadPosition())->GetID();
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.DeleteID(childID));
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+    fs::remove(Home() + "/tx5/log/sched/dynamic/database.log");
+    const CgiResult run = Job({"-exec", "check", "-integrity"});
+    EXPECT_EQ(run.exitCode, 1) << "a damaged map is a failed check";
+    const std::string log = Log();
+    EXPECT_NE(log.find("] Integrity check error object " + std::to_string(mapID) + "\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("] INVALID (1)\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("] " + Home() + "/tx5/data/quaden.odbx (1)\r\n"), std::string::npos) << log;
 }
 
 // The check frees every object once examined: a store of ten times the
