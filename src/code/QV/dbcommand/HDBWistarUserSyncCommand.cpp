@@ -58,6 +58,14 @@ HObject* TakeFirst(std::vector<HObject*>& remaining, const char* property, const
     return nullptr;
 }
 
+// The new member of the list gets the foreign key it was made for.
+void MarkSynced(const char* listName, uint32_t id, const std::string& foreignKey)
+{
+    for (HObject* member : Members(listName))
+        if (member->GetID() == id)
+            member->SetProperty("GGFK", foreignKey.c_str());
+}
+
 void SyncGroups(const std::vector<HDBUserSyncGroup>& groups)
 {
     std::vector<HObject*> remaining = Members("Groups");
@@ -77,10 +85,7 @@ void SyncGroups(const std::vector<HDBUserSyncGroup>& groups)
         }
         HGroupTexts texts;
         texts.name = entry.name.c_str();
-        const uint32_t id = HUserLogic::AddGroup(texts);
-        for (HObject* group : Members("Groups"))
-            if (group->GetID() == id)
-                group->SetProperty("GGFK", entry.foreignKey.c_str());
+        MarkSynced("Groups", HUserLogic::AddGroup(texts), entry.foreignKey);
     }
     for (HObject* group : remaining)
         HUserLogic::DeleteGroup(group->GetID());
@@ -155,10 +160,7 @@ std::vector<std::string> SyncUsers(const std::vector<HDBUserSyncUser>& users,
         const std::string password = MakeUserSyncPassword();
         texts.password = password.c_str();
         texts.retype = password.c_str();
-        const uint32_t id = HUserLogic::AddUser(texts, 0, ids, count, false, nullptr);
-        for (HObject* user : Members("Users"))
-            if (user->GetID() == id)
-                user->SetProperty("GGFK", entry.foreignKey.c_str());
+        MarkSynced("Users", HUserLogic::AddUser(texts, 0, ids, count, false, nullptr), entry.foreignKey);
     }
     for (HObject* user : remaining)
         if (IsSyncedUser(user) && !IsAdministratorsUser(user))
