@@ -182,20 +182,38 @@ TEST_F(HDBWistarUserSyncCommandTest, AnAccountMatchWaitsForConfirmation)
 
 TEST_F(HDBWistarUserSyncCommandTest, AdministratorsAreNeverDeleted)
 {
-    // admin and taro taken over, so both carry the sync's mark.
-    EXPECT_EQ(Synced(Users({{"admin", "Admin"}, {"taro", "Taro"}}), "<groups/>", {"admin", "taro"}),
-              " | Admin:admin:admin;Taro:taro:taro;hanako san:hanako:;");
-    // taro may enter the administration.
-    EXPECT_EQ(InRequest(kAdmin,
-                        [&] {
-                            auto* admin = dynamic_cast<HQVAdmin*>(HSystem::GetInstance().GetObject("QVAdmin"));
-                            admin->SetAdministrators({userIDs["admin"], userIDs["taro"]}, false);
-                            return std::string("set");
-                        }),
-              "set");
-    // Left out, the acting administrator and the listed one both stay.
-    EXPECT_EQ(Synced(Users({{"u1", "One"}}), "<groups/>"),
-              " | Admin:admin:admin;Taro:taro:taro;hanako san:hanako:;One:u1:u1;");
+    const std::string groups = "<groups><group><foreign_key>g1</foreign_key><name>One</name></group></groups>";
+    // admin, taro and hanako taken over (hanako into g1), so all carry the
+    // sync's mark.
+    EXPECT_EQ(Synced("<users><user><foreign_key>admin</foreign_key><name>Admin</name></user>"
+                     "<user><foreign_key>taro</foreign_key><name>Taro</name></user>"
+                     "<user><foreign_key>hanako</foreign_key><name>Hanako</name><groups><group>g1</group></groups>"
+                     "</user></users>",
+                     groups, {"admin", "taro", "hanako"}),
+              "One::g1; | Admin:admin:admin;Taro:taro:taro;Hanako:hanako:hanako;");
+    // Who may enter the administration: admin, taro by name, hanako
+    // through g1 (the administration's own form, as the administrator).
+    const auto allow = [&](const std::vector<uint32_t>& ids) {
+        return InRequest(kAdmin, [&] {
+            auto* admin = dynamic_cast<HQVAdmin*>(HSystem::GetInstance().GetObject("QVAdmin"));
+            admin->SetAdministrators(ids, false);
+            return std::string("set");
+        });
+    };
+    const auto g1 = [&] {
+        return InRequest(kAdmin, [&] {
+            HCollection* list = InterfaceOf<HCollection>(HSystem::GetInstance().GetObject("Groups"));
+            return std::to_string(list->GetIterator()->GetNext()->GetID());
+        });
+    };
+    const uint32_t g1ID = static_cast<uint32_t>(std::stoul(g1()));
+    ASSERT_EQ(allow({userIDs["admin"], userIDs["taro"], g1ID}), "set");
+    // Left out, the acting administrator and both listed users stay.
+    EXPECT_EQ(Synced(Users({{"u1", "One"}}), groups),
+              "One::g1; | Admin:admin:admin;Taro:taro:taro;Hanako:hanako:hanako;One:u1:u1;");
+    // No longer listed, taro goes; hanako stays through her group.
+    ASSERT_EQ(allow({userIDs["admin"], g1ID}), "set");
+    EXPECT_EQ(Synced(Users({{"u1", "One"}}), groups), "One::g1; | Admin:admin:admin;Hanako:hanako:hanako;One:u1:u1;");
 }
 
 } // namespace
