@@ -1,14 +1,17 @@
 // The command object "WistarUserSync" (see HDBWistarUserSyncCommand.h).
 #include "QV/dbcommand/HDBWistarUserSyncCommand.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "QV/dbcommand/HDBUserSyncData.h"
 #include "QV/program/HQVServer.h"
 #include "QV/system/root/HSystem.h"
+#include "QV/system/settings/HQVAdmin.h"
 #include "QV/system/users/HUserLogic.h"
 #include "QVObject/common/FormPost.h"
+#include "QVObject/common/LoginUserID.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "objects/model/HCollection.h"
@@ -55,6 +58,14 @@ HObject* TakeFirst(std::vector<HObject*>& remaining, const char* property, const
     return nullptr;
 }
 
+// The new member of the list gets the foreign key it was made for.
+void MarkSynced(const char* listName, uint32_t id, const std::string& foreignKey)
+{
+    for (HObject* member : Members(listName))
+        if (member->GetID() == id)
+            member->SetProperty("GGFK", foreignKey.c_str());
+}
+
 void SyncGroups(const std::vector<HDBUserSyncGroup>& groups)
 {
     std::vector<HObject*> remaining = Members("Groups");
@@ -74,10 +85,7 @@ void SyncGroups(const std::vector<HDBUserSyncGroup>& groups)
         }
         HGroupTexts texts;
         texts.name = entry.name.c_str();
-        const uint32_t id = HUserLogic::AddGroup(texts);
-        for (HObject* group : Members("Groups"))
-            if (group->GetID() == id)
-                group->SetProperty("GGFK", entry.foreignKey.c_str());
+        MarkSynced("Groups", HUserLogic::AddGroup(texts), entry.foreignKey);
     }
     for (HObject* group : remaining)
         HUserLogic::DeleteGroup(group->GetID());
@@ -100,8 +108,28 @@ std::vector<uint32_t> GroupIDsOf(const std::vector<std::string>& keys)
     return ids;
 }
 
-void SyncUsers(const std::vector<HDBUserSyncUser>& users)
+// Whether a user is the administrator's: the acting user, or one the
+// administration's access list names, himself or through a group.
+bool IsAdministratorsUser(HObject* user)
 {
+    if (user->GetID() == LoginUserID())
+        return true;
+    auto* admin = dynamic_cast<HQVAdmin*>(HSystem::GetInstance().GetObject("QVAdmin"));
+    return admin && admin->IsListed(user);
+}
+
+// A user made by an earlier sync carries the foreign key it was made for
+// as "GGFK", as a synced group does; any other user is the installation's
+// own and is neither deleted nor changed without confirmation.
+bool IsSyncedUser(HObject* user)
+{
+    return !TextOf(user, "GGFK").empty();
+}
+
+std::vector<std::string> SyncUsers(const std::vector<HDBUserSyncUser>& users,
+                                   const std::vector<std::string>& takeovers)
+{
+    std::vector<std::string> unconfirmed;
     std::vector<HObject*> remaining = Members("Users");
     for (const HDBUserSyncUser& entry : users) {
         const std::vector<uint32_t> groupIDs = GroupIDsOf(entry.groupKeys);
@@ -112,6 +140,11 @@ void SyncUsers(const std::vector<HDBUserSyncUser>& users)
         texts.account = entry.foreignKey.c_str();
         texts.mail = entry.email.c_str();
         if (HObject* user = TakeFirst(remaining, "Account", entry.foreignKey)) {
+            if (!IsSyncedUser(user) &&
+                std::find(takeovers.begin(), takeovers.end(), entry.foreignKey) == takeovers.end()) {
+                unconfirmed.push_back(entry.foreignKey);
+                continue;
+            }
             const std::string yomi = TextOf(user, "Yomi"), url = TextOf(user, "URL"), tel = TextOf(user, "Tel");
             texts.yomi = yomi.c_str();
             texts.url = url.c_str();
@@ -121,15 +154,18 @@ void SyncUsers(const std::vector<HDBUserSyncUser>& users)
             texts.retype = "---------------";
             HUserLogic::ModifyUser(user, texts, user->GetProperty("FirstGID")->GetDWord(), ids, count, false, nullptr,
                                    false);
+            user->SetProperty("GGFK", entry.foreignKey.c_str());
             continue;
         }
         const std::string password = MakeUserSyncPassword();
         texts.password = password.c_str();
         texts.retype = password.c_str();
-        HUserLogic::AddUser(texts, 0, ids, count, false, nullptr);
+        MarkSynced("Users", HUserLogic::AddUser(texts, 0, ids, count, false, nullptr), entry.foreignKey);
     }
     for (HObject* user : remaining)
-        HUserLogic::DeleteUser(user->GetID());
+        if (IsSyncedUser(user) && !IsAdministratorsUser(user))
+            HUserLogic::DeleteUser(user->GetID());
+    return unconfirmed;
 }
 
 } // namespace
@@ -169,15 +205,20 @@ const HValue* HDBWistarUserSyncCommand::UserSync(HArgs& /*args*/)
     HDBUserSyncData data;
     data.ParseUsers(RequestText("users"));
     data.ParseGroups(RequestText("groups"));
-    ApplyUserSync(data);
+    const std::vector<std::string> unconfirmed = ApplyUserSync(data, RequestParameterTexts("takeover"));
     server->SetErrorCode(0);
-    return CommandNull();
+    if (unconfirmed.empty())
+        return CommandNull();
+    std::string report;
+    for (const std::string& account : unconfirmed)
+        report += account + "\n";
+    return CommandText(report.c_str());
 }
 
-void ApplyUserSync(const HDBUserSyncData& data)
+std::vector<std::string> ApplyUserSync(const HDBUserSyncData& data, const std::vector<std::string>& takeovers)
 {
     SyncGroups(data.groups);
-    SyncUsers(data.users);
+    return SyncUsers(data.users, takeovers);
 }
 
 std::string MakeUserSyncPassword()

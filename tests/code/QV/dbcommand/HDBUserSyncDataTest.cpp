@@ -91,14 +91,18 @@ TEST(HDBUserSyncDataTest, BrokenDocumentsAreRefused)
 TEST(HDBUserSyncDataTest, NewPasswordsAreTenLettersOrDigits)
 {
     std::set<std::string> seen;
+    std::set<char> letters;
     for (int i = 0; i < 200; ++i) {
         const std::string password = MakeUserSyncPassword();
         ASSERT_EQ(password.size(), 10u);
         for (char c : password)
             EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) << password;
         seen.insert(password);
+        letters.insert(password.begin(), password.end());
     }
     EXPECT_EQ(seen.size(), 200u) << "passwords repeat";
+    // 2000 draws of 62 letters: a letter never drawn means a skewed source.
+    EXPECT_EQ(letters.size(), 62u);
 }
 
 TEST(HDBWistarUserSyncCommandObjectTest, OnlyTheSyncMethodAndTheMessage)

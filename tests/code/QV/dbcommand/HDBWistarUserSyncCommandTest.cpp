@@ -6,12 +6,16 @@
 #include "command/CommandFixture.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "QV/dbcommand/HDBUserSyncData.h"
 #include "QV/dbcommand/HDBWistarUserSyncCommand.h"
 #include "QV/system/root/HSystem.h"
+#include "QV/system/settings/HQVAdmin.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
+#include "objects/model/HTarget.h"
 
 namespace {
 
@@ -50,15 +54,27 @@ protected:
         }
         return out;
     }
-    std::string Synced(const std::string& users, const std::string& groups)
+    // The lists after the sync, and the accounts it left waiting for the
+    // administrator's confirmation after " ? ".
+    std::string Synced(const std::string& users, const std::string& groups,
+                       const std::vector<std::string>& takeovers = {}, Actor actor = kAdmin)
     {
-        return InRequest(kAdmin, [&] {
+        return InRequest(actor, [&] {
             HDBUserSyncData data;
             data.ParseUsers(users);
             data.ParseGroups(groups);
-            ApplyUserSync(data);
-            return List("Groups") + " | " + List("Users");
+            std::string waiting;
+            for (const std::string& account : ApplyUserSync(data, takeovers))
+                waiting += " " + account;
+            return List("Groups") + " | " + List("Users") + (waiting.empty() ? "" : " ?" + waiting);
         });
+    }
+    static std::string Users(const std::vector<std::pair<std::string, std::string>>& keysAndNames)
+    {
+        std::string xml = "<users>";
+        for (const auto& [key, name] : keysAndNames)
+            xml += "<user><foreign_key>" + key + "</foreign_key><name>" + name + "</name></user>";
+        return xml + "</users>";
     }
 };
 
@@ -90,27 +106,114 @@ TEST_F(HDBWistarUserSyncCommandTest, RefusalsChangeNothing)
 
 namespace {
 
+TEST_F(HDBWistarUserSyncCommandTest, DispatchInAnyCase)
+{
+    ExpectEveryNameInAnyCase("WistarUserSync", {{"UserSync", 0}});
+}
+
 TEST_F(HDBWistarUserSyncCommandTest, UsersAndGroupsBecomeTheDocuments)
 {
-    // Every user of the installation is named, so none is deleted.
+    // The installation's own users are confirmed for takeover, so all four
+    // entries are the sync's afterwards.
     const std::string users =
         "<users><user><foreign_key>admin</foreign_key><name>Admin</name></user>"
         "<user><foreign_key>taro</foreign_key><name>Taro</name><groups><group>g1</group><group>missing</group>"
         "</groups></user><user><foreign_key>hanako</foreign_key><name>Hanako</name></user>"
         "<user><foreign_key>u-new</foreign_key><name>Newcomer</name><email>n@example.com</email></user></users>";
-    const std::string first = Synced(users, "<groups><group><foreign_key>g1</foreign_key><name>One</name></group>"
-                                            "<group><foreign_key>g2</foreign_key><name>Two</name></group></groups>");
-    EXPECT_EQ(first, "One::g1;Two::g2; | Admin:admin:;Taro:taro:;Hanako:hanako:;Newcomer:u-new:;");
-    // A second push renames by key and drops the group it no longer names.
+    const std::vector<std::string> confirmed = {"admin", "taro", "hanako"};
+    const std::string first =
+        Synced(users,
+               "<groups><group><foreign_key>g1</foreign_key><name>One</name></group>"
+               "<group><foreign_key>g2</foreign_key><name>Two</name></group></groups>",
+               confirmed);
+    EXPECT_EQ(first, "One::g1;Two::g2; | Admin:admin:admin;Taro:taro:taro;Hanako:hanako:hanako;Newcomer:u-new:u-new;");
+    // A second push renames by key and drops the group it no longer names;
+    // the users are the sync's now and need no confirmation.
     EXPECT_EQ(Synced(users, "<groups><group><foreign_key>g2</foreign_key><name>Zwei</name></group></groups>"),
-              "Zwei::g2; | Admin:admin:;Taro:taro:;Hanako:hanako:;Newcomer:u-new:;");
-    EXPECT_EQ(Synced(users, "<groups/>"), " | Admin:admin:;Taro:taro:;Hanako:hanako:;Newcomer:u-new:;")
+              "Zwei::g2; | Admin:admin:admin;Taro:taro:taro;Hanako:hanako:hanako;Newcomer:u-new:u-new;");
+    EXPECT_EQ(Synced(users, "<groups/>"),
+              " | Admin:admin:admin;Taro:taro:taro;Hanako:hanako:hanako;Newcomer:u-new:u-new;")
         << "no group is left";
-    // A user the document no longer names is deleted.
+    // A user the sync made and the document no longer names is deleted.
     const std::string hanako = "<user><foreign_key>hanako</foreign_key><name>Hanako</name></user>";
     std::string fewer = users;
     fewer.erase(fewer.find(hanako), hanako.size());
-    EXPECT_EQ(Synced(fewer, "<groups/>"), " | Admin:admin:;Taro:taro:;Newcomer:u-new:;");
+    EXPECT_EQ(Synced(fewer, "<groups/>"), " | Admin:admin:admin;Taro:taro:taro;Newcomer:u-new:u-new;");
+}
+
+TEST_F(HDBWistarUserSyncCommandTest, OnlyUsersTheSyncMadeAreDeleted)
+{
+    // The push names neither the administrator nor the hand-made users.
+    EXPECT_EQ(Synced(Users({{"u1", "One"}}), "<groups/>"),
+              " | admin san:admin:;taro san:taro:;hanako san:hanako:;One:u1:u1;");
+    EXPECT_EQ(Synced(Users({{"u2", "Two"}}), "<groups/>"),
+              " | admin san:admin:;taro san:taro:;hanako san:hanako:;Two:u2:u2;")
+        << "the user of the first push is deleted, nobody else";
+}
+
+TEST_F(HDBWistarUserSyncCommandTest, AnAccountMatchWaitsForConfirmation)
+{
+    const std::string groups = "<groups><group><foreign_key>g1</foreign_key><name>One</name></group></groups>";
+    const std::string users = "<users><user><foreign_key>taro</foreign_key><name>Taro Sync</name>"
+                              "<groups><group>g1</group></groups></user>"
+                              "<user><foreign_key>hanako</foreign_key><name>Hanako Sync</name></user></users>";
+    const auto membersOfG1 = [&] {
+        return InRequest(kAdmin, [&] {
+            HCollection* list = InterfaceOf<HCollection>(HSystem::GetInstance().GetObject("Groups"));
+            auto* group = InterfaceOf<HTarget>(list->GetIterator()->GetNext());
+            HCollection* members = InterfaceOf<HCollection>(group->GetRelation("Users"));
+            return std::to_string(members ? members->GetCount() : 0);
+        });
+    };
+    // Unconfirmed: both matches are reported and neither user changes (no
+    // name, no mark, no membership), and no second "taro" is added.
+    EXPECT_EQ(Synced(users, groups), "One::g1; | admin san:admin:;taro san:taro:;hanako san:hanako:; ? taro hanako");
+    EXPECT_EQ(membersOfG1(), "0");
+    // A confirmation of another account confirms nothing of these.
+    EXPECT_EQ(Synced(users, groups, {"Taro", "admin"}),
+              "One::g1; | admin san:admin:;taro san:taro:;hanako san:hanako:; ? taro hanako");
+    // Confirmed: taro is taken over, hanako still waits.
+    EXPECT_EQ(Synced(users, groups, {"taro"}),
+              "One::g1; | admin san:admin:;Taro Sync:taro:taro;hanako san:hanako:; ? hanako");
+    EXPECT_EQ(membersOfG1(), "1");
+    // Taken over, taro is the sync's: left out, he is deleted.
+    EXPECT_EQ(Synced(Users({{"u1", "One"}}), groups), "One::g1; | admin san:admin:;hanako san:hanako:;One:u1:u1;");
+}
+
+TEST_F(HDBWistarUserSyncCommandTest, AdministratorsAreNeverDeleted)
+{
+    const std::string groups = "<groups><group><foreign_key>g1</foreign_key><name>One</name></group></groups>";
+    // admin, taro and hanako taken over (hanako into g1), so all carry the
+    // sync's mark.
+    EXPECT_EQ(Synced("<users><user><foreign_key>admin</foreign_key><name>Admin</name></user>"
+                     "<user><foreign_key>taro</foreign_key><name>Taro</name></user>"
+                     "<user><foreign_key>hanako</foreign_key><name>Hanako</name><groups><group>g1</group></groups>"
+                     "</user></users>",
+                     groups, {"admin", "taro", "hanako"}),
+              "One::g1; | Admin:admin:admin;Taro:taro:taro;Hanako:hanako:hanako;");
+    // Who may enter the administration: admin, taro by name, hanako
+    // through g1 (the administration's own form, as the administrator).
+    const auto allow = [&](const std::vector<uint32_t>& ids) {
+        return InRequest(kAdmin, [&] {
+            auto* admin = dynamic_cast<HQVAdmin*>(HSystem::GetInstance().GetObject("QVAdmin"));
+            admin->SetAdministrators(ids, false);
+            return std::string("set");
+        });
+    };
+    const auto g1 = [&] {
+        return InRequest(kAdmin, [&] {
+            HCollection* list = InterfaceOf<HCollection>(HSystem::GetInstance().GetObject("Groups"));
+            return std::to_string(list->GetIterator()->GetNext()->GetID());
+        });
+    };
+    const uint32_t g1ID = static_cast<uint32_t>(std::stoul(g1()));
+    ASSERT_EQ(allow({userIDs["admin"], userIDs["taro"], g1ID}), "set");
+    // Left out, the acting administrator and both listed users stay.
+    EXPECT_EQ(Synced(Users({{"u1", "One"}}), groups),
+              "One::g1; | Admin:admin:admin;Taro:taro:taro;Hanako:hanako:hanako;One:u1:u1;");
+    // No longer listed, taro goes; hanako stays through her group.
+    ASSERT_EQ(allow({userIDs["admin"], g1ID}), "set");
+    EXPECT_EQ(Synced(Users({{"u1", "One"}}), groups), "One::g1; | Admin:admin:admin;Hanako:hanako:hanako;One:u1:u1;");
 }
 
 } // namespace

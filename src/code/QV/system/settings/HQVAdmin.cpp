@@ -125,13 +125,7 @@ bool HQVAdmin::IsDenied()
         bool denied = false;
         if (IsValid() && !m_data.IsAll()) {
             if (HObject* user = m_system.GetLoginUser()) {
-                auto* target = InterfaceOf<HTarget>(user);
-                HCollection* groups = target ? Collection(target->GetRelation("Groups")) : nullptr;
-                const auto listed = [&](uint32_t id) {
-                    return id == user->GetID() || (groups && groups->ContainsID(id));
-                };
-                const auto& ids = m_data.GetIDs();
-                denied = !m_data.IsUser() && std::none_of(ids.begin(), ids.end(), listed);
+                denied = !m_data.IsUser() && !IsListed(user);
             } else {
                 HCollection* users = Collection(m_system.GetUsers());
                 denied = !m_data.IsGuest() && users && !users->IsEmpty();
@@ -140,6 +134,15 @@ bool HQVAdmin::IsDenied()
         m_denied = denied ? kYes : kNo;
     }
     return m_denied == kYes;
+}
+
+bool HQVAdmin::IsListed(HObject* user)
+{
+    auto* target = InterfaceOf<HTarget>(user);
+    HCollection* groups = target ? Collection(target->GetRelation("Groups")) : nullptr;
+    const auto listed = [&](uint32_t id) { return id == user->GetID() || (groups && groups->ContainsID(id)); };
+    const auto& ids = m_data.GetIDs();
+    return std::any_of(ids.begin(), ids.end(), listed);
 }
 
 // The session's login time must lie between the longest idle time of a

@@ -38,6 +38,9 @@ public:
     const HBasicString<>& GetPasswordDigest() { return m_data.GetPasswordDigest(); }
     int32_t GetPasswordTime() { return m_data.GetPasswordTime(); }
     bool IsIdListed(uint32_t id) { return m_data.IsIdListed(id); }
+    // The user is named in the access list, himself or through one of his
+    // groups (a list of everybody or every user names nobody in particular).
+    bool IsListed(HObject* user);
     // Empties the access list for a caller that fills it anew; counts as
     // the file's reading.
     void Reset();
