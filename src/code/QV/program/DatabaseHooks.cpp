@@ -17,6 +17,7 @@
 #include "QVObject/db/catalogue/DBShellHooks.h"
 #include "QVObject/db/comments/DBRecordCommentLogic.h"
 #include "QVObject/db/comments/HDBRecordCommentEditor.h"
+#include "QVObject/db/copy/HDBRecordCopier.h"
 #include "QVObject/db/editors/DBTypedEditor.h"
 #include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/index/DBIndexUpkeep.h"
@@ -248,6 +249,7 @@ void InstallDatabaseHooks()
     BindNotificationMailHooks();
     GetDBRecordCommentHooks().notifyCommentAdded = &NotifyCommentAdded;
     GetDBMailImportHooks().notifyMailImported = &NotifyMailImported;
+    GetDBRecordCopyHooks().notifyCopied = &NotifyRecordCopied;
     BindOperationLogHooks();
     BindTaskHooks();
     GetDBTaskHooks().taskDatabaseLimit = &TaskDatabaseLimit;

@@ -29,6 +29,7 @@
 #include "QVObject/db/editors/DBValueEditorIndex.h"
 #include "QVObject/db/catalogue/DBShellHooks.h"
 #include "QVObject/db/classes/DatabaseClasses.h"
+#include "QVObject/db/copy/HDBRecordCopier.h"
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/catalogue/HDBDatabase.h"
 #include "QVObject/db/fields/HDBField.h"
@@ -395,18 +396,20 @@ TEST(DatabaseLogHooks, TheRecordAndBulkEditLogLinesAreBound)
     }));
 }
 
-// A comment, the records made from mail and a bulk deletion reach the
-// notification mails once the program has bound the database hooks.
+// A comment, the records made from mail or copied in and a bulk deletion
+// reach the notification mails once the program has bound the database hooks.
 TEST(DatabaseNotifyHooks, CommentsAndMailRecordsAreNotified)
 {
     EXPECT_TRUE(RunInChildProcess([] {
         GetDBRecordCommentHooks() = HDBRecordCommentHooks();
         GetDBMailImportHooks() = HDBMailImportHooks();
         GetDBBulkRecordHooks() = HDBBulkRecordHooks();
+        GetDBRecordCopyHooks() = HDBRecordCopyHooks();
         InstallDatabaseHooks();
         return GetDBRecordCommentHooks().notifyCommentAdded == &NotifyCommentAdded &&
                GetDBMailImportHooks().notifyMailImported == &NotifyMailImported &&
-               GetDBBulkRecordHooks().notifyRecordsDeleted == &NotifyRecordsDeleted;
+               GetDBBulkRecordHooks().notifyRecordsDeleted == &NotifyRecordsDeleted &&
+               GetDBRecordCopyHooks().notifyCopied == &NotifyRecordCopied;
     }));
 }
 

@@ -305,16 +305,20 @@ TEST_F(DBNotifyEventsTest, DatabaseWideEventsAndWhatStopsMail)
 TEST_F(DBNotifyEventsTest, ImportEventsNameTheirCountAndAnEmptyImportSendsNothing)
 {
     // An added-records condition also watches CSV reads, copies and mail
-    // imports; the lines are the application's own texts.
+    // imports; the lines are the application's own texts, a copy naming the
+    // database it came from.
     struct Case {
         const char* what;
         std::function<void()> event;
         const char* line;  // empty: no mail
     };
+    const uint32_t sourceDID = NewDatabase("Customers")->GetID();
     const Case cases[] = {
         {"mail import", [&] { NotifyMailImported(did, {1, 2, 3}); }, "「Orders」へメールを読み込みました(3 案件)"},
         {"empty mail import", [&] { NotifyMailImported(did, {}); }, ""},
         {"CSV read", [&] { NotifyCSVImported(did, 5); }, "「Orders」へ CSV ファイルを読み込みました(5 案件)"},
+        {"records copied in", [&] { NotifyRecordCopied(did, sourceDID, 4); },
+         "「Customers」から「Orders」へ案件をコピーしました(4 案件)"},
     };
     int before = 0;
     As(owner);
