@@ -97,6 +97,11 @@ for target in "${TARGETS[@]}"; do
     echo "FAIL $target (${runs:-?} runs): see $log"
     grep -m3 -E 'ERROR|SUMMARY|property violated|Test unit written' "$log" | sed 's/^/    /'
     status=1
+  elif [ -z "$runs" ]; then
+    # No final statistics: the target never ran (no seed folder, no binary).
+    echo "FAIL $target (did not run): see $log"
+    tail -2 "$log" | sed 's/^/    /'
+    status=1
   else
     echo "ok   $target: ${runs:-?} runs in ${SECONDS_EACH}s"
   fi
