@@ -129,11 +129,16 @@ protected:
         childID = FirstChildOf(*names);
         const uint32_t spotChildID = FirstChildOf(calendar->GetSpotMap());
         ASSERT_TRUE(store->Commit(1));
-        if (damage == MapDamage::kMissingNode || damage == MapDamage::kMissingCalendarNode) {
-            ASSERT_TRUE(store->DeleteID(damage == MapDamage::kMissingNode ? childID : spotChildID));
-            ASSERT_TRUE(store->Commit(1));
-        }
         ASSERT_TRUE(store->Close(nullptr));
+        if (damage == MapDamage::kMissingNode || damage == MapDamage::kMissingCalendarNode) {
+            // The node goes from a fresh open, where nothing holds it loaded:
+            // a loaded node whose id is deleted would be nobody's to free.
+            std::unique_ptr<HDatabase> damaged = format.makeStore();
+            ASSERT_TRUE(damaged->Open(path.c_str(), 3, nullptr, 0, nullptr));
+            ASSERT_TRUE(damaged->DeleteID(damage == MapDamage::kMissingNode ? childID : spotChildID));
+            ASSERT_TRUE(damaged->Commit(1));
+            ASSERT_TRUE(damaged->Close(nullptr));
+        }
     }
 
     ScratchDirectory scratch;
