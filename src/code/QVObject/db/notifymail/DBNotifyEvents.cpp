@@ -82,7 +82,9 @@ std::string MailNotifyErrorText(const char* key)
     return "";
 }
 
-void LogError(uint32_t did, int32_t code, const std::string& detail)
+} // namespace
+
+void LogMailNotifyError(uint32_t did, int32_t code, const std::string& detail)
 {
     if (auto log = GetDBNotifyMailHooks().logMailNotifyError) {
         log(did, code, detail);
@@ -100,6 +102,8 @@ void LogError(uint32_t did, int32_t code, const std::string& detail)
         line += "(" + detail + ")";
     logger.Write(HLogger::kNotify, "CustomApp", "MailNotifyError", line.c_str());
 }
+
+namespace {
 
 HObject* SystemUsers()
 {
@@ -321,7 +325,7 @@ void SendNotificationMail(uint32_t did, std::vector<std::string> addresses, cons
         // a denied POP3 host is the deny list's refusal and passes on
         if (e.GetCode() == 1124)
             throw;
-        LogError(did, 10, "");
+        LogMailNotifyError(did, 10, "");
         return;
     }
     const std::string checked = CheckMailServerHostAllowed(server.host.c_str(), server.port);
@@ -332,13 +336,13 @@ void SendNotificationMail(uint32_t did, std::vector<std::string> addresses, cons
         client.SetCharset("UTF-8");
         if (!client.SetServer(server.host.c_str(), server.port, server.encryption) ||
             (!checked.empty() && !client.SetCheckedAddress(checked.c_str()))) {
-            LogError(did, 2, server.host);
+            LogMailNotifyError(did, 2, server.host);
             return;
         }
         if (sender.empty())
             return;
         if (!client.SetFrom(sender.c_str())) {
-            LogError(did, 4, sender);
+            LogMailNotifyError(did, 4, sender);
             return;
         }
         std::vector<std::string> taken;
@@ -347,16 +351,16 @@ void SendNotificationMail(uint32_t did, std::vector<std::string> addresses, cons
             if (added)
                 taken.push_back(address);
             else
-                LogError(did, 5, address);
+                LogMailNotifyError(did, 5, address);
         }
         if (taken.empty())
             return;
         if (!client.SetSubject(subject.c_str())) {
-            LogError(did, 6, subject);
+            LogMailNotifyError(did, 6, subject);
             return;
         }
         if (!client.SetBody(body.c_str(), "text/plain", nullptr)) {
-            LogError(did, 7, "");
+            LogMailNotifyError(did, 7, "");
             return;
         }
         client.SetMailer(kMailer);
@@ -382,13 +386,13 @@ void SendNotificationMail(uint32_t did, std::vector<std::string> addresses, cons
                 const std::string one(p);
                 p += one.size() + 1;
                 refused.insert(one);
-                LogError(did, 5, one);
+                LogMailNotifyError(did, 5, one);
             }
         }
         if (refused.empty()) {
             const int32_t error = client.error;
             const std::string reply = client.GetLastReply() ? client.GetLastReply() : "";
-            LogError(did,
+            LogMailNotifyError(did,
                      error == SmtpClient::BadArgument || error == 16 || error == 17 ? 9
                      : error == SmtpClient::StorageExceeded                          ? 8
                      : error == SmtpClient::MailboxUnavailable                       ? 5

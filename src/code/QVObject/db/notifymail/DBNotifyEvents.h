@@ -65,6 +65,11 @@ struct HDBNotifyMailHooks {
     void (*logMailNotifyError)(uint32_t did, int32_t code, const std::string& detail) = nullptr;
 };
 HDBNotifyMailHooks& GetDBNotifyMailHooks();
+// Writes that line (level notify, when the logger's settings want it):
+// "(DID)<id>(CustomAppName)<name>(Detail)<message>", then "(<detail>)"
+// when a detail is given; the labels and messages are the installation's
+// resource texts, else ours.
+void LogMailNotifyError(uint32_t did, int32_t code, const std::string& detail);
 
 // The record editor's, the replacer's and the re-lookup's notification
 // hooks, and the "Library" handlers of the notification queue.

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../support/ArgumentsHost.h"
@@ -30,6 +33,7 @@
 #include "QVObject/db/records/DBRecordLinks.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
+#include "QVObject/mail/MailLinks.h"
 #include "QVObject/mailclient/MailHostCheck.h"
 #include "TestCertificates.h"
 #include "TXTools/logs/HLogger.h"
@@ -44,6 +48,7 @@ public:
     ~NotifyServer() override { SetServer(nullptr); }
     const char* GetMailSecretKey() override { return "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff"; }
     const char* GetScriptFileName() override { return "qv.cgi"; }
+    const char* GetConfiguredBaseURL() override { return baseURL.c_str(); }
     // The server keeps mail conversation logs: a notification must not
     // leave its login or its message in one.
     bool GetMailLogPath(HBasicString<>& path, uint32_t) override
@@ -52,6 +57,7 @@ public:
         return !logPath.empty();
     }
     std::string logPath;
+    std::string baseURL;
 };
 
 struct LoggedFailure {
@@ -439,6 +445,70 @@ TEST_F(DBNotifyEventsTest, TheMailCarriesBothAccessURLsAndTypedValues)
     EXPECT_NE(std::string::npos, owners.find("[所要時間]\n01:30\n")) << owners;
 }
 
+// The CGI variables of a request made through another site, for as long
+// as the object lives.
+struct HostileRequestHeaders {
+    static constexpr std::pair<const char*, const char*> kVariables[] = {
+        {"HTTP_HOST", "evil.example"},
+        {"HTTP_REFERER", "https://evil.example/cgi-bin/qv.cgi?page=Login"},
+        {"HTTP_X_FORWARDED_HOST", "evil.example"},
+        {"SERVER_NAME", "evil.example"},
+        {"SCRIPT_NAME", "/evil/qv.cgi"},
+        {"REQUEST_URI", "/evil/qv.cgi?page=DBView"},
+    };
+    HostileRequestHeaders()
+    {
+        for (const auto& [name, value] : kVariables)
+            setenv(name, value, 1);
+    }
+    ~HostileRequestHeaders()
+    {
+        for (const auto& [name, value] : kVariables)
+            unsetenv(name);
+    }
+};
+
+// A request whose Host, Referer and forwarding headers name another site
+// does not move the links of the mails it causes: they come from the mail
+// settings' access URL, else the configured base, else there is none.
+TEST_F(DBNotifyEventsTest, LinksComeFromTheSettingsNotFromTheRequestHeaders)
+{
+    SetDBMailLinkMaker(&MakeMailLinkURL);  // the program's binding
+    const HostileRequestHeaders hostile;
+    struct Case {
+        const char* what;
+        const char* url;
+        const char* base;
+        const char* link;  // empty: the mail has none
+    };
+    const std::string query = "qv.cgi?page=DBView&did=" + std::to_string(did);
+    const Case cases[] = {
+        {"the settings' URL", "https://qv.example/groupware/index.html", "https://base.example/cgi-bin/",
+         "https://qv.example/groupware/"},
+        {"the configured base", "", "https://base.example/cgi-bin/", "https://base.example/cgi-bin/"},
+        {"neither", "", "", ""},
+    };
+    condition->SetType(3);
+    int before = 0;
+    for (const Case& c : cases) {
+        mail->SetProperty("URL", c.url);
+        server.baseURL = c.base;
+        As(owner);
+        NotifyRecordsDeleted(did);
+        ASSERT_EQ(receiver.StoredMessages(), before + 1) << c.what << Mails();
+        ++before;
+        const std::string text = MailList().back();
+        const std::string link = *c.link ? c.link + query : "";
+        if (link.empty()) {
+            EXPECT_EQ(std::string::npos, text.find("X-Tarvex-Notify-App-URL")) << c.what << text;
+        } else {
+            EXPECT_NE(std::string::npos, text.find("X-Tarvex-Notify-App-URL: " + link + "\n")) << c.what << text;
+            EXPECT_NE(std::string::npos, text.find("\n" + link + "\n")) << c.what << text;
+        }
+        EXPECT_EQ(std::string::npos, text.find("evil")) << c.what << text;
+    }
+}
+
 // The system log as its reader sees it: Python's csv module over the
 // Shift_JIS day files, one detail per "CustomApp"/"MailNotifyError" line.
 std::string MailNotifyErrorLines(const std::string& folder)
@@ -453,28 +523,35 @@ std::string MailNotifyErrorLines(const std::string& folder)
     return RunPythonScript(script + "' '" + folder + "/tx5/log/system", "");
 }
 
-TEST_F(DBNotifyEventsTest, AFailedMailIsALineOfTheSystemLogAndTheOthersStillGetIt)
+// Runs work in a child process whose logger writes below the scratch
+// folder with the mail failure lines switched on: the process's logger
+// keeps the folder it first found, a child of its own gets this test's.
+// The child's exit code: 0 done, 2 when its logger was made elsewhere.
+int WithSystemLog(const ScratchDirectory& scratch, const std::function<void()>& work)
 {
-    condition->SetType(3);
     std::filesystem::create_directories(scratch / "tx5/data/log");
     std::ofstream(scratch / "tx5/data/log/logger.ini")
         << "[Global]\r\nStoreLimit=1m\r\n[CustomApp]\r\nMailNotifyError=1\r\n";
-    const uint16_t closed = FindFreePort();
-    // The process's logger keeps the folder it first found: a child of its
-    // own gets this test's.
-    const int result = WaitForChildProcess(StartChildProcess([&] {
+    return WaitForChildProcess(StartChildProcess([&] {
         GetDBNotifyMailHooks().logMailNotifyError = nullptr;
-        const std::string folder = HLogger::GetInstance().GetDirectory().GetText()
-                                       ? HLogger::GetInstance().GetDirectory().GetText()
-                                       : "";
-        if (folder.rfind(scratch.Path(), 0) != 0)
+        const char* folder = HLogger::GetInstance().GetDirectory().GetText();
+        if (!folder || std::string(folder).rfind(scratch.Path(), 0) != 0)
             return 2;
+        work();
+        return 0;
+    }));
+}
+
+TEST_F(DBNotifyEventsTest, AFailedMailIsALineOfTheSystemLogAndTheOthersStillGetIt)
+{
+    condition->SetType(3);
+    const uint16_t closed = FindFreePort();
+    const int result = WithSystemLog(scratch, [&] {
         As(owner);
         NotifyRecordsDeleted(did);
         mail->SetProperty("SMTPPort", static_cast<int>(closed));
         NotifyRecordsDeleted(did);
-        return 0;
-    }));
+    });
     if (result == 2)
         GTEST_SKIP() << "the process's logger was made before this test";
     ASSERT_EQ(result, 0);
@@ -494,6 +571,24 @@ TEST_F(DBNotifyEventsTest, AFailedMailIsALineOfTheSystemLogAndTheOthersStillGetI
         << lines;
     EXPECT_NE(std::string::npos, lines.find(head + "SMTPサーバーに接続できません")) << lines;
     EXPECT_EQ(std::string::npos, lines.find("一括削除")) << "no body in the log";
+}
+
+// A body the mail client refuses (it can only fail to hold it) is code 7:
+// the line names the database and the message and, unlike the subject's
+// line, carries no detail, so that no field value of a record reaches the
+// log.
+TEST_F(DBNotifyEventsTest, ARefusedBodyIsALineWithoutTheBody)
+{
+    const int result = WithSystemLog(scratch, [&] {
+        LogMailNotifyError(did, 7, "");
+        LogMailNotifyError(did, 6, "件名の例");
+    });
+    if (result == 2)
+        GTEST_SKIP() << "the process's logger was made before this test";
+    ASSERT_EQ(result, 0);
+    const std::string head = "NOTIFY (アプリID)" + std::to_string(did) + "(アプリ名)Orders(詳細)";
+    EXPECT_EQ(MailNotifyErrorLines(scratch.Path()),
+              head + "本文が正しくありません\n" + head + "件名が正しくありません(件名の例)\n");
 }
 
 }  // namespace
