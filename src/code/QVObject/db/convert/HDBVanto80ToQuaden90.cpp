@@ -27,6 +27,7 @@
 #include "objects/model/HTarget.h"
 #include "objects/model/HVector.h"
 #include "objects/model/ObjectLookup.h"
+#include "objects/shell/HFileActions.h"
 #include "objects/shell/HGeneralSystem.h"
 #include "objects/store/DatabasePath.h"
 #include "objects/store/HSQLiteDatabase.h"
@@ -38,6 +39,7 @@ constexpr double kTarget = 9;
 constexpr const char* kTargetText = "9.0";
 constexpr int32_t kGroupwareVersion = 9000;
 constexpr int kReadOnly = 1;
+constexpr int kReadWrite = 2;
 
 int32_t s_mode = 0;
 
@@ -254,6 +256,17 @@ std::string InFolder(const std::string& folder, const char* name)
     return folder + "/" + name;
 }
 
+// The stand-alone product's files go after the commit that writes the
+// root as converted: a run that stops before it starts again, and in mode
+// 5 it needs the user store again to translate the ids.
+void RemoveOnceCommitted(const std::string& path)
+{
+    if (HGeneralSystem* system = GetGeneralSystem())
+        system->GetFileActions().QueueFileRemove(path.c_str());
+    else
+        DeleteFile(path.c_str());
+}
+
 // --- What the stand-alone product's root kept for the whole installation.
 
 void MoveSystemSettings(HObject* root)
@@ -353,15 +366,71 @@ HObject* AppendObject(HObject* list)
     return made;
 }
 
+// A child of the store's root, made when missing.
+HObject* RootChild(HSQLiteDatabase& store, const char* name, const char* className)
+{
+    HObject* root = store.GetRoot();
+    if (HObject* found = root->GetObject(name))
+        return found;
+    if (root->SetObject(name, store.CreateObject(className)) != 1)
+        HTHROW(HServerException, 502);
+    return root->GetObject(name);
+}
+
+// The new main store, made in its own file (a copy of the user store) and
+// committed there: the children the groupware needs and the settings kept
+// from the old main store.
+bool FillNewMainStore(const std::string& path, const HKeptMainSettings& kept)
+{
+    HSQLiteDatabase store;
+    if (!store.Open(path.c_str(), kReadWrite, nullptr, 0, nullptr))
+        return false;
+    bool done = false;
+    try {
+        RootChild(store, "Quaden", "Object");
+        HObject* users = store.GetRoot()->GetObject("Users");
+        for (HObject* user : LoadedMembers(users)) {
+            const HValue* changed = user->GetProperty("PasswordChangeDate");
+            if (const HDateTime* when = changed->IsEmpty() ? nullptr : changed->GetDateTime()) {
+                HValue stamp;
+                user->SetProperty("_PasswordTimeStamp", stamp.SetTimeStamp(when->GetTimeT()));
+            }
+            user->RemoveProperty("PasswordChangeDate");
+        }
+        RootChild(store, "FacilityGroups", "List");
+        RootChild(store, "Facilities", "List");
+        HObject* config = RootChild(store, "Config", "Object");
+        PutProperties(config, kept.config);
+        HObject* menus = Child(config, "StartMenus", IFACE_COLLECTION, "List");
+        for (const auto& item : kept.startMenus)
+            PutProperties(AppendObject(menus), item);
+        HObject* links = Child(RootChild(store, "Bookmark", "Object"), "Links", IFACE_COLLECTION, "List");
+        for (const auto& item : kept.links)
+            PutProperties(AppendObject(links), item);
+        RootChild(store, "Projects", "ProjectList");
+        store.GetRoot()->RemoveObject("DBUser");
+        done = store.CommitNow();
+    } catch (const HException&) {
+    }
+    store.Close(nullptr);
+    return done;
+}
+
 // The main store gives way to the stand-alone product's user store; the
-// groupware's settings of the old main store are carried over.
+// groupware's settings of the old main store are carried over. The new
+// main store is made whole under a name of its own and only then takes
+// the main store's name, so that a run stopped at any moment leaves the
+// old main store or the whole new one, never a user store without the
+// groupware's settings. Both old files are kept as backups first.
 bool ReplaceMainStore(HObject* root)
 {
     const HDBConvertHooks& hooks = GetDBConvertHooks();
     if (!hooks.closeMainStore)
         return false;
     const std::string folder = GetConvertDataFolder();
-    if (!FileExists(InFolder(folder, "dbuser.odbx").c_str()))
+    const std::string users = InFolder(folder, "dbuser.odbx");
+    const std::string main = InFolder(folder, "quaden.odbx");
+    if (!FileExists(users.c_str()))
         return false;
     HKeptMainSettings kept;
     HObject* config = SystemObject("Config");
@@ -371,29 +440,20 @@ bool ReplaceMainStore(HObject* root)
     HObject* bookmark = SystemObject("Bookmark");
     for (HObject* item : LoadedMembers(bookmark ? bookmark->GetObject("Links") : nullptr))
         kept.links.push_back(PropertiesOf(item));
-    if (!hooks.closeMainStore() || !ReplaceMainStoreFile(folder))
+    // Closed before its file is copied: an open store's file may hold
+    // pages of its open transaction.
+    if (!hooks.closeMainStore())
         return false;
-    SystemChild("Quaden", "Object");
-    for (HObject* user : LoadedMembers(SystemObject("Users"))) {
-        const HValue* changed = user->GetProperty("PasswordChangeDate");
-        if (const HDateTime* when = changed->IsEmpty() ? nullptr : changed->GetDateTime()) {
-            HValue stamp;
-            user->SetProperty("_PasswordTimeStamp", stamp.SetTimeStamp(when->GetTimeT()));
-        }
-        user->RemoveProperty("PasswordChangeDate");
+    const std::string made = main + ".new";
+    if (!CopyFile(users.c_str(), (users + ".bak").c_str(), false) ||
+        !CopyFile(main.c_str(), (main + ".bak").c_str(), false) || !CopyFile(users.c_str(), made.c_str(), false) ||
+        !FillNewMainStore(made, kept) || !MoveFile(made.c_str(), main.c_str(), false)) {
+        DeleteFile(made.c_str());
+        return false;
     }
-    SystemChild("FacilityGroups", "List");
-    SystemChild("Facilities", "List");
-    HObject* newConfig = SystemChild("Config", "Object");
-    PutProperties(newConfig, kept.config);
-    HObject* menus = Child(newConfig, "StartMenus", IFACE_COLLECTION, "List");
-    for (const auto& item : kept.startMenus)
-        PutProperties(AppendObject(menus), item);
-    HObject* links = Child(SystemChild("Bookmark", "Object"), "Links", IFACE_COLLECTION, "List");
-    for (const auto& item : kept.links)
-        PutProperties(AppendObject(links), item);
-    SystemChild("Projects", "ProjectList");
-    GetGeneralSystem()->RemoveObject("DBUser");
+    // Taken over: the main store holds it now and its backup the file as
+    // it was; a later run must not take it over again.
+    DeleteFile(users.c_str());
     MarkResult(root, "UserGroup");
     return true;
 }
@@ -506,16 +566,6 @@ uint32_t TranslateOldID(uint32_t oldID, bool usersOnly)
     if (const uint32_t user = LookUp(tables, "ConvertValidUsers", oldID))
         return user;
     return usersOnly ? 0 : LookUp(tables, "ConvertValidGroups", oldID);
-}
-
-bool ReplaceMainStoreFile(const std::string& folder)
-{
-    const std::string users = InFolder(folder, "dbuser.odbx");
-    const std::string main = InFolder(folder, "quaden.odbx");
-    if (!CopyFile(users.c_str(), (users + ".bak").c_str(), false) ||
-        !CopyFile(main.c_str(), (main + ".bak").c_str(), false))
-        return false;
-    return MoveFile(users.c_str(), main.c_str(), false);
 }
 
 bool TakeOverAdministratorFile(const std::string& folder)
@@ -657,9 +707,9 @@ void HDBVanto80ToQuaden90::ConvertRoot(HObject* root)
     // left of the stand-alone product's users.
     const std::string folder = GetConvertDataFolder();
     if (mode != 2 || adminTaken)
-        DeleteFile(InFolder(folder, "dbadmin").c_str());
+        RemoveOnceCommitted(InFolder(folder, "dbadmin"));
     if (mode != 2 || userStoreTaken)
-        DeleteFile(InFolder(folder, "dbuser.odbx").c_str());
+        RemoveOnceCommitted(InFolder(folder, "dbuser.odbx"));
     for (const char* name : {"MailServer", "AppLinks", "ExtraWhiteList"})
         root->RemoveObject(name);
     for (const char* name : {"DenyChangePassword", "ConnectQuaden", "ConnectDir"})

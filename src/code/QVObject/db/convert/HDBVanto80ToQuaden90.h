@@ -39,14 +39,9 @@ void ForgetDBConnectMode();
 // the root's "Convert" tables; 0 when it has none.
 uint32_t TranslateOldID(uint32_t oldID, bool usersOnly);
 
-// The files of the stand-alone product in the data folder. Each answers
-// whether its step was done; a step that fails changes no file.
-// Copies "dbuser.odbx" and "quaden.odbx" to backups under their own names
-// followed by ".bak", and only when both copies succeeded renames
-// "dbuser.odbx" to "quaden.odbx".
-bool ReplaceMainStoreFile(const std::string& folder);
-// Renames "dbadmin" to "admin" when there is no "admin"; false without a
-// "dbadmin" or when it stays.
+// The administrator file of the stand-alone product in the data folder:
+// renames "dbadmin" to "admin" when there is no "admin"; false without a
+// "dbadmin" or when it stays, and then no file changed.
 bool TakeOverAdministratorFile(const std::string& folder);
 // The data folder: user folder and data folder name.
 std::string GetConvertDataFolder();

@@ -34,8 +34,10 @@
 #include "QVObject/db/links/HDBScripts.h"
 #include "QVObject/db/views/HDBView.h"
 #include "QVObject/db/templates/HDBTemplate.h"
+#include "QVObject/project/ProjectClasses.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/values/Clock.h"
+#include "TXTools/values/HDateTime.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
 #include "objects/model/HMap.h"
@@ -164,6 +166,8 @@ protected:
     void SetUp() override
     {
         DBTest::SetUp();
+        // The new main store of mode 2 holds a project list.
+        RegisterProjectClasses();
         s_self = this;
         SetNow(kNow);
         fs::create_directories(DataFolder() + "/db");
@@ -227,12 +231,23 @@ protected:
     HObject* Entry(uint32_t did) { return InterfaceOf<HCollection>(FindDBRoot()->GetObject("Databases"))->GetByID(did); }
 
     // What the upgrade job does: the chain through its last step, then the
-    // request's commit of the catalogue.
+    // request's commit of the catalogue and, as the shell does once the
+    // stores are committed, the file removals the request queued.
     uint32_t RunAndCommit(uint32_t resume = 0, int32_t start = 0, int32_t budget = 0)
     {
         const uint32_t next = GetVanto80ToQuaden90().Run(resume, start, budget);
         EXPECT_TRUE(main.Commit(1)) << main.GetErrorText();
+        RunQueuedRemovals();
         return next;
+    }
+    void RunQueuedRemovals()
+    {
+        const std::string remove = "remove ";
+        for (const std::string& action : system.actions.actions) {
+            if (action.rfind(remove, 0) == 0)
+                unlink(action.substr(remove.size()).c_str());
+        }
+        system.actions.actions.clear();
     }
     // Reads back what a store file holds, the store opened read-only.
     std::string Stored(uint32_t id, const std::string& path, const std::string& name)
@@ -715,6 +730,45 @@ std::string ReadWholeFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A store file whose root child "Marker" is named so.
+void WriteMarkedStore(const std::string& path, const char* marker)
+{
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Create(path.c_str(), 3, nullptr)) << store.GetErrorText();
+    Make(store, store.GetRoot(), "Marker")->SetProperty("Name", marker);
+    ASSERT_TRUE(store.Commit(1) && store.Close(nullptr));
+}
+
+// The stand-alone product's user store: its users (one with a password
+// change date), and its own "DBUser".
+void WriteStandAloneUserStore(const std::string& path)
+{
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Create(path.c_str(), 3, nullptr)) << store.GetErrorText();
+    Make(store, store.GetRoot(), "Marker")->SetProperty("Name", "users");
+    HObject* users = MakeChild(store, store.GetRoot(), "Users", "List");
+    HTarget* user = Append(store, users);
+    user->SetProperty("Account", "alice");
+    HDateTime changed = HDateTime::None();
+    changed.Set(2020, 4, 1, 9, 30, 0, 0);
+    user->SetProperty("PasswordChangeDate", HValue().SetDateTime(changed));
+    MakeChild(store, store.GetRoot(), "Groups", "List");
+    Make(store, store.GetRoot(), "DBUser");
+    ASSERT_TRUE(store.Commit(1) && store.Close(nullptr));
+}
+
+// What a store file holds under the path (see Read); "(no store)" when it
+// does not open.
+std::string StoreText(const std::string& path, const std::string& object, const std::string& name)
+{
+    HSQLiteDatabase reader;
+    if (!fs::exists(path) || !reader.Open(path.c_str(), 1, nullptr, 1, nullptr))
+        return "(no store)";
+    const std::string answer = Read(reader.GetRoot(), object, name);
+    reader.Close(nullptr);
+    return answer;
+}
+
 // Mode 2: the stand-alone product's user store takes the main store's place
 // and its administrator file becomes the administration's. What is in the
 // way makes the step fail, and then nothing of the old product is deleted.
@@ -739,35 +793,40 @@ TEST_F(DBConverterTest, ModeTwoDeletesTheOldFilesOnlyOnceTheyWereTakenOver)
         fs::remove_all(DataFolder());
         fs::create_directories(DataFolder() + "/db");
         const std::string folder = DataFolder();
-        WriteFile(folder + "/dbuser.odbx", "users");
-        WriteFile(folder + "/quaden.odbx", "main");
+        WriteStandAloneUserStore(folder + "/dbuser.odbx");
+        WriteMarkedStore(folder + "/quaden.odbx", "main");
         WriteFile(folder + "/dbadmin", "old administrators");
         if (c.adminThere)
             WriteFile(folder + "/admin", "administrators");
         if (!c.blockedBackup.empty())
             fs::create_directories(folder + "/" + c.blockedBackup + "/inside");
-        // The file work is what this case is about; the main store of the
-        // fixture is not the one in the data folder, and it plays the new
-        // main store that already holds the system's children.
-        for (const char* name : {"Quaden", "FacilityGroups", "Facilities", "Bookmark", "Projects"}) {
-            if (!main.GetObject(name))
-                AddRootChild(main, name);
-        }
         GetDBConvertHooks().closeMainStore = c.bindClose ? +[] { return true; } : nullptr;
         db = dynamic_cast<HTarget*>(FindDBRoot());
         db->SetProperty("Version", "8");
         ForgetDBConnectMode();
         ASSERT_EQ(GetDBConnectMode(), 2);
         EXPECT_EQ(RunAndCommit(), 0u);
+        EXPECT_FALSE(fs::exists(folder + "/quaden.odbx.new"));
         if (c.userStoreTaken) {
-            EXPECT_EQ(ReadWholeFile(folder + "/quaden.odbx"), "users");
-            EXPECT_EQ(ReadWholeFile(folder + "/quaden.odbx.bak"), "main");
-            EXPECT_EQ(ReadWholeFile(folder + "/dbuser.odbx.bak"), "users");
+            // The user store with the groupware's children and the kept
+            // settings of the main store (the fixture's), made anew.
+            const std::string taken = folder + "/quaden.odbx";
+            EXPECT_EQ(IntegrityInPython(taken), "ok");
+            EXPECT_EQ(StoreText(taken, "Marker", "Name"), "users");
+            EXPECT_EQ(StoreText(taken, "Config", "Ver"), std::to_string(kGroupwareVer));
+            for (const char* child : {"Quaden", "FacilityGroups", "Facilities", "Bookmark", "Projects"})
+                EXPECT_NE(StoreText(taken, child, "class"), "(no " + std::string(child) + ")") << child;
+            EXPECT_EQ(StoreText(taken, "DBUser", "class"), "(no DBUser)");
+            EXPECT_EQ(StoreText(taken, "Users[0]", "PasswordChangeDate"), "-");
+            EXPECT_NE(StoreText(taken, "Users[0]", "_PasswordTimeStamp"), "-");
+            EXPECT_EQ(StoreText(folder + "/quaden.odbx.bak", "Marker", "Name"), "main");
+            EXPECT_EQ(StoreText(folder + "/dbuser.odbx.bak", "Marker", "Name"), "users");
+            EXPECT_EQ(StoreText(folder + "/dbuser.odbx.bak", "DBUser", "class"), "Object");
             EXPECT_FALSE(fs::exists(folder + "/dbuser.odbx"));
             EXPECT_EQ(Root("Convert/Result", "UserGroup"), "1");
         } else {
-            EXPECT_EQ(ReadWholeFile(folder + "/dbuser.odbx"), "users");
-            EXPECT_EQ(ReadWholeFile(folder + "/quaden.odbx"), "main");
+            EXPECT_EQ(StoreText(folder + "/dbuser.odbx", "Marker", "Name"), "users");
+            EXPECT_EQ(StoreText(folder + "/quaden.odbx", "Marker", "Name"), "main");
             EXPECT_EQ(Root("Convert/Result", "UserGroup"), "-");
         }
         if (c.adminTaken) {
@@ -855,7 +914,9 @@ TEST_F(DBConverterKillTest, AKilledRunLeavesEveryStoreOldOrWhollyNewAndTheNextRu
             if (!main.Open(mainPath.c_str(), 2, nullptr, 20, nullptr))
                 _exit(4);
             GetVanto80ToQuaden90().Run(0, 0, 0);
-            _exit(main.Commit(1) ? 0 : 2);
+            // Commit(1) outside the request's final phase only writes into
+            // the open transaction, which _exit would drop.
+            _exit(main.CommitNow() ? 0 : 2);
         }
         std::uniform_int_distribution<long> delay(0, whole.count() * 3 / 2);
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
@@ -887,6 +948,212 @@ TEST_F(DBConverterKillTest, AKilledRunLeavesEveryStoreOldOrWhollyNewAndTheNextRu
     }
     // The kills did fall inside runs, not only before or after them.
     EXPECT_GT(killedHalfWay, 0);
+}
+
+
+// Mode 5 killed at random moments: the stand-alone product's user store,
+// which the run needs to translate the old ids, stays until the root is
+// written as converted; every store stays sound and the next run
+// completes with the ids translated, also when a run stopped just before
+// its commit.
+class DBConverterModeFiveKillTest : public DBConverterKillTest {
+protected:
+    void SetUp() override
+    {
+        DBConverterKillTest::SetUp();
+        config->SetProperty("Ver", 8000);
+        owner->SetProperty("Account", "owner-account");
+        // The stores are closed and opened anew: ids, not objects, are kept.
+        ownerID = owner->GetID();
+        salesID = sales->GetID();
+        ASSERT_TRUE(main.Commit(1));
+    }
+    // The user store of the stand-alone product: the owner's account, one
+    // without a groupware user and the group "sales"; ids far from the
+    // groupware's.
+    void WriteUserStore()
+    {
+        HSQLiteDatabase users;
+        const std::string path = DataFolder() + "/dbuser.odbx";
+        fs::remove(path);
+        ASSERT_TRUE(users.Create(path.c_str(), 3, nullptr));
+        auto* list = AddRootChild<HContainerList>(users, "Users", "List");
+        auto* groupList = AddRootChild<HContainerList>(users, "Groups", "List");
+        for (int i = 0; i < 200; ++i)
+            users.CreateObject("Object");
+        HTarget* known = Append(users, list);
+        known->SetProperty("Account", "owner-account");
+        HTarget* stranger = Append(users, list);
+        stranger->SetProperty("Account", "nobody-here");
+        HTarget* group = Append(users, groupList);
+        group->SetProperty("Name", "sales");
+        knownID = known->GetID();
+        strangerID = stranger->GetID();
+        groupID = group->GetID();
+        ASSERT_TRUE(users.Commit(1) && users.Close(nullptr));
+        WriteFile(DataFolder() + "/dbadmin", "old administrators");
+    }
+    std::vector<std::pair<uint32_t, int>> OldEntries() const
+    {
+        return {{knownID, 7}, {strangerID, 1}, {groupID, 3}};
+    }
+    // Databases, their catalogue entries, a folder and the root's create
+    // right, every access setting naming the old ids.
+    std::vector<uint32_t> MakeModeFiveData()
+    {
+        WriteUserStore();
+        std::vector<uint32_t> ids;
+        for (int n = 0; n < 4; ++n) {
+            ids.push_back(OldDatabase(("D" + std::to_string(n)).c_str(), "8", [&](HSQLiteDatabase& store,
+                                                                                  HObject* inner) {
+                OldAccess(store, inner, "Access", 1, 0, 0, OldEntries());
+                HObject* fields = MakeChild(store, inner, "Fields", "DBFields");
+                for (int i = 0; i < 30; ++i)
+                    OldAccess(store, Append(store, fields, "DBField"), "Access", 1, 0, 0, OldEntries());
+            }));
+            OldAccess(main, Entry(ids.back()), "EditAccess", 1, 0, 0, OldEntries());
+        }
+        HObject* root = FindDBRoot();
+        HObject* folder = Member(root->GetObject("Folders"), 0);
+        folder->RemoveObject("Access");
+        OldAccess(main, folder, "Access", 1, 0, 0, OldEntries());
+        root->RemoveObject("System");
+        OldAccess(main, Make(main, root, "System"), "AccessCreate", 1, 0, 0, OldEntries());
+        dynamic_cast<HTarget*>(root)->SetProperty("Version", "8");
+        return ids;
+    }
+    // The old ids' entries of one setting as the groupware's, or what is
+    // wrong.
+    std::string Translated(HObject* from, const std::string& path)
+    {
+        const std::string expected = "7 3 - -";
+        const std::string found = Read(from, path, "#" + std::to_string(ownerID)) + " " +
+                                  Read(from, path, "#" + std::to_string(salesID)) + " " +
+                                  Read(from, path, "#" + std::to_string(knownID)) + " " +
+                                  Read(from, path, "#" + std::to_string(strangerID));
+        return found == expected ? "translated" : path + ": " + found;
+    }
+    std::string StoreState(uint32_t id)
+    {
+        if (IntegrityInPython(StoreFile(id)) != "ok")
+            return "damaged";
+        const std::string version = Stored(id, "", "Version");
+        const std::string known = Stored(id, "Access", "#" + std::to_string(knownID));
+        const std::string last = Stored(id, "Fields[29]/Access", "#" + std::to_string(knownID));
+        if (version == "8" && known == "7" && last == "7")
+            return "old";
+        HSQLiteDatabase reader;
+        if (version != "9.0" || !reader.Open(StoreFile(id).c_str(), 1, nullptr, 1, nullptr))
+            return "half " + version;
+        HObject* inner = reader.GetObject("Database");
+        std::string state = Translated(inner, "Access");
+        if (state == "translated")
+            state = Translated(inner, "Fields[29]/Access");
+        reader.Close(nullptr);
+        return state == "translated" ? "new" : state;
+    }
+    // The catalogue's settings once the root is converted.
+    void ExpectCatalogueTranslated(const std::vector<uint32_t>& ids)
+    {
+        HObject* root = FindDBRoot();
+        for (uint32_t id : ids)
+            EXPECT_EQ(Translated(Entry(id), "EditAccess"), "translated") << id;
+        EXPECT_EQ(Translated(root, "Folders[0]/Access"), "translated");
+        EXPECT_EQ(Translated(root, "System/AccessCreate"), "translated");
+    }
+
+    uint32_t ownerID = 0;
+    uint32_t salesID = 0;
+    uint32_t knownID = 0;
+    uint32_t strangerID = 0;
+    uint32_t groupID = 0;
+};
+
+TEST_F(DBConverterModeFiveKillTest, AKilledRunKeepsTheUserStoreUntilTheRootIsWrittenAndTheNextRunTranslates)
+{
+    const std::string mainPath = scratch / "main.odbx";
+    const std::string userStore = DataFolder() + "/dbuser.odbx";
+    std::mt19937 random(20261229);
+    const auto reset = [&] {
+        for (auto& [id, store] : open)
+            store->Close(nullptr);
+        open.clear();
+        InterfaceOf<HCollection>(FindDBRoot()->GetObject("Databases"))->RemoveAll();
+        for (const char* name : {"BrokenDBs", "Convert"})
+            dynamic_cast<HTarget*>(FindDBRoot())->RemoveObject(name);
+        ForgetDBConnectMode();
+        system.actions.actions.clear();
+    };
+    reset();
+    std::vector<uint32_t> ids = MakeModeFiveData();
+    ASSERT_TRUE(main.Commit(1));
+    const auto start = std::chrono::steady_clock::now();
+    RunAndCommit();
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    ExpectCatalogueTranslated(ids);
+    for (uint32_t id : ids)
+        EXPECT_EQ(StoreState(id), "new") << id;
+    int killedHalfWay = 0;
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        reset();
+        ids = MakeModeFiveData();
+        ASSERT_TRUE(main.Commit(1) && main.Close(nullptr)) << main.GetErrorText();
+        // Round 0 stops the run just before its commit, the rest at random.
+        const bool beforeCommit = round == 0;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!main.Open(mainPath.c_str(), 2, nullptr, 20, nullptr))
+                _exit(4);
+            ForgetDBConnectMode();
+            GetVanto80ToQuaden90().Run(0, 0, 0);
+            if (beforeCommit)
+                _exit(0);
+            // The request's end: the commit for real, then the file actions.
+            if (!main.CommitNow())
+                _exit(2);
+            RunQueuedRemovals();
+            _exit(0);
+        }
+        if (!beforeCommit) {
+            std::uniform_int_distribution<long> delay(0, whole.count() * 3 / 2);
+            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+            kill(child, SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        ASSERT_EQ(IntegrityInPython(mainPath), "ok");
+        ASSERT_TRUE(main.Open(mainPath.c_str(), 2, nullptr, 20, nullptr)) << main.GetErrorText();
+        ForgetDBConnectMode();
+        int converted = 0;
+        for (uint32_t id : ids) {
+            const std::string state = StoreState(id);
+            EXPECT_TRUE(state == "old" || state == "new") << id << ": " << state;
+            converted += state == "new";
+        }
+        const bool written = Root("", "Version") == "9.0";
+        if (!written) {
+            EXPECT_EQ(Root("", "Version"), "8");
+            EXPECT_TRUE(fs::exists(userStore)) << "deleted before the run was written";
+            EXPECT_TRUE(fs::exists(DataFolder() + "/dbadmin")) << "deleted before the run was written";
+            killedHalfWay += converted > 0;
+        }
+        EXPECT_EQ(RunAndCommit(), 0u);
+        for (uint32_t id : ids)
+            EXPECT_EQ(StoreState(id), "new") << id;
+        EXPECT_EQ(Root("", "Version"), "9.0");
+        EXPECT_TRUE(Broken("BrokenDBs").empty());
+        ExpectCatalogueTranslated(ids);
+        // Killed between the commit and its file actions, the run leaves
+        // the old file behind, unread from then on.
+        if (!written) {
+            EXPECT_FALSE(fs::exists(userStore));
+        }
+    }
+    EXPECT_GT(killedHalfWay, 0) << "the kills did fall inside runs";
 }
 
 namespace {
