@@ -29,6 +29,23 @@ protected:
             numbers += (numbers.empty() ? "" : " ") + Between(page.substr(at), "RID=", "\"");
         return numbers;
     }
+    // The file (a header and three rows) uploaded and merged into the
+    // fields Title and Price through the CSV page, in the character set.
+    void ImportThroughThePage(const std::string& file, const std::string& charset)
+    {
+        const std::string page = "DBDataCSV&" + D();
+        Step upload = DBPost("page=DBDataCSV&Do=Upload&" + D() + "&fencoding=" + charset, page);
+        upload.files["File"] = {"rows.csv", file};
+        auto answers = AsTaro({upload});
+        ASSERT_EQ(answers.size(), 1u);
+        const std::string key = Between(answers[0].body, "name=\"key\" value=\"", "\"");
+        ASSERT_NE(key, "") << answers[0].body;
+        answers = AsTaro({DBPost("page=DBDataCSV&rw=in&Do=Import&" + D() + "&key=" + key + "&fencoding=" + charset +
+                                     "&AID=" + F("Title") + "&AID=" + F("Price") + "&Cols=2&Header=1",
+                                 page)});
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_TRUE(Shows(answers[0], "<p id=\"done\">Imported 3 records</p>")) << answers[0].body;
+    }
     std::string Comments(int32_t number)
     {
         return ReadStore(StorePath(did), [&](HObject* inner) {
@@ -216,22 +233,12 @@ TEST_F(DBRecordPages, ACsvFileIsImportedIntoChosenFieldsAndExportedForCsvReaders
     }
     const std::string file = RunPythonReference("csv_rows.py", picojson::value(rows).serialize());
     const std::string page = "DBDataCSV&" + D();
-    Step upload = DBPost("page=DBDataCSV&Do=Upload&" + D() + "&fencoding=UTF-8", page);
-    upload.files["File"] = {"towns.csv", file};
-    auto answers = AsTaro({upload});
-    ASSERT_EQ(answers.size(), 1u);
-    const std::string key = Between(answers[0].body, "name=\"key\" value=\"", "\"");
-    ASSERT_NE(key, "") << answers[0].body;
-    answers = AsTaro({DBPost("page=DBDataCSV&rw=in&Do=Import&" + D() + "&key=" + key + "&fencoding=UTF-8&AID=" +
-                                 F("Title") + "&AID=" + F("Price") + "&Cols=2&Header=1",
-                             page)});
-    ASSERT_EQ(answers.size(), 1u);
-    EXPECT_TRUE(Shows(answers[0], "<p id=\"done\">Imported 3 records</p>")) << answers[0].body;
+    ImportThroughThePage(file, "UTF-8");
     EXPECT_EQ(Records(did, {"Title", "Price"}),
               "1 Title=Osaka, north Price=10.000000\n2 Title=He said \"hi\" Price=20.000000\n"
               "3 Title=two\r\nlines Price=30.000000\n");
 
-    answers = AsTaro({DBGet(page + "&Do=Export&ct=1")});
+    auto answers = AsTaro({DBGet(page + "&Do=Export&ct=1")});
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].headers["Content-Type"].rfind("text/csv", 0), 0u) << answers[0].headers["Content-Type"];
     EXPECT_EQ(answers[0].filename, "records.csv");
@@ -263,17 +270,7 @@ TEST_F(DBRecordPages, AWindows31JFileIsImportedAndExportedInTheSameCharacterSet)
         rows.emplace_back(picojson::array{picojson::value(title), picojson::value("5")});
     const std::string file = RunPythonReference("csv_rows_cp932.py", picojson::value(rows).serialize());
     const std::string page = "DBDataCSV&" + D();
-    Step upload = DBPost("page=DBDataCSV&Do=Upload&" + D() + "&fencoding=Shift_JIS", page);
-    upload.files["File"] = {"japanese.csv", file};
-    auto answers = AsTaro({upload});
-    ASSERT_EQ(answers.size(), 1u);
-    const std::string key = Between(answers[0].body, "name=\"key\" value=\"", "\"");
-    ASSERT_NE(key, "") << answers[0].body;
-    answers = AsTaro({DBPost("page=DBDataCSV&rw=in&Do=Import&" + D() + "&key=" + key + "&fencoding=Shift_JIS&AID=" +
-                                 F("Title") + "&AID=" + F("Price") + "&Cols=2&Header=1",
-                             page)});
-    ASSERT_EQ(answers.size(), 1u);
-    EXPECT_TRUE(Shows(answers[0], "<p id=\"done\">Imported 3 records</p>")) << answers[0].body;
+    ImportThroughThePage(file, "Shift_JIS");
     std::string expected;
     for (size_t i = 0; i < std::size(kTitles); ++i)
         expected += std::to_string(i + 1) + " Title=" + kTitles[i] + " Price=5.000000\n";

@@ -113,6 +113,16 @@ protected:
         stores[did] = std::make_unique<HSQLiteDatabase>();
         ASSERT_TRUE(Store()->Open(storePath.c_str(), 3, nullptr, 10, nullptr)) << Store()->GetErrorText();
     }
+    // A String field, indexed, that forbids duplicates.
+    uint32_t NewUniqueField(const char* name)
+    {
+        auto* fields = dynamic_cast<HDBFields*>(Inner()->GetObject("Fields"));
+        const uint32_t fid = NewField(fields, name, "String", nullptr, 1, 2);
+        Field(fid)->SetProperty("ValidIndex", 1);
+        Field(fid)->SetProperty("NotDuplicate", 1);
+        EXPECT_EQ(Field(fid)->SetObject("Index", Store()->CreateObject(HDBIndexMap::kClassName)), 1);
+        return fid;
+    }
     // The model learns a record the import made by the acting user now.
     void ModelNew(int32_t number, const HValue& titleValue, const HValue& amountValue)
     {
@@ -457,11 +467,7 @@ namespace {
 // import fails the check with 13952, when the check covers it.
 TEST_F(DBCSVImportTest, ADuplicateInAUniqueFieldFailsTheCheck)
 {
-    auto* fields = dynamic_cast<HDBFields*>(Inner()->GetObject("Fields"));
-    const uint32_t code = NewField(fields, "Code", "String", nullptr, 1, 2);
-    Field(code)->SetProperty("ValidIndex", 1);
-    Field(code)->SetProperty("NotDuplicate", 1);
-    ASSERT_EQ(Field(code)->SetObject("Index", Store()->CreateObject(HDBIndexMap::kClassName)), 1);
+    const uint32_t code = NewUniqueField("Code");
     const std::string path = PathOf("twice.csv");
     WriteCSV(path, {{"a", "1", "", "same"}, {"b", "2", "", "other"}, {"c", "3", "", "same"}}, "utf-8");
     HDBCSVFieldDraft draft("", true);
@@ -593,11 +599,7 @@ TEST_F(DBCSVImportTest, ACreatorCellCountsOnlyForTheAdministratorAndTheJob)
 // transaction dropped as a failed request drops it, holds what it held.
 TEST_F(DBCSVImportTest, ADuplicateInTheLastBatchLeavesNothingOfTheEarlierOnes)
 {
-    auto* fields = dynamic_cast<HDBFields*>(Inner()->GetObject("Fields"));
-    const uint32_t code = NewField(fields, "Code", "String", nullptr, 1, 2);
-    Field(code)->SetProperty("ValidIndex", 1);
-    Field(code)->SetProperty("NotDuplicate", 1);
-    ASSERT_EQ(Field(code)->SetObject("Index", Store()->CreateObject(HDBIndexMap::kClassName)), 1);
+    const uint32_t code = NewUniqueField("Code");
     Insert(second, TextValue("before"), Real(2));
     ASSERT_TRUE(Store()->CommitNow()) << Store()->GetErrorText();
     std::vector<Row> rows;
