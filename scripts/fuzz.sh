@@ -17,6 +17,7 @@ shift || true
 TARGETS=(
   csv bulletinrows ini zip hvalue charset charrefs datetime regex scrambler
   record_strict record_lenient request requestdecoder draftkey dbdraftfile dbvalues dbcalc dbindex dbconditions dbsearchdraft dbformview dbcsvrows
+  dbcsvimport
   dbcopier
   dbvalueviewer
   dbtagviewer

@@ -2,8 +2,9 @@
 // CSV file into one database of the database application ("-i"), or writes
 // one database's records through the page "DBCommandLineExport". The import
 // expects every field and every record-information column in the file and
-// goes through the application's CSV row import: batches of 1000 rows are
-// committed as they complete, the rest with the job's own commit.
+// goes through the application's CSV row import, whose batches of 1000 rows
+// wait in the job's transaction: the job's own commit stores the whole
+// import ("-d" deletion included), a failure or a killed job nothing.
 //
 // Options (case-sensitive; unknown ones are skipped): "-l" the database id,
 // "-i" the file to import, "-o" the output file, "-d" delete every record

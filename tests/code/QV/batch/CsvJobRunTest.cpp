@@ -3,7 +3,8 @@
 // written through the object model and the CSV file by Python's csv module:
 // an import of every column (the record numbers, the stamps, the fields)
 // with a header row, again with "-d", and each option error with its log
-// line and a failed exit status.
+// line and a failed exit status; a failing import, with or without "-d",
+// and a job killed at random points store nothing of the file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +15,15 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
 #include "CgiProcess.h"
+#include "ChildProcesses.h"
 #include "PythonReference.h"
 #include "QV/program/ProgramEntry.h"
 #include "QVObject/db/catalogue/HDBDatabase.h"
@@ -29,6 +38,7 @@
 #include "objects/model/HRecord.h"
 #include "objects/model/ObjectLookup.h"
 #include "objects/store/HSQLiteDatabase.h"
+#include "db/StoreIntegrity.h"
 
 namespace fs = std::filesystem;
 
@@ -202,9 +212,10 @@ TEST_F(CsvJobRun, OptionErrorsFailTheJobWithTheirLogLine)
     EXPECT_TRUE(Records().empty()) << "no failed run wrote a record";
 }
 
-// A value twice in a field that forbids duplicates: the job fails with the
-// field's id in its log, and only the committed batch of 1000 rows stays.
-TEST_F(CsvJobRun, ADuplicateFailsTheJobAndKeepsTheCommittedBatches)
+// A value twice in a field that forbids duplicates, the second time in the
+// second batch: the job fails with the field's id in its log, and nothing
+// of the file is stored.
+TEST_F(CsvJobRun, ADuplicateFailsTheJobAndStoresNothing)
 {
     std::filesystem::remove_all(scratch / "tx5/data/db");
     std::filesystem::remove(scratch / "tx5/data/db.odbx");
@@ -218,10 +229,108 @@ TEST_F(CsvJobRun, ADuplicateFailsTheJobAndKeepsTheCommittedBatches)
     EXPECT_NE(run.exitCode, 0) << run.output;
     EXPECT_NE(Log().find("Duplicate value exist, fieldID(" + std::to_string(fids[0]) + ")"), std::string::npos)
         << Log();
-    const std::map<int32_t, std::string> kept = Records(1600);
-    EXPECT_EQ(kept.size(), 1000u);
-    EXPECT_EQ(kept.rbegin()->first, 1000);
-    EXPECT_EQ(kept.at(1000), "n1000|1000.000000");
+    EXPECT_TRUE(Records(1600).empty());
+}
+
+// "-d" empties the database only together with an import that succeeds: a
+// duplicate, or a file of more rows than one import may write, fails the
+// job and leaves the records there.
+TEST_F(CsvJobRun, DeleteAllKeepsTheRecordsWhenTheImportFails)
+{
+    std::filesystem::remove_all(scratch / "tx5/data/db");
+    std::filesystem::remove(scratch / "tx5/data/db.odbx");
+    MakeCatalogue(true);
+    const std::string first = WriteCSV("first.csv", {{"", "", "", "", "", "Kept", "1"}, {"", "", "", "", "", "Too", "2"}});
+    ASSERT_EQ(Job({"-l", Id(0), "-i", first, "-f"}).exitCode, 0) << Log();
+    const std::map<int32_t, std::string> before = Records();
+    ASSERT_EQ(before.size(), 2u);
+    const std::string twice = WriteCSV("twice.csv", {{"", "", "", "", "", "Same", "1"}, {"", "", "", "", "", "Same", "2"}});
+    std::vector<std::vector<std::string>> many;
+    for (int i = 0; i <= 100000; ++i)
+        many.push_back({"", "", "", "", "", "m" + std::to_string(i), "1"});
+    const std::string tooMany = WriteCSV("many.csv", many);
+    const struct {
+        std::vector<std::string> options;
+        const char* line;
+    } cases[] = {
+        {{"-d", "-l", Id(0), "-i", twice, "-f"}, "Duplicate value exist"},
+        {{"-d", "-l", Id(0), "-i", tooMany, "-f"}, "14013"},
+    };
+    for (const auto& c : cases) {
+        const CgiResult run = Job(c.options);
+        EXPECT_NE(run.exitCode, 0) << c.line << run.output;
+        EXPECT_NE(Log().find(c.line), std::string::npos) << c.line << "\n" << Log();
+        EXPECT_EQ(Records(), before) << c.line;
+    }
+}
+
+// The job killed (SIGKILL) at random points of a "-d" import of 10000 rows
+// into a database that holds the same rows from an earlier import (after a
+// record of its own): every store file passes Python's sqlite3 integrity
+// check after each kill, and the database holds either what it held or the
+// new import whole (the deletion included), never a part, and once whole
+// it stays so; the run that follows imports the file once.
+TEST_F(CsvJobRun, AJobKilledAnywhereStoresAllOrNothingAndRunsAgain)
+{
+    constexpr int kRows = 10000;
+    const std::string first = WriteCSV("first.csv", {{"", "", "", "", "", "Old", "1"}});
+    ASSERT_EQ(Job({"-l", Id(0), "-i", first, "-f"}).exitCode, 0) << Log();
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 1; i <= kRows; ++i)
+        rows.push_back({"", "", "", "", "", "r" + std::to_string(i), std::to_string(i)});
+    const std::string path = WriteCSV("big.csv", rows);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(Job({"-l", Id(0), "-i", path, "-f"}).exitCode, 0) << Log();
+    const auto fullRun = std::chrono::steady_clock::now() - started;
+    // What the plain import left (the old record first, the rows after it)
+    // and what the "-d" import makes (the rows from 1).
+    std::map<int32_t, std::string> held;
+    std::map<int32_t, std::string> replaced;
+    held[1] = "Old|1.000000";
+    for (int i = 1; i <= kRows; ++i) {
+        const std::string row = "r" + std::to_string(i) + "|" + std::to_string(i) + ".000000";
+        held[i + 1] = row;
+        replaced[i] = row;
+    }
+    ASSERT_EQ(Records(kRows + 10), held);
+
+    const std::vector<std::string> arguments = {Home() + "/qv.cgi", "-csv", "-d", "-l", Id(0), "-i", path, "-f"};
+    const std::string pathVariable = std::string("PATH=") + std::getenv("PATH");
+    std::mt19937 random(20261229);
+    const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(fullRun).count();
+    int killed = 0;
+    bool whole = false;
+    for (int round = 0; round < 8; ++round) {
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        char* envp[] = {const_cast<char*>(pathVariable.c_str()), nullptr};
+        const pid_t child = StartChildProcess([&] {
+            if (chdir(Home().c_str()) != 0)
+                return 126;
+            execve(argv[0], argv.data(), envp);
+            return 127;
+        });
+        ASSERT_GT(child, 0);
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<long long>(0, longest)(random)));
+        kill(child, SIGKILL);
+        const int ended = WaitForChildProcess(child);
+        EXPECT_TRUE(ended == -SIGKILL || ended == 0) << ended;
+        killed += ended == -SIGKILL;
+        for (const std::string& store : {StorePath(dids[0]), std::string(scratch / "tx5/data/db.odbx")})
+            EXPECT_EQ(IntegrityInPython(store), "ok") << store;
+        const std::map<int32_t, std::string> found = Records(kRows + 10);
+        EXPECT_TRUE(found == replaced || (!whole && found == held))
+            << "round " << round << ": " << found.size() << " records";
+        whole = found == replaced;
+    }
+    EXPECT_GT(killed, 0);
+    if (!whole) {
+        ASSERT_EQ(Job({"-d", "-l", Id(0), "-i", path, "-f"}).exitCode, 0) << Log();
+    }
+    EXPECT_EQ(Records(kRows + 10), replaced);
 }
 
 // An export runs the installation's page "DBCommandLineExport" with the

@@ -9,6 +9,8 @@
 #include <picojson.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,23 @@ protected:
         for (size_t at = 0; (at = page.find("<tr class=\"record\"><td><a", at)) != std::string::npos; ++at)
             numbers += (numbers.empty() ? "" : " ") + Between(page.substr(at), "RID=", "\"");
         return numbers;
+    }
+    // The file (a header and three rows) uploaded and merged into the
+    // fields Title and Price through the CSV page, in the character set.
+    void ImportThroughThePage(const std::string& file, const std::string& charset)
+    {
+        const std::string page = "DBDataCSV&" + D();
+        Step upload = DBPost("page=DBDataCSV&Do=Upload&" + D() + "&fencoding=" + charset, page);
+        upload.files["File"] = {"rows.csv", file};
+        auto answers = AsTaro({upload});
+        ASSERT_EQ(answers.size(), 1u);
+        const std::string key = Between(answers[0].body, "name=\"key\" value=\"", "\"");
+        ASSERT_NE(key, "") << answers[0].body;
+        answers = AsTaro({DBPost("page=DBDataCSV&rw=in&Do=Import&" + D() + "&key=" + key + "&fencoding=" + charset +
+                                     "&AID=" + F("Title") + "&AID=" + F("Price") + "&Cols=2&Header=1",
+                                 page)});
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_TRUE(Shows(answers[0], "<p id=\"done\">Imported 3 records</p>")) << answers[0].body;
     }
     std::string Comments(int32_t number)
     {
@@ -214,22 +233,12 @@ TEST_F(DBRecordPages, ACsvFileIsImportedIntoChosenFieldsAndExportedForCsvReaders
     }
     const std::string file = RunPythonReference("csv_rows.py", picojson::value(rows).serialize());
     const std::string page = "DBDataCSV&" + D();
-    Step upload = DBPost("page=DBDataCSV&Do=Upload&" + D() + "&fencoding=UTF-8", page);
-    upload.files["File"] = {"towns.csv", file};
-    auto answers = AsTaro({upload});
-    ASSERT_EQ(answers.size(), 1u);
-    const std::string key = Between(answers[0].body, "name=\"key\" value=\"", "\"");
-    ASSERT_NE(key, "") << answers[0].body;
-    answers = AsTaro({DBPost("page=DBDataCSV&rw=in&Do=Import&" + D() + "&key=" + key + "&fencoding=UTF-8&AID=" +
-                                 F("Title") + "&AID=" + F("Price") + "&Cols=2&Header=1",
-                             page)});
-    ASSERT_EQ(answers.size(), 1u);
-    EXPECT_TRUE(Shows(answers[0], "<p id=\"done\">Imported 3 records</p>")) << answers[0].body;
+    ImportThroughThePage(file, "UTF-8");
     EXPECT_EQ(Records(did, {"Title", "Price"}),
               "1 Title=Osaka, north Price=10.000000\n2 Title=He said \"hi\" Price=20.000000\n"
               "3 Title=two\r\nlines Price=30.000000\n");
 
-    answers = AsTaro({DBGet(page + "&Do=Export&ct=1")});
+    auto answers = AsTaro({DBGet(page + "&Do=Export&ct=1")});
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].headers["Content-Type"].rfind("text/csv", 0), 0u) << answers[0].headers["Content-Type"];
     EXPECT_EQ(answers[0].filename, "records.csv");
@@ -247,6 +256,38 @@ TEST_F(DBRecordPages, ACsvFileIsImportedIntoChosenFieldsAndExportedForCsvReaders
     // The stored line break (CR LF) goes out as the line feed that CSV
     // readers take inside a quoted cell.
     EXPECT_EQ(cell(3, 0), "two\nlines");
+}
+
+// A file written by Python's cp932 codec (NEC and IBM extension
+// characters, the full-width tilde and minus, half-width kana) is imported
+// as Shift_JIS, and the export in Shift_JIS reads back in that codec as the
+// same texts.
+TEST_F(DBRecordPages, AWindows31JFileIsImportedAndExportedInTheSameCharacterSet)
+{
+    const char* const kTitles[] = {"①㈱髙～－∥￢", "ｶﾀｶﾅ, ﾃｽﾄ", "纊褜鍈銈"};
+    picojson::array rows = {picojson::value(picojson::array{picojson::value("Title"), picojson::value("Price")})};
+    for (const char* title : kTitles)
+        rows.emplace_back(picojson::array{picojson::value(title), picojson::value("5")});
+    const std::string file = RunPythonReference("csv_rows_cp932.py", picojson::value(rows).serialize());
+    const std::string page = "DBDataCSV&" + D();
+    ImportThroughThePage(file, "Shift_JIS");
+    std::string expected;
+    for (size_t i = 0; i < std::size(kTitles); ++i)
+        expected += std::to_string(i + 1) + " Title=" + kTitles[i] + " Price=5.000000\n";
+    EXPECT_EQ(Records(did, {"Title", "Price"}), expected);
+
+    // The body as it came, not as text.
+    Step export_ = DBGet(page + "&Do=Export&ct=1&oencoding=Shift_JIS");
+    export_.save = Home() + "/tx5/tmp/records.csv";
+    AsTaro({export_});
+    std::ifstream saved(export_.save, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    picojson::value read;
+    ASSERT_EQ(picojson::parse(read, RunPythonReference("csv_read_rows_cp932.py", bytes)), "") << bytes;
+    const picojson::array& lines = read.get<picojson::array>();
+    ASSERT_EQ(lines.size(), 4u) << bytes;
+    for (size_t i = 0; i < std::size(kTitles); ++i)
+        EXPECT_EQ(lines[i + 1].get<picojson::array>().at(0).get<std::string>(), kTitles[i]);
 }
 
 TEST_F(DBRecordPages, TheDatabaseFileIsExportedAndImportedAsANewDatabase)

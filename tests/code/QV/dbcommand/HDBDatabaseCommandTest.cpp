@@ -956,6 +956,36 @@ TEST_F(HDBDatabaseCommandCSVDraftTest, MargeCSVRefusesBeforeItWritesAnything)
     EXPECT_EQ(Call("MargeCSV", {id, Text(key.c_str()), Int(0)}), "2");
 }
 
+// A "Creator" column names the creator only when the administrator
+// merges; an ordinary user's rows are his own, whatever the cell says.
+TEST_F(HDBDatabaseCommandCSVDraftTest, MargeCSVTakesTheCreatorCellOnlyFromTheAdministrator)
+{
+    const uint32_t name = NewField("String")->GetID();
+    {
+        HDBCSVFieldDraft draft(key.c_str(), true);
+        draft.Add("Creator");
+        draft.Add(std::to_string(name).c_str());
+    }
+    HBasicString<> path;
+    ASSERT_TRUE(HDBDraftKey(key.c_str()).GetFilePath(path) && HDBDraftKey(key.c_str()).CreateFolder());
+    CommitAll();
+    const HValue id = Int(static_cast<int32_t>(did));
+    int32_t number = 0;
+    for (const bool admin : {false, true}) {
+        SCOPED_TRACE(admin);
+        std::ofstream(path.GetText()) << "second,made\r\n";
+        As(owner);
+        system.admin = admin;
+        system.formPost = true;
+        EXPECT_EQ(Call("MargeCSV", {id, Text(key.c_str()), Int(0)}), "1");
+        HObject* record = FindRecordByNumber(GetDatabaseInner(did, 0), ++number);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->GetProperty("UID")->GetDWord(), (admin ? second : owner)->GetID());
+        EXPECT_STREQ(InterfaceOf<HRecord>(record)->GetValue(name)->GetString(), "made");
+    }
+    system.admin = false;
+}
+
 TEST_F(HDBDatabaseCommandCSVDraftTest, AnotherUsersKeyKeepsNothing)
 {
     As(second);

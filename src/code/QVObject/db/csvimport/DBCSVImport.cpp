@@ -14,6 +14,7 @@
 #include "QVObject/db/calc/DBCalcResultTypes.h"
 #include "QVObject/db/calc/DBCalcTimeCalculator.h"
 #include "QVObject/db/calc/DBCalculator.h"
+#include "QVObject/db/catalogue/DBCommandLineJob.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/csv/HDBCSVReader.h"
 #include "QVObject/db/csvimport/HDBCSVFieldProperties.h"
@@ -285,6 +286,11 @@ HObject* RecordOfRow(HObject* inner, CellCursor& cells, bool withNumber, bool nu
     return NewRecordInDatabase(inner, number);
 }
 
+bool MayNameCSVCreator()
+{
+    return GetGeneralSystem()->IsAdmin() || IsCommandLineJob();
+}
+
 } // namespace
 
 void SetFieldValueFromText(HObject* record, HDBField* field, int32_t type, const std::string& text,
@@ -422,7 +428,10 @@ int ImportCSVRows(uint32_t did, HDBCSVReader& reader, bool withNumber, bool numb
     HObject* inner = GetDatabaseInner(did, 0);
     const std::vector<HDBField*> fields = GetDatabaseFields(inner);
     const bool hasCTime = draft.Contains("CTime");
-    const bool hasCreator = draft.Contains("Creator");
+    // A creator named by the file would give that user the creator's rights
+    // on the record: only the administrator and the command-line job may.
+    const bool hasCreatorColumn = draft.Contains("Creator");
+    const bool hasCreator = hasCreatorColumn && MayNameCSVCreator();
     const bool hasMTime = draft.Contains("MTime");
     const bool hasModifier = draft.Contains("Modifier");
     const bool createTimeIndex = HasCreateTimeIndex(inner);
@@ -444,7 +453,7 @@ int ImportCSVRows(uint32_t did, HDBCSVReader& reader, bool withNumber, bool numb
         // The stamps come from this import, not from the file.
         if (hasCTime)
             cells.Next();
-        const std::string creator = hasCreator ? cells.Next() : std::string();
+        const std::string creator = hasCreatorColumn ? cells.Next() : std::string();
         if (hasMTime)
             cells.Next();
         if (hasModifier)
@@ -485,7 +494,11 @@ int ImportCSVRows(uint32_t did, HDBCSVReader& reader, bool withNumber, bool numb
     }
     if (!reader.FetchRow())
         return 0;
-    CommitDatabaseBatch(did);
+    // Written into the request's transaction, never committed here: an
+    // import that fails later (a duplicate, a refused record, the limit, a
+    // killed process) must leave the store as it was, records deleted
+    // before it included.
+    ReloadDatabaseBatch(did);
     return 1;
 }
 

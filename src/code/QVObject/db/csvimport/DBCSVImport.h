@@ -1,12 +1,13 @@
 // The import of CSV rows into a database's records, shared by the page
 // import, the creation of a database from a file and the command-line job.
 // A file is read in passes of batches of at most 1000 rows: each batch that
-// another row follows ends with the database's store committed for real and
-// reloaded, so that a large file keeps memory bounded and a run that stops
-// later keeps every earlier batch whole, each record in every index of the
-// database (field, creation-time, what's-new, composite and creator copies)
-// as the record editor leaves it. The last batch is committed with the
-// request.
+// another row follows ends with the database's store written into the
+// request's open transaction and reloaded, so that a large file keeps memory
+// bounded, while nothing is committed before the whole import is: a run that
+// fails or stops anywhere leaves the store as it was. The import commits
+// with the request (the job's own commit), each record in every index of
+// the database (field, creation-time, what's-new, composite and creator
+// copies) as the record editor leaves it.
 //
 // Column layout, after an optional header row: the record number when the
 // draft holds "RNumber"; "CTime", "Creator", "MTime", "Modifier", each when
@@ -34,9 +35,10 @@ inline constexpr int32_t kCSVImportBatchRows = 1000;
 // number (13727 above 999999999); the other pass skips rows above 0 and
 // makes new records. Counter counts the records written over all calls;
 // the statistics may be null. 1 after a full batch that another row
-// follows (the store then committed), 0 when the reader is exhausted.
-// An update needs the write right on the record (13723), a new record the
-// create right (13724).
+// follows (the store then flushed and reloaded), 0 when the reader is
+// exhausted. An update needs the write right on the record (13723). A
+// "Creator" cell names the creator only for the administrator and the
+// command-line job; anyone else's rows are theirs.
 int ImportCSVRows(uint32_t did, HDBCSVReader& reader, bool withNumber, bool numberedPass, bool merge,
                   int32_t& counter, const HDBCSVFieldDraft& draft, HDBCSVFieldProperties* statistics);
 

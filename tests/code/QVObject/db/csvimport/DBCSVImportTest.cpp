@@ -3,9 +3,11 @@
 // a byte order mark, Shift_JIS) become records that every index lists as
 // the model says; numbered rows update or make their records and the rest
 // follow in a second pass; the cell rules of each field type; the limit of
-// 100000 records; and an import killed (SIGKILL) in the middle of a batch,
-// which keeps exactly the committed batches, every index in step, and runs
-// again to the full file.
+// 100000 records; an import killed (SIGKILL) in the middle of a batch, or
+// failing late on a duplicate or a record the user may not edit, which
+// leaves the store as it was, every index in step, and runs again to the
+// full file; the creator cells that only the administrator may give; and
+// Windows-31J files as Python's cp932 codec writes them.
 #include "QVObject/db/csvimport/DBCSVImport.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +113,16 @@ protected:
         stores[did] = std::make_unique<HSQLiteDatabase>();
         ASSERT_TRUE(Store()->Open(storePath.c_str(), 3, nullptr, 10, nullptr)) << Store()->GetErrorText();
     }
+    // A String field, indexed, that forbids duplicates.
+    uint32_t NewUniqueField(const char* name)
+    {
+        auto* fields = dynamic_cast<HDBFields*>(Inner()->GetObject("Fields"));
+        const uint32_t fid = NewField(fields, name, "String", nullptr, 1, 2);
+        Field(fid)->SetProperty("ValidIndex", 1);
+        Field(fid)->SetProperty("NotDuplicate", 1);
+        EXPECT_EQ(Field(fid)->SetObject("Index", Store()->CreateObject(HDBIndexMap::kClassName)), 1);
+        return fid;
+    }
     // The model learns a record the import made by the acting user now.
     void ModelNew(int32_t number, const HValue& titleValue, const HValue& amountValue)
     {
@@ -201,6 +213,8 @@ TEST_F(DBCSVImportTest, NumberedRowsUpdateOrMakeTheirRecordsAndTheRestFollow)
              "utf-8");
     system.requestTime = clock + 50;
     const int32_t now = system.requestTime;
+    // The administrator's import: the "Creator" cells name the creators.
+    system.admin = true;
     EXPECT_EQ(ImportCSVFile(did, path.c_str(), "", false, true, draft, nullptr), 5);
 
     HObject* updated = ByNumber(2);
@@ -255,7 +269,14 @@ TEST_F(DBCSVImportTest, EachFieldTypeStoresItsCellByItsRules)
     time.Set(10, 30, 0, 0);
     const Case cases[] = {
         {"Number", "x", "12.50", Real(12.5), nullptr, 2, 0, 0},
+        // A grouping comma makes no number: the value stays as it was.
         {"Number", "x", "1,000", TextValue("x"), nullptr, 0, 0, 0},
+        {"Number", "x", "-1,234.5", TextValue("x"), nullptr, 0, 0, 0},
+        {"Number", "x", "1,00", TextValue("x"), nullptr, 0, 0, 0},
+        {"Number", "x", ",1", TextValue("x"), nullptr, 0, 0, 0},
+        {"Number", "x", "1,,000", TextValue("x"), nullptr, 0, 0, 0},
+        {"Number", "x", "1000,", TextValue("x"), nullptr, 0, 0, 0},
+        {"Number", "x", "-1234.5", Real(-1234.5), nullptr, 1, 0, 0},
         {"Number", "x", "7", Real(7), nullptr, 0, 0, 0},
         // Trimmed to parse, counted untrimmed: "5 " after the ".".
         {"Number", "x", "\xE3\x80\x80" "3.5 ", Real(3.5), nullptr, 2, 0, 0},
@@ -352,11 +373,12 @@ TEST_F(DBCSVImportTest, ChoiceStatisticsStopAtFiveHundredItems)
     EXPECT_EQ(list.GetCount(), 2);
 }
 
-// Rows counted from 98800 on: the first batch of 1000 is committed, the
+// Rows counted from 98800 on: the first batch of 1000 is flushed, the
 // 201st row of the next call is the 100001st record and fails with 14013;
-// a process that then ends without its commit keeps the first batch whole.
-TEST_F(DBCSVImportTest, TheRecordPastTheLimitFailsAndEarlierBatchesStay)
+// a process that then ends without its commit leaves the store as it was.
+TEST_F(DBCSVImportTest, TheRecordPastTheLimitFailsAndNothingStays)
 {
+    const uint32_t kept = Insert(owner, TextValue("before"), Real(1));
     std::vector<Row> rows;
     for (int i = 1; i <= 1500; ++i)
         rows.push_back({"t" + std::to_string(i % 9), std::to_string(i)});
@@ -378,27 +400,28 @@ TEST_F(DBCSVImportTest, TheRecordPastTheLimitFailsAndEarlierBatchesStay)
         raise(SIGKILL);
         return 9;
     });
-    for (int32_t number = 1; number <= 1000; ++number)
-        ModelNew(number, TextValue(("t" + std::to_string(number % 9)).c_str()), Real(number));
-    EXPECT_EQ(ByNumber(1001), nullptr);
+    EXPECT_EQ(ByNumber(1)->GetID(), kept);
+    EXPECT_EQ(ByNumber(2), nullptr);
     ExpectIndexes();
 }
 
 // A numbered file of 2500 rows: the process is killed while its second
-// batch is half done. The store then holds exactly the first 1000 records,
-// every index in step; the same file imported again updates those and
-// makes the rest, so that the database ends as the file says.
-TEST_F(DBCSVImportTest, AnImportKilledInTheMiddleOfABatchKeepsWholeBatchesAndRunsAgain)
+// batch is half done. The store then holds what it held before, every
+// index in step, so that the same file imported again makes every record
+// once and the database ends as the file says.
+TEST_F(DBCSVImportTest, AnImportKilledInTheMiddleLeavesTheStoreAsItWasAndRunsAgain)
 {
     std::vector<Row> rows = {{"No", "Title", "Amount", "Memo"}};
     for (int i = 1; i <= 2500; ++i)
-        rows.push_back({std::to_string(i), "t" + std::to_string(i % 13), std::to_string(i % 17) + ".5", "m"});
+        rows.push_back({i % 5 == 0 ? std::string() : std::to_string(i), "t" + std::to_string(i % 13),
+                        std::to_string(i % 17) + ".5", "m"});
     const std::string path = PathOf("killed.csv");
     WriteCSV(path, rows, "utf-8-sig");
+    const uint32_t before = Insert(second, TextValue("before"), Real(3));
     KilledInChild([&] {
         // Half-way through the second batch.
         GetDBRecordEditorHooks().taskAfterAdd = [](uint32_t, int32_t number, uint32_t) {
-            if (number == 1500)
+            if (number == 1499)
                 raise(SIGKILL);
             return false;
         };
@@ -411,25 +434,27 @@ TEST_F(DBCSVImportTest, AnImportKilledInTheMiddleOfABatchKeepsWholeBatchesAndRun
         }
         return 7;
     });
-    const auto titleOf = [](int32_t n) { return TextValue(("t" + std::to_string(n % 13)).c_str()); };
-    const auto amountOf = [](int32_t n) { return Real(n % 17 + 0.5); };
-    for (int32_t number = 1; number <= 1000; ++number)
-        ModelNew(number, titleOf(number), amountOf(number));
-    EXPECT_EQ(ByNumber(1001), nullptr) << "nothing of the batch in progress";
+    EXPECT_EQ(ByNumber(1)->GetID(), before);
+    EXPECT_EQ(ByNumber(2), nullptr) << "nothing of the killed import";
     ExpectIndexes();
 
     system.requestTime += 10;
     HDBCSVFieldDraft draft("", true);
     Columns(draft, {"RNumber"});
     EXPECT_EQ(ImportCSVFile(did, path.c_str(), "UTF-8", true, false, draft, nullptr), 2500);
-    for (int32_t number = 1; number <= 2500; ++number) {
+    // Numbered rows keep their number (row 1 overwrites the record before),
+    // the others follow from 2501 in file order.
+    int32_t next = 2499;
+    for (int32_t i = 1; i <= 2500; ++i) {
+        const int32_t number = i % 5 == 0 ? ++next : i;
         HObject* record = ByNumber(number);
         ASSERT_NE(record, nullptr) << number;
-        ModelRecord& entry = model[record->GetID()];
-        const int32_t created = number <= 1000 ? entry.created : system.requestTime;
-        entry = {owner->GetID(), titleOf(number), amountOf(number), created, system.requestTime};
+        const bool overwritten = record->GetID() == before;
+        model[record->GetID()] = {overwritten ? second->GetID() : owner->GetID(),
+                                  TextValue(("t" + std::to_string(i % 13)).c_str()), Real(i % 17 + 0.5),
+                                  overwritten ? model[before].created : system.requestTime, system.requestTime};
     }
-    EXPECT_EQ(ByNumber(2501), nullptr);
+    EXPECT_EQ(ByNumber(next + 1), nullptr);
     EXPECT_EQ(model.size(), 2500u);
     ExpectIndexes();
 }
@@ -442,11 +467,7 @@ namespace {
 // import fails the check with 13952, when the check covers it.
 TEST_F(DBCSVImportTest, ADuplicateInAUniqueFieldFailsTheCheck)
 {
-    auto* fields = dynamic_cast<HDBFields*>(Inner()->GetObject("Fields"));
-    const uint32_t code = NewField(fields, "Code", "String", nullptr, 1, 2);
-    Field(code)->SetProperty("ValidIndex", 1);
-    Field(code)->SetProperty("NotDuplicate", 1);
-    ASSERT_EQ(Field(code)->SetObject("Index", Store()->CreateObject(HDBIndexMap::kClassName)), 1);
+    const uint32_t code = NewUniqueField("Code");
     const std::string path = PathOf("twice.csv");
     WriteCSV(path, {{"a", "1", "", "same"}, {"b", "2", "", "other"}, {"c", "3", "", "same"}}, "utf-8");
     HDBCSVFieldDraft draft("", true);
@@ -533,6 +554,149 @@ TEST_F(DBCSVImportTest, AnImportIsLoggedWithItsRecordCount)
     ReportCSVImport(did, 3, true);
     EXPECT_EQ(OperationLogLines(did), (std::vector<std::string>{"CSV読み込み|レコード数=12|",
                                                                 "コマンドラインCSV読み込み|レコード数=3|"}));
+}
+
+} // namespace
+
+namespace {
+
+// A "Creator" cell names the creator only in the administrator's and the
+// command-line job's imports; an ordinary user's rows are the user's own,
+// in every creator copy.
+TEST_F(DBCSVImportTest, ACreatorCellCountsOnlyForTheAdministratorAndTheJob)
+{
+    static bool s_commandLine = false;
+    GetDBShellHooks().isCommandLine = [] { return s_commandLine; };
+    const struct {
+        bool admin;
+        bool commandLine;
+        bool fromFile;
+    } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
+    const std::string path = PathOf("creator.csv");
+    WriteCSV(path, {{"second", "made", "1", ""}}, "utf-8");
+    int32_t number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.admin) + std::to_string(c.commandLine));
+        system.admin = c.admin;
+        s_commandLine = c.commandLine;
+        HDBCSVFieldDraft draft("", true);
+        Columns(draft, {"Creator"});
+        ASSERT_EQ(ImportCSVFile(did, path.c_str(), "", false, false, draft, nullptr), 1);
+        HObject* record = ByNumber(++number);
+        ASSERT_NE(record, nullptr);
+        HTarget* creator = c.fromFile ? second : owner;
+        EXPECT_EQ(record->GetProperty("UID")->GetDWord(), creator->GetID());
+        EXPECT_STREQ(record->GetProperty("Creater")->GetString(), creator->GetProperty("Name")->GetString());
+        model[record->GetID()] = {creator->GetID(), TextValue("made"), Real(1), system.requestTime,
+                                  system.requestTime};
+    }
+    s_commandLine = false;
+    ExpectIndexes();
+}
+
+// A value twice in a field that forbids duplicates, the second time in row
+// 2500: the check fails after three batches, and the store, its
+// transaction dropped as a failed request drops it, holds what it held.
+TEST_F(DBCSVImportTest, ADuplicateInTheLastBatchLeavesNothingOfTheEarlierOnes)
+{
+    const uint32_t code = NewUniqueField("Code");
+    Insert(second, TextValue("before"), Real(2));
+    ASSERT_TRUE(Store()->CommitNow()) << Store()->GetErrorText();
+    std::vector<Row> rows;
+    for (int i = 1; i <= 2500; ++i)
+        rows.push_back({"t", std::to_string(i), "", i == 2500 ? "c7" : "c" + std::to_string(i)});
+    const std::string path = PathOf("late.csv");
+    WriteCSV(path, rows, "utf-8");
+    HDBCSVFieldDraft draft("", true);
+    Columns(draft, {});
+    draft.Add(std::to_string(code).c_str());
+    EXPECT_EQ(ImportCSVFile(did, path.c_str(), "", false, true, draft, nullptr), 2500);
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { CheckCSVImportDuplicates(did, &draft); }), 13952);
+    Store()->Reopen();
+    EXPECT_EQ(ByNumber(2), nullptr);
+    ExpectIndexes();
+}
+
+// The write right on each record an import overwrites: the owner may edit
+// only his own records, so a file that also names another user's record
+// fails with 13723, after a full batch of new rows, and leaves the store as
+// it was; without that row the owner's records are overwritten.
+TEST_F(DBCSVImportTest, OverwritingARecordTheUserMayNotEditFailsTheImport)
+{
+    Grant(Inner(), HDBBaseAccess::kRead | HDBBaseAccess::kCreate)
+        ->SetProperty("Creator", static_cast<int>(HDBBaseAccess::kAll));
+    const uint32_t mine = Insert(owner, TextValue("mine"), Real(1));
+    const uint32_t theirs = Insert(second, TextValue("theirs"), Real(2));
+    ASSERT_TRUE(Store()->CommitNow()) << Store()->GetErrorText();
+    std::vector<Row> rows = {{"1", "mine changed", "10", ""}};
+    for (int i = 0; i < 1200; ++i)
+        rows.push_back({std::to_string(100 + i), "new", "3", ""});
+    rows.push_back({"2", "theirs changed", "20", ""});
+    const std::string refused = PathOf("refused.csv");
+    WriteCSV(refused, rows, "utf-8");
+    HDBCSVFieldDraft draft("", true);
+    Columns(draft, {"RNumber"});
+    EXPECT_EQ(ThrownCode<HToolsException>(
+                  [&] { ImportCSVFile(did, refused.c_str(), "", false, true, draft, nullptr); }),
+              13723);
+    Store()->Reopen();
+    EXPECT_EQ(TextOf(ByNumber(1), title), "mine");
+    EXPECT_EQ(TextOf(ByNumber(2), title), "theirs");
+    EXPECT_EQ(ByNumber(100), nullptr);
+    ExpectIndexes();
+
+    const std::string allowed = PathOf("allowed.csv");
+    WriteCSV(allowed, {{"1", "mine changed", "10", ""}}, "utf-8");
+    EXPECT_EQ(ImportCSVFile(did, allowed.c_str(), "", false, true, draft, nullptr), 1);
+    EXPECT_EQ(TextOf(ByNumber(1), title), "mine changed");
+    model[mine] = {owner->GetID(), TextValue("mine changed"), Real(10), model[mine].created, system.requestTime};
+    EXPECT_EQ(model.count(theirs), 1u);
+    ExpectIndexes();
+}
+
+// Windows-31J files as Python's cp932 codec writes them: every character
+// it decodes (NEC and IBM extensions such as ①, ㈱, 髙; "～" U+FF5E and
+// "－" U+FF0D at 0x8160 and 0x817C) reads back as Python reads it, under
+// each name the file's character set goes by; a minus sign U+2212 or a
+// wave dash U+301C, which the codec writes at those codes, reads as the
+// full-width forms, as Windows reads them.
+TEST_F(DBCSVImportTest, WindowsThirtyOneJFilesReadAsPythonsCodecReadsThem)
+{
+    const std::string path = PathOf("cp932.csv");
+    const std::string rowsJson = RunPythonReference("../db/fixtures/write_cp932_table.py", path);
+    // The rows Python read, one cell each, as JSON strings without escapes
+    // but for quotes and backslashes.
+    std::vector<std::string> expected;
+    for (size_t at = rowsJson.find("[\""); at != std::string::npos; at = rowsJson.find("[\"", at)) {
+        std::string cell;
+        for (at += 2; at < rowsJson.size() && rowsJson[at] != '"'; ++at)
+            cell += rowsJson[at] == '\\' ? rowsJson[++at] : rowsJson[at];
+        expected.push_back(cell);
+    }
+    ASSERT_GT(expected.size(), 200u);
+    for (const char* charset : {"cp932", "Windows-31J", "Shift_JIS", "MS932"}) {
+        SCOPED_TRACE(charset);
+        HDBCSVReader reader(path.c_str(), charset);
+        std::vector<std::string> read;
+        while (reader.FetchRow()) {
+            read.push_back(reader.GetHeadPosition()->item.GetText());
+            reader.ReleaseRow();
+        }
+        ASSERT_EQ(read.size(), expected.size());
+        for (size_t i = 0; i < read.size(); ++i)
+            EXPECT_EQ(read[i], expected[i]) << "row " << i;
+    }
+
+    ASSERT_EQ(RunPythonReference("../db/fixtures/write_import_csv.py",
+                                 "{\"path\": " + JsonText(path) +
+                                     ", \"encoding\": \"cp932\", \"mapped\": true, "
+                                     "\"rows\": [[\"①㈱髙\", \"\", \"1−2〜3∥￢\"]]}"),
+              "ok\n");
+    HDBCSVFieldDraft draft("", true);
+    Columns(draft, {});
+    ASSERT_EQ(ImportCSVFile(did, path.c_str(), "Windows-31J", false, false, draft, nullptr), 1);
+    EXPECT_EQ(TextOf(ByNumber(1), title), "①㈱髙");
+    EXPECT_EQ(TextOf(ByNumber(1), memo), "1－2～3∥￢");
 }
 
 } // namespace
