@@ -5,9 +5,6 @@
 // download is built whole in a temporary file before its first header
 // goes out: a failure while writing it reaches the page as an error, never
 // as an archive cut short.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +18,7 @@
 #include "QV/server/HMultiPart.h"
 #include "QV/server/HServer.h"
 #include "QV/system/root/HSystem.h"
+#include "QV/system/root/HTemporaryFile.h"
 #include "QVObject/cabinet/CabinetClasses.h"
 #include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/common/FormPost.h"
@@ -120,49 +118,6 @@ std::string PlainEntryName(const char* fileName)
         name = "file";
     return name;
 }
-
-// A temporary file of the installation's temporary folder, removed when
-// the object goes.
-class TemporaryArchive {
-public:
-    TemporaryArchive()
-    {
-        const char* folder = HSystem::GetInstance().GetTempDirectory();
-        m_path = std::string(folder ? folder : "/tmp") + "/cabinet-zip-XXXXXX";
-        const int descriptor = mkstemp(m_path.data());
-        if (descriptor < 0 || !(m_stream = fdopen(descriptor, "wb"))) {
-            if (descriptor >= 0)
-                close(descriptor);
-            m_path.clear();
-            HTHROW(HServerException, kServerError);
-        }
-    }
-    ~TemporaryArchive()
-    {
-        if (m_stream)
-            std::fclose(m_stream);
-        if (!m_path.empty())
-            unlink(m_path.c_str());
-    }
-    TemporaryArchive(const TemporaryArchive&) = delete;
-    TemporaryArchive& operator=(const TemporaryArchive&) = delete;
-
-    std::FILE* Stream() { return m_stream; }
-    // Closes the stream; HServerException 101 when the last bytes cannot
-    // be written.
-    void Finish()
-    {
-        const bool failed = std::ferror(m_stream) || std::fclose(m_stream) != 0;
-        m_stream = nullptr;
-        if (failed)
-            HTHROW(HServerException, kServerError);
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-    std::FILE* m_stream = nullptr;
-};
 
 } // namespace
 
@@ -314,7 +269,7 @@ const HValue* HFileCommand::DownloadZipFile(HArgs&)
         folderName = "download";
     const std::string archiveName = std::string(folderName.GetText() ? folderName.GetText() : "") + ".zip";
 
-    TemporaryArchive archive;
+    HTemporaryFile archive("cabinet-zip-");
     {
         HZipWriter writer(server.IsCloudMode(), archive.Stream(), HSystem::GetInstance().GetRequestDateTime());
         HUniqueNameList names;

@@ -37,6 +37,7 @@
 #include "QVObject/db/logs/DBOperationLogWriters.h"
 #include "QV/server/HBrowserDetection.h"
 #include "QV/system/root/HSystem.h"
+#include "QV/system/root/HTemporaryFile.h"
 #include "TXTools/formats/HZipWriter.h"
 #include "TXTools/process/HPageOutput.h"
 #include "QVObject/db/housekeeping/DBHousekeeping.h"
@@ -58,6 +59,7 @@
 #include "objects/shell/HGeneralSystem.h"
 #include "objects/shell/HServerServices.h"
 #include "objects/shell/StoredFilePaths.h"
+#include "objects/store/HSQLiteDatabase.h"
 #include "script/HtmlOutput.h"
 #include "script/ScriptVariables.h"
 
@@ -365,18 +367,39 @@ void WriteDownloadHeaders(const std::string& name, const char* typeLine)
     std::fflush(stdout);
 }
 
-// Sends the queued archive; once the headers are out a failure can only
-// be told in the body.
-void SendArchive(HZipWriter& writer, const std::string& name)
+// Builds the archive whole in a temporary file before a header goes out,
+// so that a failure (a file that cannot be read, a full disk) reaches the
+// page as an error answer, never as an archive cut short; then sends it.
+template <class Fill>
+void SendArchive(bool zip64, const std::string& name, Fill fill)
 {
-    WriteDownloadHeaders(name, "Content-Type: application/octet-stream;\r\n\r\n");
-    try {
+    HTemporaryFile archive("db-archive-");
+    {
+        HZipWriter writer(zip64, archive.Stream(), HSystem::GetInstance().GetRequestDateTime());
+        fill(writer);
         writer.Close();
-    } catch (...) {
-        std::fputs("**BROKEN FILE** UNRECOVERABLE ERROR. PLEASE TRY AGAIN.", stdout);
     }
-    std::fflush(stdout);
+    archive.Finish();
+    HSystem::GetInstance().SendFile(name.c_str(), archive.Path().c_str(), "application/octet-stream", "attachment");
 }
+
+// The database's store as it may leave the installation (DBFiles.h), in a
+// temporary file.
+class HExportedStore {
+public:
+    explicit HExportedStore(uint32_t did) : m_file("db-store-")
+    {
+        m_file.Finish();
+        CopyStoreForExport(did, m_file.Path().c_str());
+    }
+    ~HExportedStore() { HSQLiteDatabase::RemoveStoreFiles(m_file.Path().c_str()); }
+    HExportedStore(const HExportedStore&) = delete;
+    HExportedStore& operator=(const HExportedStore&) = delete;
+    const std::string& Path() const { return m_file.Path(); }
+
+private:
+    HTemporaryFile m_file;
+};
 
 int64_t LimitBytes(int32_t setting, int32_t fallback)
 {
@@ -592,9 +615,8 @@ const HValue* HDBCommand::Export(HArgs& args)
     const uint32_t did = CommandArgID(args, 0);
     RequireDatabaseDesignRight(did);
     CheckDatabaseFileVersion(did);
-    HBasicString<> path;
-    GetDatabaseFilePath(path, did);
-    std::FILE* file = std::fopen(path.GetText(), "rb");
+    const HExportedStore store(did);
+    std::FILE* file = std::fopen(store.Path().c_str(), "rb");
     if (!file)
         HTHROW(HServerException, 401);
     std::string name;
@@ -622,8 +644,9 @@ const HValue* HDBCommand::Export(HArgs& args)
         std::fwrite(buffer, 1, got, stdout);
     std::fclose(file);
     std::fflush(stdout);
-    if (!HasRequestParameter("tid"))
-        HDBExportDBMLogWriter(did).Write();
+    // Every export of a database's store is logged: no request parameter
+    // can keep one out of the log.
+    HDBExportDBMLogWriter(did).Write();
     return CommandNull();
 }
 
@@ -645,9 +668,10 @@ const HValue* HDBCommand::ExportFull(HArgs& args)
     bool isSet = false;
     const std::vector<HDBPackedFile> files = CollectRecordSetFiles(did, inner, CommandArgObject(args, 1), true, isSet);
     HDBExportDBMLogWriter(did).Write();
-    HZipWriter writer(true, stdout, HSystem::GetInstance().GetRequestDateTime());
-    AddBackupEntries(writer, did, files, LimitBytes(ServerSettings().exportMaxDbBackupMB, kDefaultBackupMB));
-    SendArchive(writer, DownloadName(did, CommandArgInt(args, 2) != 0, ".dbmz"));
+    const HExportedStore store(did);
+    const int64_t limit = LimitBytes(ServerSettings().exportMaxDbBackupMB, kDefaultBackupMB);
+    SendArchive(true, DownloadName(did, CommandArgInt(args, 2) != 0, ".dbmz"),
+                [&](HZipWriter& writer) { AddBackupEntries(writer, did, files, limit, store.Path()); });
     return CommandNull();
 }
 
@@ -669,9 +693,9 @@ const HValue* HDBCommand::ExportAttachment(HArgs& args)
         else
             HDBFileDownloadLogWriter(did, static_cast<uint32_t>(file.number), file.fieldID, file.fileName).Write();
     }
-    HZipWriter writer(false, stdout, HSystem::GetInstance().GetRequestDateTime());
-    AddAttachmentEntries(writer, files, LimitBytes(ServerSettings().exportMaxDbAttachMB, kDefaultAttachMB));
-    SendArchive(writer, DownloadName(did, CommandArgInt(args, 3) != 0, ".zip"));
+    const int64_t limit = LimitBytes(ServerSettings().exportMaxDbAttachMB, kDefaultAttachMB);
+    SendArchive(false, DownloadName(did, CommandArgInt(args, 3) != 0, ".zip"),
+                [&](HZipWriter& writer) { AddAttachmentEntries(writer, files, limit); });
     return CommandNull();
 }
 

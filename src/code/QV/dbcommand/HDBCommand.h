@@ -48,20 +48,24 @@ public:
     // The same for an image (type arguments 0 and 1, name 2, database 3,
     // attachment 4), as a thumbnail when width 5 and height 6 are set.
     const HValue* DownloadCommentImageFile(HArgs& args);
-    // Sends database argument 0's store file as it is; the store holds
-    // every record, so only the database's administrator gets it. Argument
-    // 1 names the download (1 the database's name, 2 its template's, with
-    // argument 3; else the id), argument 2 its extension.
+    // Sends database argument 0's store file (its last committed state,
+    // without unsealed mail secrets: DBFiles.h CopyStoreForExport); the
+    // store holds every record, so only the database's administrator gets
+    // it. Argument 1 names the download (1 the database's name, 2 its
+    // template's, with argument 3; else the id), argument 2 its extension.
+    // Every export writes its operation-log line.
     const HValue* Export(HArgs& args);
     // Stamps the store file with this installation and the database id.
     const HValue* PrepareExport(HArgs& args);
     // Sends the ".dbmz" backup of database argument 0 (every file of
-    // record set argument 1, the store, icon and background image), for
-    // the database's administrator.
+    // record set argument 1, the store as "Export" copies it, icon and
+    // background image), for the database's administrator.
     const HValue* ExportFull(HArgs& args);
     // Sends the zip archive of the files of record set argument 2 that the
     // acting user may read (argument 1 widens it to every file for the
-    // database's administrator only).
+    // database's administrator only). Both archives are built whole before
+    // a header goes out: a failure is an error answer (HServerException
+    // 101), not a cut archive.
     const HValue* ExportAttachment(HArgs& args);
     // KiB of the files "ExportAttachment" would pack; null when argument 2
     // is no object or the database has no "Fields" list.

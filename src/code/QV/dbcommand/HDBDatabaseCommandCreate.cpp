@@ -100,16 +100,22 @@ const HValue* HDBDatabaseCommand::ImportDBM(HArgs& args)
     const HDBDraftKey key(CommandArgText(args, 0).GetText());
     if (!key.CreateFolder())
         HTHROW(HServerException, kNoDraft);
-    std::string store = path;
-    if (kind == HDBUploadKind::kArchive) {
-        if (!CreateDirectoryPath(path.c_str(), false) ||
-            !upload->MoveTo((path + "/" + kSavedArchiveName).c_str()))
+    // A refused upload leaves nothing under its key.
+    try {
+        std::string store = path;
+        if (kind == HDBUploadKind::kArchive) {
+            if (!CreateDirectoryPath(path.c_str(), false) ||
+                !upload->MoveTo((path + "/" + kSavedArchiveName).c_str()))
+                HTHROW(HServerException, kNoDraft);
+            store = UnpackUploadedArchive(path);
+        } else if (!upload->MoveTo(path.c_str())) {
             HTHROW(HServerException, kNoDraft);
-        store = UnpackUploadedArchive(path);
-    } else if (!upload->MoveTo(path.c_str())) {
-        HTHROW(HServerException, kNoDraft);
+        }
+        return CommandBoolean(PrepareUploadedStore(store, kind));
+    } catch (...) {
+        DiscardUploadedDraft(path);
+        throw;
     }
-    return CommandBoolean(PrepareUploadedStore(store, kind));
 }
 
 const HValue* HDBDatabaseCommand::AddDBM(HArgs& args)

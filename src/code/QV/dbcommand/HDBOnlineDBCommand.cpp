@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/db/records/HDBDraftKey.h"
 #include "QVObject/db/templates/DBOnlineCatalogue.h"
@@ -107,6 +108,7 @@ const HValue* HDBOnlineDBCommand::ImportTemplate(HArgs& args)
 const HValue* HDBOnlineDBCommand::AddDBM(HArgs&)
 {
     RequireLoginUser();
+    RequireFormPost();
     const std::string key = RequestParameterText("SSID");
     if (key.empty())
         HTHROW(HServerException, kBadArgument);

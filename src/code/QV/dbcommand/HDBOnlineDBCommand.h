@@ -22,7 +22,8 @@ public:
     const HValue* GetTermsOfUse(HArgs& args);
     // (template number): the draft key under which it was downloaded.
     const HValue* ImportTemplate(HArgs& args);
-    // From the request's "SSID" and the particulars: the new database's id.
+    // From the request's "SSID" and the particulars: the new database's id;
+    // a posted form only (FormPost.h).
     const HValue* AddDBM(HArgs& args);
     const HValue* NeedRefresh(HArgs& args);
     // (condition text): an "Items" object of the matching template numbers.

@@ -32,6 +32,7 @@ constexpr int kUnknownClass = 6;
 
 HHashMapStringToPtr* g_registry = nullptr;
 bool g_strictLookup = false;
+void (*g_registrationObserver)(const char*) = nullptr;
 // Objects are mostly created and loaded in runs of one class: the factory
 // found last is tried before the table.
 const HObjectRegisterBase* g_lastFound = nullptr;
@@ -59,6 +60,13 @@ void RegisterClass(const HObjectRegisterBase* factory)
     g_registry->SetAt(factory->ClassName(), const_cast<HObjectRegisterBase*>(factory));
     GrowHashTable(*g_registry);
     g_lastFound = nullptr;
+    if (g_registrationObserver)
+        g_registrationObserver(factory->ClassName());
+}
+
+void SetClassRegistrationObserver(void (*observer)(const char* className))
+{
+    g_registrationObserver = observer;
 }
 
 HPersist* CreateRegisteredObject(const char* className, HDatabase* store)

@@ -36,6 +36,11 @@ public:
     const char* ClassName() const override { return T::kClassName; }
 };
 
+// While an observer is set, every registration also hands it the class
+// name: an application that registers its classes in one place learns
+// their names this way. Null ends the observation.
+void SetClassRegistrationObserver(void (*observer)(const char* className));
+
 // A new object of the named class, on no list of the store yet; null for an
 // unknown name, or HToolsException 6 while strict lookup is on.
 HPersist* CreateRegisteredObject(const char* className, HDatabase* store);

@@ -56,3 +56,14 @@ int MapSQLiteResult(int result)
         return HFileException::genericException;
     }
 }
+
+HSQLiteStatement::HSQLiteStatement(sqlite3* connection, const std::string& sql)
+{
+    if (!connection || sqlite3_prepare_v2(connection, sql.c_str(), -1, &m_statement, nullptr) != SQLITE_OK)
+        m_statement = nullptr;
+}
+
+HSQLiteStatement::~HSQLiteStatement()
+{
+    sqlite3_finalize(m_statement);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -24,3 +25,17 @@ int64_t GetSQLiteStatementCount();
 // The HDatabaseException cause for an SQLite result code: 0 for success,
 // 12 for busy or locked, 13 for a full disk, 1 for any other failure.
 int MapSQLiteResult(int result);
+
+// A statement prepared on the connection and finalized with the object; Get
+// is null when it did not prepare.
+class HSQLiteStatement {
+public:
+    HSQLiteStatement(sqlite3* connection, const std::string& sql);
+    ~HSQLiteStatement();
+    HSQLiteStatement(const HSQLiteStatement&) = delete;
+    HSQLiteStatement& operator=(const HSQLiteStatement&) = delete;
+    sqlite3_stmt* Get() const { return m_statement; }
+
+private:
+    sqlite3_stmt* m_statement = nullptr;
+};

@@ -1,11 +1,17 @@
 // The "DB" command's downloads as a browser gets them, in one request each
 // of a scratch installation with one database: the response's headers and
-// body as written, the archive read back by Python's zipfile, and a field
-// the user may not read left out.
+// body as written, the archive read back by Python's zipfile (and the
+// exported store by its sqlite3), a field the user may not read left out,
+// and an archive that cannot be built answered as an error, headers and all.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
+
+#include <random>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,20 +26,25 @@
 #include "CapturedOutput.h"
 #include "PythonReference.h"
 #include "QVObject/db/access/HDBAccess.h"
+#include "QVObject/db/catalogue/DBFiles.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/catalogue/HDBDatabase.h"
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/fields/HDBFields.h"
+#include "QVObject/db/logs/HDBLibraryLogConf.h"
+#include "QVObject/db/mailimport/HDBMailRecordConf.h"
 #include "QVObject/db/records/DBRecordFiles.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "TXTools/crypto/Sha256.h"
 #include "command/CommandFixture.h"
+#include "db/OperationLogLines.h"
 #include "QV/program/ProgramServices.h"
 #include "QV/system/root/HQVSystem.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HContainerList.h"
 #include "objects/model/ObjectLookup.h"
+#include "objects/shell/HGeneralServer.h"
 #include "objects/store/HSQLiteDatabase.h"
 
 namespace {
@@ -122,8 +133,10 @@ protected:
     {
         return Send(actor, method, [&] { return arguments; });
     }
-    // The same with arguments made in the request (objects of its stores).
-    Response Send(Actor actor, const char* method, const std::function<std::vector<HValue>()>& arguments)
+    // The same with arguments made in the request (objects of its stores);
+    // with a limit, the request's files may not grow past it (a full disk).
+    Response Send(Actor actor, const char* method, const std::function<std::vector<HValue>()>& arguments,
+                  rlim_t fileSizeLimit = RLIM_INFINITY)
     {
         const std::filesystem::path body = scratch / "body", head = scratch / "head";
         std::filesystem::remove(body);
@@ -133,6 +146,11 @@ protected:
             // A request of the web server, not a command-line job (which
             // is denied nothing); the request runs in a child process.
             setenv("REQUEST_METHOD", "POST", 1);
+            if (fileSizeLimit != RLIM_INFINITY) {
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit size{fileSizeLimit, fileSizeLimit};
+                setrlimit(RLIMIT_FSIZE, &size);
+            }
             CapturedOutput output;
             std::fflush(stdout);
             const int saved = dup(1);
@@ -172,9 +190,190 @@ protected:
         return {Text("text/plain"), Text("given.txt"), Text(""), Id(did), Id(field), Id(7), Id(item), Id(0)};
     }
 
+    // The managers' setting names the administrator alone; it counts once
+    // the installation has its list of groups, as a real one has.
+    void GiveTheInstallationItsGroups()
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Open((scratch / "tx5/data/quaden.odbx").c_str(), 2, nullptr, 0, nullptr));
+        ASSERT_EQ(store.SetObject("Groups", store.CreateObject("Groups")), 1);
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+    std::vector<HValue> BackupArguments()
+    {
+        return {Id(did), HValue().SetObject(GetDatabaseInner(did, 1)->GetObject("Records")), Id(1)};
+    }
+    // What the temporary folder holds besides what was there before.
+    std::vector<std::string> TemporaryFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch / "tx5/tmp")) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("db-", 0) == 0)
+                names.push_back(name);
+        }
+        return names;
+    }
+    // The lines of the database's operation log of today.
+    std::string LogLines()
+    {
+        std::filesystem::remove(scratch / "notes");
+        As(kAdmin, [&] {
+            for (const std::string& line : OperationLogLines(did))
+                Note(line);
+        });
+        return Notes();
+    }
+
     uint32_t did = 0, docs = 0, secret = 0;
     std::vector<uint32_t> items;
 };
+
+// A backup is the whole database (every record and file, the field that
+// only the administrator reads too), so only the database's administrator
+// gets one. The store in it must not hold, readable by whoever gets the
+// file: a mail-to-record password that an older store kept in plain, the
+// OAuth token of that mailbox (a file beside the store, never packed) or
+// the installation's mail key. A sealed password stays: it opens only with
+// that key, for this installation.
+TEST_F(HDBCommandDownloadsEndToEndTest, TheBackupHoldsTheWholeDatabaseAndNoSecretInTheClear)
+{
+    GiveTheInstallationItsGroups();
+    std::filesystem::remove(scratch / "notes");
+    ASSERT_EQ(As(kAdmin, [&](TestRootSystem& system) {
+                  InstallProgramServices();
+                  system.SetStoreMode("DB", HQVSystem::kWriteMode);
+                  system.SetDatabaseOpenMode(2);
+                  HObject* inner = GetDatabaseInner(did, 0);
+                  auto* mail = dynamic_cast<HTarget*>(InterfaceOf<HPersist>(inner)->GetStore()->CreateObject(
+                      HDBMailRecordConf::kClassName));
+                  ASSERT_NE(mail, nullptr);
+                  ASSERT_EQ(inner->SetObject("MailRecord", mail), 1);
+                  mail->HTarget::SetProperty("POP3Account", "orders@example.com");
+                  mail->HTarget::SetProperty("_POP3Password", "plain-legacy-password");
+                  mail->HTarget::SetProperty("_SMTPPassword", "enc1:sealed-smtp-password");
+                  HBasicString<> folder;
+                  std::filesystem::create_directories(GetDatabaseFolderPath(folder, did, true));
+                  std::ofstream(std::string(folder.GetText()) + "/oauthtoken") << "oauth-refresh-token";
+                  const char* key = GetGeneralServer()->GetMailSecretKey();
+                  Note(key && *key ? key : "no key");
+              }),
+              0);
+    const std::string key = Notes().substr(0, Notes().find('\n'));
+
+    for (const auto& [actor, code] : {std::pair{kGuest, "10102"}, std::pair{kUser, "10103"}}) {
+        const Response refused = Send(actor, "ExportFull", [&] { return BackupArguments(); });
+        EXPECT_EQ(refused.code, code);
+        EXPECT_EQ(refused.body, "");
+    }
+    const Response sent = Send(kAdmin, "ExportFull", [&] { return BackupArguments(); });
+    ASSERT_EQ(sent.code, "0") << sent.head;
+    EXPECT_NE(sent.head.find("filename*=UTF-8''Orders.dbmz"), std::string::npos) << sent.head;
+    EXPECT_NE(sent.head.find("Content-Type: application/octet-stream"), std::string::npos) << sent.head;
+    EXPECT_NE(sent.head.find("Content-Length: " + std::to_string(sent.body.size())), std::string::npos) << sent.head;
+    const std::string d = std::to_string(docs), s = std::to_string(secret);
+    const std::string request = "{\"path\": \"" + std::string(scratch / "body") +
+                                "\", \"absent\": [\"plain-legacy-password\", \"oauth-refresh-token\", \"" + key +
+                                "\"], \"present\": [\"orders@example.com\", \"enc1:sealed-smtp-password\"]}";
+    const std::string read = RunPythonReference("exported_store.py", request);
+    EXPECT_EQ(read.substr(0, read.find("integrity")),
+              "member Files/" + d + "/7-" + std::to_string(items[0]) + "\nmember Files/" + d + "/7-" +
+                  std::to_string(items[1]) + "\nmember Files/" + s + "/7-" + std::to_string(items[2]) +
+                  "\nmember data.dbmx\n");
+    EXPECT_NE(read.find("integrity ok\nobjects "), std::string::npos) << read;
+    EXPECT_EQ(read.find("found"), std::string::npos) << read;
+    EXPECT_EQ(read.find("missing"), std::string::npos) << read;
+    // The live store keeps what the copy left out.
+    As(kAdmin, [&] {
+        auto* mail = dynamic_cast<HTarget*>(GetDatabaseInner(did, 1)->GetObject("MailRecord"));
+        ASSERT_NE(mail, nullptr);
+        EXPECT_STREQ(mail->HTarget::GetProperty("_POP3Password")->GetText(), "plain-legacy-password");
+    });
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+
+    // The store file alone ("Export") is copied the same way.
+    const Response store = Send(kAdmin, "Export", {Id(did), Id(1), Text(".dbmx"), Id(1)});
+    ASSERT_EQ(store.code, "0") << store.head;
+    const std::string alone = RunPythonReference("exported_store.py", request);
+    EXPECT_NE(alone.find("integrity ok\nobjects "), std::string::npos) << alone;
+    EXPECT_EQ(alone.find("found"), std::string::npos) << alone;
+    EXPECT_EQ(alone.find("missing"), std::string::npos) << alone;
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+}
+
+// An archive is built whole before its first header: when that fails (here
+// the disk fills up under a record file that does not compress), the
+// answer is the error, with no download header and no body, never an
+// archive cut short with "**BROKEN FILE**" at its end; nothing is left in
+// the temporary folder.
+TEST_F(HDBCommandDownloadsEndToEndTest, AnArchiveThatCannotBeBuiltIsAnErrorAnswer)
+{
+    GiveTheInstallationItsGroups();
+    std::filesystem::remove(scratch / "notes");
+    As(kAdmin, [&] {
+        HBasicString<> path;
+        MakeRecordFilePath(path, did, 7, docs, items[0]);
+        Note(path.GetText());
+    });
+    std::string noisy(1536 * 1024, '\0');
+    std::mt19937 random(47);
+    for (char& byte : noisy)
+        byte = static_cast<char>(random());
+    std::ofstream(Notes().substr(0, Notes().find('\n')), std::ios::binary | std::ios::trunc) << noisy;
+
+    const struct {
+        const char* method;
+        std::function<std::vector<HValue>()> arguments;
+    } cases[] = {
+        {"ExportFull", [&] { return BackupArguments(); }},
+        {"ExportAttachment",
+         [&] {
+             return std::vector<HValue>{Id(did), Id(1),
+                                        HValue().SetObject(GetDatabaseInner(did, 1)->GetObject("Records")), Id(1)};
+         }},
+    };
+    for (const auto& c : cases) {
+        const Response failed = Send(kAdmin, c.method, c.arguments, 1024 * 1024);
+        EXPECT_EQ(failed.code, "101") << c.method;
+        EXPECT_EQ(failed.head.find("Content-Disposition"), std::string::npos) << c.method << failed.head;
+        EXPECT_EQ(failed.head.find("Content-Type"), std::string::npos) << c.method << failed.head;
+        EXPECT_EQ(failed.body, "") << c.method;
+        EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{}) << c.method;
+        // Without the limit the same archive goes out whole.
+        const Response whole = Send(kAdmin, c.method, c.arguments);
+        ASSERT_EQ(whole.code, "0") << c.method << whole.head;
+        EXPECT_GT(whole.body.size(), noisy.size()) << c.method;
+        EXPECT_NE(RunPythonReference("zip_members.py", std::string(scratch / "body")).find("test None"),
+                  std::string::npos)
+            << c.method;
+    }
+}
+
+// Whether a database's store was handed out is logged by what was sent,
+// never by what the request says: the export line is the same with and
+// without a parameter "tid".
+TEST_F(HDBCommandDownloadsEndToEndTest, EveryStoreExportIsLoggedWhateverTheRequestSays)
+{
+    GiveTheInstallationItsGroups();
+    As(kAdmin, [&](TestRootSystem& system) {
+        InstallProgramServices();
+        system.SetStoreMode("DB", HQVSystem::kWriteMode);
+        system.SetDatabaseOpenMode(2);
+        GetOrCreateLibraryLogConf(GetDatabaseInner(did, 0))->SetProperty("FileIO", 1);
+    });
+    ASSERT_EQ(LogLines(), "");
+    const std::vector<HValue> arguments{Id(did), Id(1), Text(".dbmx"), Id(1)};
+    ASSERT_EQ(Send(kAdmin, "Export", arguments).code, "0");
+    const std::string once = LogLines();
+    EXPECT_EQ(once, "DBM書き出し||\n");
+    const Response hostile = Send(kAdmin, "Export", [&] {
+        GetRequestArgs().FindOrAdd("tid")->GetValue().SetString("1");
+        return arguments;
+    });
+    ASSERT_EQ(hostile.code, "0");
+    EXPECT_EQ(LogLines(), once + once);
+}
 
 TEST_F(HDBCommandDownloadsEndToEndTest, ARecordFileGoesToItsReadersUnderItsStoredName)
 {

@@ -94,8 +94,9 @@ protected:
         std::string answer;
         try {
             HZipWriter writer(backup, output, stamp);
+            HBasicString<> store;
             if (backup)
-                AddBackupEntries(writer, did, files, limit);
+                AddBackupEntries(writer, did, files, limit, GetDatabaseFilePath(store, did));
             else
                 AddAttachmentEntries(writer, files, limit);
             writer.Close();

@@ -401,6 +401,25 @@ TEST_F(HDBCommandTest, TheUploadedCSVFileInItsCharacterSet)
     EXPECT_EQ(Answer(kUser, "DB", "GetCSVFile", {{"SSID", Text("")}}), "(null)");
 }
 
+// A CSV file's key is its uploader's own: another user (the system's
+// administrator too) or a guest who learns it gets no rows, whatever the
+// page does; the uploader gets them.
+TEST_F(HDBCommandTest, AnotherUsersCSVFileKeyOpensNothing)
+{
+    const std::string key = InRequest(kUser, [&] {
+        const std::string made = Call("DB", "CreateSession");
+        HBasicString<> path;
+        if (!HDBDraftKey(made.c_str()).CreateFolder() || !HDBDraftKey(made.c_str()).GetFilePath(path))
+            return std::string("no path");
+        std::ofstream(path.GetText(), std::ios::binary) << "name,value\r\nsecret,1\r\n";
+        return made;
+    });
+    ASSERT_EQ(key.find_first_of(" \n"), std::string::npos) << key;
+    for (const Actor actor : {kAdmin, kGuest})
+        EXPECT_EQ(Answer(actor, "DB", "GetCSVFile", {{"SSID", Text(key.c_str())}}), "(null)") << actor;
+    EXPECT_EQ(Answer(kUser, "DB", "GetCSVFile", {{"SSID", Text(key.c_str())}}), "(object)");
+}
+
 TEST_F(HDBCommandTest, UserLookUps)
 {
     const std::string taro = std::to_string(userIDs["taro"]);

@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <picojson.h>
+#include <sqlite3.h>
 
 #include "../command/CommandTestSupport.h"
 #include "PythonReference.h"
@@ -21,14 +23,21 @@
 #include "QV/server/HCGIArgs.h"
 #include "QV/server/HFileItem.h"
 #include "QV/server/HMultiPart.h"
+#include "QVObject/db/access/DBAccessEdits.h"
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/catalogue/HDBDatabase.h"
+#include "QVObject/db/fields/HDBFields.h"
 #include "QVObject/db/records/HDBDraftKey.h"
 #include "QVObject/db/notify/HDBNotificationConditions.h"
 #include "QVObject/db/tasks/DBTaskRoot.h"
 #include "QVObject/db/templates/HDBTemplate.h"
 #include "QVObject/db/totals/HDBTotalings.h"
+#include "QVObject/mail/HMail.h"
+#include "QVObject/mail/MailClasses.h"
+#include "QVObject/schedule/HCalendarEvent.h"
+#include "QVObject/schedule/ScheduleClasses.h"
+#include "objects/access/HUser.h"
 #include "db/DesignRightTestSupport.h"
 #include "db/templates/DBTemplateTestSupport.h"
 #include "objects/model/HCollection.h"
@@ -174,6 +183,62 @@ protected:
         ASSERT_EQ(item->SetFile("application/octet-stream", copy.c_str()), 1);
     }
     std::string NewKey() { return HDBDraftKey(nullptr).GetText().GetText(); }
+    std::string DraftPathOf(const std::string& key)
+    {
+        HBasicString<> path;
+        EXPECT_TRUE(HDBDraftKey(key.c_str()).GetFilePath(path));
+        return path.GetText();
+    }
+    // A store as MakeStore makes it whose inner object also holds a child
+    // "Extra" of the class; "Objekt" stands for a class nobody registered
+    // (the record of an "Object" renamed in place).
+    std::string MakeStoreHolding(const std::string& path, const char* className)
+    {
+        const bool unknown = std::string(className) == "Objekt";
+        MakeStore(path, "Mixed", "other");
+        uint32_t extra = 0;
+        {
+            HSQLiteDatabase store;
+            EXPECT_TRUE(store.Open(path.c_str(), 2, nullptr, 0, nullptr));
+            HObject* inner = store.GetObject("Database");
+            HPersist* object = store.CreateObject(unknown ? "Object" : className);
+            EXPECT_NE(object, nullptr) << className;
+            EXPECT_EQ(InterfaceOf<HTarget>(inner)->SetObject("Extra", object), 1);
+            extra = object->GetID();
+            EXPECT_TRUE(store.Commit(1) && store.Close(nullptr));
+        }
+        if (unknown) {
+            sqlite3* connection = nullptr;
+            EXPECT_EQ(sqlite3_open(path.c_str(), &connection), SQLITE_OK);
+            sqlite3_stmt* read = nullptr;
+            sqlite3_prepare_v2(connection, "SELECT object_data FROM tx_main WHERE oid = ?1", -1, &read, nullptr);
+            sqlite3_bind_int64(read, 1, extra);
+            EXPECT_EQ(sqlite3_step(read), SQLITE_ROW);
+            std::string record(static_cast<const char*>(sqlite3_column_blob(read, 0)),
+                               static_cast<size_t>(sqlite3_column_bytes(read, 0)));
+            sqlite3_finalize(read);
+            const size_t at = record.find("Object", 8);
+            EXPECT_NE(at, std::string::npos);
+            record.replace(at, 6, "Objekt");
+            sqlite3_stmt* write = nullptr;
+            sqlite3_prepare_v2(connection, "UPDATE tx_main SET object_data = ?1 WHERE oid = ?2", -1, &write, nullptr);
+            sqlite3_bind_blob(write, 1, record.data(), static_cast<int>(record.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(write, 2, extra);
+            EXPECT_EQ(sqlite3_step(write), SQLITE_DONE);
+            sqlite3_finalize(write);
+            sqlite3_close(connection);
+        }
+        return path;
+    }
+    // Every path below the scratch folder, for a check that nothing was
+    // written outside the draft.
+    std::set<std::string> EveryPath() const
+    {
+        std::set<std::string> paths;
+        for (const auto& entry : fs::recursive_directory_iterator(scratch.Path()))
+            paths.insert(entry.path().string());
+        return paths;
+    }
 
     std::string dataFolderName;
     ResourceHost host;
@@ -745,6 +810,47 @@ TEST_F(HDBDatabaseCommandCreateTest, AddDBMImportsAPreparedStoreIntoTheFolder)
     EXPECT_EQ(StoreFilesOnDisk(), CatalogueIDs());
 }
 
+// Importing a database file makes a database: without the right to create
+// one (a user the creation rights leave out, a guest), "AddDBM" changes no
+// store; the prepared draft stays for a later try.
+TEST_F(HDBDatabaseCommandCreateTest, AddDBMNeedsTheRightToCreateADatabase)
+{
+    As(owner);
+    system.admin = true;
+    SetCreateAccessEntry("All", true, false);
+    SetCreateAccessEntry(std::to_string(owner->GetID()).c_str(), true, true);
+    system.admin = false;
+    const std::string store = MakeStore(scratch / "export.dbmx", "Imported", "other");
+    struct Actor {
+        const char* who;
+        HTarget* user;
+    };
+    for (const Actor& actor : {Actor{"second", second}, Actor{"guest", nullptr}}) {
+        As(actor.user);
+        const std::string key = NewKey();
+        Upload("orders.dbmx", store);
+        ASSERT_EQ(Call("ImportDBM", {Text(key.c_str())}), "0") << actor.who;
+        const std::set<uint32_t> before = CatalogueIDs();
+        Request({{"ID", "0"}});
+        EXPECT_EQ(Call("AddDBM", {Text(key.c_str())}), "code 13794") << actor.who;
+        EXPECT_EQ(CatalogueIDs(), before) << actor.who;
+        EXPECT_EQ(StoreFilesOnDisk(), before) << actor.who;
+        EXPECT_TRUE(fs::exists(DraftPathOf(key))) << actor.who;
+    }
+    // With the right, the same user imports it.
+    As(owner);
+    system.admin = true;
+    SetCreateAccessEntry(std::to_string(second->GetID()).c_str(), true, true);
+    system.admin = false;
+    As(second);
+    const std::string key = NewKey();
+    Upload("orders.dbmx", store);
+    ASSERT_EQ(Call("ImportDBM", {Text(key.c_str())}), "0");
+    Request({{"ID", "0"}});
+    const std::string answer = Call("AddDBM", {Text(key.c_str())});
+    EXPECT_EQ(answer.find("code"), std::string::npos) << answer;
+}
+
 TEST_F(HDBDatabaseCommandCreateTest, ABlockFormatStoreIsConvertedBeforeItIsImported)
 {
     const std::string old = scratch / "old.odb";
@@ -774,6 +880,117 @@ TEST_F(HDBDatabaseCommandCreateTest, ABlockFormatStoreIsConvertedBeforeItIsImpor
     std::ofstream(junk) << std::string(4096, 'x');
     Upload("junk.dbm", junk);
     EXPECT_EQ(Call("ImportDBM", {Text(NewKey().c_str())}), "code 401");
+}
+
+
+// A database file holds the database application's objects only: a store
+// that carries a user, a mail, a schedule event or an object of a class
+// nobody knows is no database file, whether uploaded alone or packed, and
+// nothing of it is kept.
+TEST_F(HDBDatabaseCommandCreateTest, AnUploadedStoreWithObjectsOfOtherApplicationsIsRefused)
+{
+    RegisterMailClasses();
+    RegisterScheduleClasses();
+    system.installationID = "this-installation";
+    const char* foreign[] = {HUser::kClassName, HMail::kClassName, HCalendarEvent::kClassName, "Objekt"};
+    for (const char* className : foreign) {
+        for (const bool packed : {false, true}) {
+            const std::string store = MakeStoreHolding(scratch / "mixed.dbmx", className);
+            Upload(packed ? "mixed.dbmz" : "mixed.dbmx", packed ? Zip(store, true) : store);
+            const std::set<uint32_t> before = CatalogueIDs();
+            const std::string key = NewKey();
+            EXPECT_EQ(Call("ImportDBM", {Text(key.c_str())}), "code 13987") << className << " " << packed;
+            const std::string draft = DraftPathOf(key);
+            EXPECT_FALSE(fs::exists(draft)) << className << " " << packed;
+            for (const char* aside : {".odbx", ".odb", "-journal"})
+                EXPECT_FALSE(fs::exists(draft + aside)) << className << " " << aside;
+            // Placed under a key by other means, it is refused by "AddDBM" too.
+            fs::copy_file(store, draft, fs::copy_options::overwrite_existing);
+            Request({{"ID", "0"}});
+            EXPECT_EQ(Call("AddDBM", {Text(key.c_str())}), "code 13987") << className;
+            EXPECT_EQ(CatalogueIDs(), before);
+            EXPECT_EQ(StoreFilesOnDisk(), before);
+            fs::remove(draft);
+        }
+    }
+    // The classes of the application itself pass.
+    const std::string store = MakeStoreHolding(scratch / "own.dbmx", HDBFields::kClassName);
+    Upload("own.dbmx", store);
+    const std::string key = NewKey();
+    EXPECT_EQ(Call("ImportDBM", {Text(key.c_str())}), "0");
+    Request({{"ID", "0"}});
+    const std::string answer = Call("AddDBM", {Text(key.c_str())});
+    EXPECT_EQ(answer.find("code"), std::string::npos) << answer;
+}
+
+// Entry names of an uploaded archive are outside input: an entry that
+// climbs out of the draft ("../", an absolute name, ".." inside), one whose
+// name is too long, or one that would go through a link is refused with
+// 13981 and the draft goes; a link entry alone becomes a plain file inside
+// the draft. Nothing appears anywhere else. The archives are written by
+// Python's zipfile as a streaming writer writes them.
+TEST_F(HDBDatabaseCommandCreateTest, AHostileArchiveWritesNothingOutsideItsDraft)
+{
+    const std::string store = MakeStore(scratch / "packed.dbmx", "Packed", "other");
+    const std::string script = scratch / "hostile.py";
+    std::ofstream(script) << "import sys, zipfile\n"
+                             "class Stream:\n"
+                             "    def __init__(self, f): self.f = f\n"
+                             "    def write(self, b): return self.f.write(b)\n"
+                             "    def flush(self): self.f.flush()\n"
+                             "store, out, kind, name, target = sys.argv[1:6]\n"
+                             "with open(out, 'wb') as f, zipfile.ZipFile(Stream(f), 'w') as z:\n"
+                             "    z.write(store, 'data.dbmx')\n"
+                             "    entry = zipfile.ZipInfo(name)\n"
+                             "    if kind.startswith('link'):\n"
+                             "        entry.create_system = 3\n"
+                             "        entry.external_attr = 0o120777 << 16\n"
+                             "        z.writestr(entry, target)\n"
+                             "        if kind == 'link-through':\n"
+                             "            z.writestr(name + '/x-through', 'through the link')\n"
+                             "    else:\n"
+                             "        z.writestr(entry, 'outside')\n";
+    const std::string outside = scratch / "x-target";
+    fs::create_directories(outside);
+    const struct {
+        const char* kind;
+        std::string name;
+        const char* expected;
+    } cases[] = {
+        {"file", "../x-up", "code 13981"},
+        {"file", "../../../x-up", "code 13981"},
+        {"file", scratch / "x-absolute", "code 13981"},
+        {"file", "Files/../../x-middle", "code 13981"},
+        {"file", "Files/" + std::string(300, 'x'), "code 13981"},
+        {"link-through", "Files/x-link", "code 13981"},
+        {"link", "Files/x-link", "0"},
+    };
+    for (const auto& one : cases) {
+        const std::string archive = scratch / "hostile.dbmz";
+        const std::string command = "/usr/bin/python3 " + script + " " + store + " " + archive + " " + one.kind +
+                                    " '" + one.name + "' " + outside;
+        ASSERT_EQ(std::system(command.c_str()), 0) << one.name;
+        Upload("hostile.dbmz", archive);
+        fs::remove(archive);
+        const std::string key = NewKey();
+        ASSERT_TRUE(HDBDraftKey(key.c_str()).CreateFolder());
+        const std::set<std::string> before = EveryPath();
+        EXPECT_EQ(Call("ImportDBM", {Text(key.c_str())}), one.expected) << one.name;
+        const std::string draft = DraftPathOf(key);
+        std::set<std::string> added;
+        for (const std::string& path : EveryPath()) {
+            if (!before.count(path) && path.rfind(draft, 0) != 0)
+                added.insert(path);
+        }
+        EXPECT_EQ(added, std::set<std::string>{}) << one.name;
+        EXPECT_TRUE(fs::is_empty(outside)) << one.name;
+        if (std::string(one.expected) != "0") {
+            EXPECT_FALSE(fs::exists(draft)) << one.name;
+            continue;
+        }
+        const fs::path link = fs::path(draft) / "Files/x-link";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(link))) << "a link entry is no link";
+    }
 }
 
 TEST_F(HDBDatabaseCommandCreateTest, OptimizeCompactsTheStoreAndNotesWhen)

@@ -12,6 +12,9 @@
 #include "DBCommandFixture.h"
 #include "QV/dbcommand/HDBOnlineDBCommand.h"
 #include "db/templates/OnlineCatalogueFixture.h"
+#include "QVObject/db/catalogue/DBNavigation.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/ObjectLookup.h"
 #include "objects/store/DatabasePath.h"
 
 namespace {
@@ -117,11 +120,21 @@ TEST_F(HDBOnlineDBCommandTest, AnImportedTemplateBecomesADatabaseInTheFolder)
     ASSERT_NE(key.rfind("code", 0), 0U) << key;
     EXPECT_EQ(Text(Catalogue(), "Name"), "Sales");
     EXPECT_EQ(Call("AddDBM", {{"Name", HValue().SetString("Sales")}}), "code 101") << "no draft key";
-    const std::string did = Call("AddDBM", {{"SSID", HValue().SetString(key.c_str())},
-                                            {"Name", HValue().SetString("Sales")},
-                                            {"Memo", HValue().SetString("installed")},
-                                            {"DbmzCount", Int(1)},
-                                            {"ID", Int(0)}});
+    const CommandParameters install = {{"SSID", HValue().SetString(key.c_str())},
+                                       {"Name", HValue().SetString("Sales")},
+                                       {"Memo", HValue().SetString("installed")},
+                                       {"DbmzCount", Int(1)},
+                                       {"ID", Int(0)}};
+    // A new database is made from a posted form only: a link or a form of
+    // another site (a GET, or a POST without the session's key) makes none.
+    HObject* databases = GetDBRoot()->GetObject("Databases");
+    const int32_t before = databases ? InterfaceOf<HCollection>(databases)->GetCount() : 0;
+    system.formPost = false;
+    EXPECT_EQ(Call("AddDBM", install), "code 14011");
+    databases = GetDBRoot()->GetObject("Databases");
+    EXPECT_EQ(databases ? InterfaceOf<HCollection>(databases)->GetCount() : 0, before);
+    system.formPost = true;
+    const std::string did = Call("AddDBM", install);
     ASSERT_NE(did.rfind("code", 0), 0U) << did;
     HObject* database = GetDatabase(static_cast<uint32_t>(std::stoul(did)));
     EXPECT_EQ(Text(database, "Name"), "Sales");

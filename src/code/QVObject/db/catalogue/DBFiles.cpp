@@ -15,12 +15,14 @@
 #include "QVObject/db/catalogue/PendingDatabaseRemovals.h"
 #include "TXTools/files/Directories.h"
 #include "TXTools/process/HException.h"
+#include "TXTools/crypto/SecretBox.h"
 #include "TXTools/files/UserDirectory.h"
 #include "objects/store/DatabasePath.h"
 #include "objects/model/HCollection.h"
 #include "objects/shell/HGeneralSystem.h"
 #include "objects/model/HPersist.h"
 #include "objects/store/HSQLiteDatabase.h"
+#include "objects/store/StoreFileCopy.h"
 #include "objects/model/HTarget.h"
 #include "objects/model/ObjectLookup.h"
 
@@ -128,6 +130,30 @@ void StampDatabaseFile(uint32_t did)
     inner->SetProperty("SystemID", GetGeneralSystem()->GetInstallationID());
     inner->SetProperty("OriginalDID", did);
     CommitAndClose(store);
+}
+
+void CopyStoreForExport(uint32_t did, const char* target)
+{
+    // Through the request's own connection to the store: the request may
+    // hold it for writing, and then nobody else could read it.
+    auto* stored = InterfaceOf<HPersist>(GetDatabaseInner(did, 1));
+    auto* open = stored ? dynamic_cast<HSQLiteDatabase*>(stored->GetStore()) : nullptr;
+    if (!open || !CopyOpenStore(*open, target))
+        HTHROW(HServerException, kStoreNotOpened);
+    try {
+        HSQLiteDatabase copy;
+        HObject* settings = OpenStoreFile(copy, target, kReadWrite)->GetObject("MailRecord");
+        auto* mail = dynamic_cast<HTarget*>(settings);
+        for (const char* name : kMailRecordSecretNames) {
+            const char* stored = mail ? mail->HTarget::GetProperty(name)->GetText() : nullptr;
+            if (stored && *stored && !IsSealedSecret(stored))
+                mail->RemoveProperty(name);
+        }
+        CommitAndClose(copy);
+    } catch (...) {
+        HSQLiteDatabase::RemoveStoreFiles(target);
+        HTHROW(HServerException, kStoreNotOpened);
+    }
 }
 
 void CheckDatabaseFileVersion(uint32_t did)

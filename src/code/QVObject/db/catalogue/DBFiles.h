@@ -2,7 +2,8 @@
 // and its stored record files) and the store-file operations of the
 // database's lifecycle: making the store of a new database, opening a store
 // file on its own, stamping and version-checking it, the header check of a
-// packed database, and the commits between the batches of long runs.
+// packed database, the copy of a store that leaves the installation, and
+// the commits between the batches of long runs.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,9 @@ class HSQLiteDatabase;
 
 // The release whose store layout this program writes, compared as a number.
 inline constexpr const char* kDatabaseFileVersion = "10.8";
+// The secrets of a database's mail-to-record settings (the inner object's
+// child "MailRecord"), sealed with the installation's mail key.
+inline constexpr const char* kMailRecordSecretNames[] = {"_POP3Password", "_SMTPPassword"};
 
 // "<data folder>/db/<id>.dbmx"; answers out's text.
 const char* GetDatabaseFilePath(HBasicString<>& out, uint32_t did);
@@ -45,6 +49,11 @@ HObject* OpenStoreFile(HSQLiteDatabase& store, const char* path, int mode);
 // Puts the installation's "SystemID" and the database id ("OriginalDID")
 // into the file before it is handed out; committed and closed.
 void StampDatabaseFile(uint32_t did);
+// Copies the database's store file to target for a download: the last
+// committed state (SQLite's backup API), without any mail-to-record secret
+// that is not sealed (an older store may keep one in plain). HServerException
+// 401 when the copy cannot be made or opened, nothing left at target.
+void CopyStoreForExport(uint32_t did, const char* target);
 // A file of this release is left alone, an older one is stamped with this
 // release, a newer one raises 13766.
 void CheckDatabaseFileVersion(uint32_t did);

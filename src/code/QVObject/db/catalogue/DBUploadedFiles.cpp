@@ -5,6 +5,7 @@
 
 #include "QVObject/db/catalogue/DBFiles.h"
 #include "QVObject/db/catalogue/DBLifecycle.h"
+#include "QVObject/db/catalogue/DBStoreClasses.h"
 #include "TXTools/files/Directories.h"
 #include "TXTools/files/FileOperations.h"
 #include "TXTools/formats/ZipExtractor.h"
@@ -64,6 +65,10 @@ bool PrepareUploadedStore(const std::string& storePath, HDBUploadKind kind)
         HTHROW(HQVException, kNotAStore);
     if (!FileExists(storePath.c_str()))
         HTHROW(HQVException, kNotAStore);
+    // Judged before any object of it is made; a block-format file is
+    // judged once converted.
+    if (!blockFormat)
+        RequireDatabaseStoreClasses(storePath.c_str());
     const std::string aside = storePath + (blockFormat ? ".odb" : ".odbx");
     if (!MoveFile(storePath.c_str(), aside.c_str(), false))
         HTHROW(HServerException, kNotMoved);
@@ -73,6 +78,8 @@ bool PrepareUploadedStore(const std::string& storePath, HDBUploadKind kind)
     DeleteFile(aside.c_str());
     if (!converted)
         HTHROW(HServerException, kNotConverted);
+    if (blockFormat)
+        RequireDatabaseStoreClasses(storePath.c_str());
 
     HSQLiteDatabase store;
     HObject* inner = OpenStoreFile(store, storePath.c_str(), 1);
@@ -89,5 +96,16 @@ uint32_t ImportPreparedDatabase(const std::string& draftPath, uint32_t folderID)
     const std::string storePath = unpacked ? draftPath + "/" + kUnpackedStoreName : draftPath;
     if (!OpensAsStore(storePath))
         HTHROW(HQVException, kNotAStore);
+    RequireDatabaseStoreClasses(storePath.c_str());
     return ImportDatabaseFile(storePath.c_str(), draftPath.c_str(), unpacked, false, false, folderID);
+}
+
+void DiscardUploadedDraft(const std::string& draftPath)
+{
+    if (IsDirectory(draftPath.c_str()))
+        RemoveDirectory(draftPath.c_str(), true);
+    else
+        HSQLiteDatabase::RemoveStoreFiles(draftPath.c_str());
+    for (const char* aside : {".odb", ".odbx"})
+        DeleteFile((draftPath + aside).c_str());
 }

@@ -22,14 +22,19 @@ HDBUploadKind UploadKindOf(const char* fileName);
 // The archive saved in the folder passes the header check (HQVException
 // 13980) and is unpacked there (13981); answers the path of its store.
 std::string UnpackUploadedArchive(const std::string& folder);
-// The store is checked (HQVException 13987 unless it opens as a store),
+// The store is checked (HQVException 13987 unless it opens as a store and
+// holds only classes of a database's store, DBStoreClasses.h),
 // converted in place to a new store of this format (HServerException 101
 // when it cannot be moved aside, 401 when the conversion fails) and opened
 // read-only (401; 501 without a root "Database"). Answers whether it came
 // from an archive and carries this installation's "SystemID".
 bool PrepareUploadedStore(const std::string& storePath, HDBUploadKind kind);
 // The prepared upload of the draft path (a folder: an unpacked archive) as
-// a new database in the folder of that id: checked again (13987), then
+// a new database in the folder of that id: checked again (13987, the
+// classes too), then
 // DBLifecycle.h's ImportDatabaseFile, which keeps this installation's
 // settings only for the administrator. Answers the new database's id.
 uint32_t ImportPreparedDatabase(const std::string& draftPath, uint32_t folderID);
+// Removes what an upload left under the draft path (the unpacked folder or
+// the saved store and the file set aside), for a refused upload.
+void DiscardUploadedDraft(const std::string& draftPath);

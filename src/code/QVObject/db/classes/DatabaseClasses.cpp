@@ -6,6 +6,7 @@
 #include "QVObject/db/calc/DBCalculator.h"
 #include "QVObject/db/catalogue/DBImportConversion.h"
 #include "QVObject/db/catalogue/DBSmallClasses.h"
+#include "QVObject/db/catalogue/DBStoreClasses.h"
 #include "QVObject/db/catalogue/HDBDatabase.h"
 #include "QVObject/db/catalogue/HDBFolder.h"
 #include "QVObject/db/comments/HDBRecordComments.h"
@@ -41,6 +42,8 @@ void RegisterDatabaseClasses()
         ClearConditionTargets(inner);
         ClearRemindTargets(inner);
     });
+    // The database stores that come from outside may hold these classes.
+    SetClassRegistrationObserver(NoteDatabaseStoreClass);
     static const HObjectRegister<HDBFolder> folder;
     static const HObjectRegister<HDBDatabase> database;
     static const HObjectRegister<HDBAccess> access;
@@ -101,4 +104,5 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBTemplates> templates;
     static const HObjectRegister<HDBTemplate> databaseTemplate;
     static const HObjectRegister<HDBLibraryLogConf> libraryLogConf;
+    SetClassRegistrationObserver(nullptr);
 }

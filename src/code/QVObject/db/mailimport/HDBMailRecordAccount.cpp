@@ -26,7 +26,6 @@ constexpr int kHostUnknown = 1122;
 constexpr int kLoginRefused = 11102;
 constexpr int kTestFailed = 13893;
 constexpr const char* kTokenFileName = "oauthtoken";
-constexpr const char* kSecretNames[] = {"_POP3Password", "_SMTPPassword"};
 
 // Overwrites a copy of a secret before its memory is given back.
 void Wipe(std::string& secret)
@@ -105,7 +104,7 @@ void HDBMailRecordConf::SealPlainSecrets()
 {
     if (!HasMailSecretKey())
         return;
-    for (const char* name : kSecretNames) {
+    for (const char* name : kMailRecordSecretNames) {
         const char* stored = HTarget::GetProperty(name)->GetText();
         if (stored && *stored && !IsSealedSecret(stored)) {
             std::string plain = stored;

@@ -196,7 +196,8 @@ void AddAttachmentEntries(HZipWriter& writer, const std::vector<HDBPackedFile>& 
         AddCounted(writer, files[at].path, PackedFileSize(files[at]), names[at], limit, total, kAttachmentsTooLarge);
 }
 
-void AddBackupEntries(HZipWriter& writer, uint32_t did, const std::vector<HDBPackedFile>& files, int64_t limit)
+void AddBackupEntries(HZipWriter& writer, uint32_t did, const std::vector<HDBPackedFile>& files, int64_t limit,
+                      const std::string& storeFile)
 {
     int64_t total = 0;
     for (const HDBPackedFile& file : files) {
@@ -205,10 +206,7 @@ void AddBackupEntries(HZipWriter& writer, uint32_t did, const std::vector<HDBPac
                                                     std::to_string(file.number) + "-" + std::to_string(file.itemID);
         AddCounted(writer, file.path, PackedFileSize(file), name, limit, total, kBackupTooLarge);
     }
-    HBasicString<> store;
-    GetDatabaseFilePath(store, did);
-    const std::string storePath = store.GetText() ? store.GetText() : "";
-    AddCounted(writer, storePath, RegularFileSize(storePath), "data.dbmx", limit, total, kBackupTooLarge);
+    AddCounted(writer, storeFile, RegularFileSize(storeFile), "data.dbmx", limit, total, kBackupTooLarge);
     HBasicString<> folder;
     GetDatabaseRecordFilesPath(folder, did);
     for (const char* name : {"IconFile", "BackGroundImage"}) {

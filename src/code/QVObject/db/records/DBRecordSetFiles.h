@@ -43,7 +43,9 @@ std::vector<std::string> AttachmentEntryNames(const std::vector<HDBPackedFile>& 
 void AddAttachmentEntries(HZipWriter& writer, const std::vector<HDBPackedFile>& files, int64_t limit);
 // The same for a backup of the whole database (zip64 allowed): record
 // files as "Files/<field id>/<record number>-<file id>", comment files as
-// "Files/Comment/<file id>", then the store file as "data.dbmx" and the
-// database's "IconFile" and "BackGroundImage" as "Files/<name>" when they
-// exist; HQVException 13986 when the total reaches the limit.
-void AddBackupEntries(HZipWriter& writer, uint32_t did, const std::vector<HDBPackedFile>& files, int64_t limit);
+// "Files/Comment/<file id>", then the store file (storeFile: the copy made
+// for the download) as "data.dbmx" and the database's "IconFile" and
+// "BackGroundImage" as "Files/<name>" when they exist; HQVException 13986
+// when the total reaches the limit.
+void AddBackupEntries(HZipWriter& writer, uint32_t did, const std::vector<HDBPackedFile>& files, int64_t limit,
+                      const std::string& storeFile);
