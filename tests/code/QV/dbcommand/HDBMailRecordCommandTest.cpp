@@ -615,7 +615,8 @@ TEST_F(HDBMailRecordCommandTest, RunsNeedALoginTheSettingsAccessAndTheRightToAdd
     EXPECT_EQ(Call(command, "ReceiveMail", {{"DID", DID()}}), "code 13680") << "switched off";
     Conf()->SetIsValid(true);
     Conf()->HTarget::SetProperty("NewMailCheckInterval", 5);
-    // Only the owner may run the import; the member may not add records.
+    // Only the owner may run the import or delete on its server; the member
+    // may not add records.
     HDBAccess* runs = Grant(Conf(), 0);
     Entry(runs, owner, HDBBaseAccess::kAll);
     Entry(runs, member, HDBBaseAccess::kAll);
@@ -634,7 +635,7 @@ TEST_F(HDBMailRecordCommandTest, RunsNeedALoginTheSettingsAccessAndTheRightToAdd
     } actors[] = {
         {"guest", kGuest, true, "code 10102", "code 10102", "code 10102"},
         {"a user the settings' access leaves out", kSecond, true, "code 13680", "code 13680", "code 13680"},
-        {"a user who may not add records", kMember, true, "code 13724", nullptr, nullptr},
+        {"a user who may not add records", kMember, true, "code 13724", nullptr, "code 13724"},
         {"the owner without the form", kOwner, false, "code 14011", nullptr, "code 14011"},
     };
     for (const auto& actor : actors) {
