@@ -22,6 +22,8 @@ TARGETS=(
   dbtagviewer
   dbfieldinput
   dbformreaders
+  dbmailrecordforms
+  dblookupkeys
   dbusersync
   dbnotifyheaders
   dbtemplatearchive

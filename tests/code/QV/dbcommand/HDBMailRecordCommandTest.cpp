@@ -422,6 +422,45 @@ TEST_F(HDBMailRecordCommandTest, AFieldTakesOnePartOfAMailOnly)
     EXPECT_EQ(Conf()->GetAdmittedList()->GetCount(), 1);
 }
 
+// A form whose last choice does not fit stores none of its choices, on the
+// draft and straight into the settings.
+TEST_F(HDBMailRecordCommandTest, AFormWithOneUnfitChoiceStoresNoneOfIt)
+{
+    const std::string key = Call(command, "MakeDraft", {{"DID", DID()}});
+    const HValue k = Text(key.c_str());
+    const struct {
+        const char* what;
+        const char* method;
+        Parameters form;
+        const char* answer;
+    } cases[] = {
+        {"a Number field for the date", "SetHeaderConfToDraft",
+         {{"FromFID", Id(from)}, {"SubjectFID", Id(subject)}, {"DateFID", Id(amount)}}, "code 13683"},
+        {"a Number field for the last header", "SetHeaderConfToDraft",
+         {{"FromFID", Id(from)}, {"Count", Int(2)}, {"HeaderFID1", Id(subject)}, {"HeaderName1", Text("X-A")},
+          {"HeaderFID2", Id(amount)}, {"HeaderName2", Text("X-B")}},
+         "code 13684"},
+        {"a Number field for the source", "SetContentConfToDraft",
+         {{"ContentFID", Id(body)}, {"FileFID", Id(files)}, {"SourceFID", Id(amount)}}, "code 13687"},
+        {"straight: a Number field for the source", "EditHeaderConf",
+         {{"ContentFID", Id(body)}, {"FileFID", Id(files)}, {"SourceFID", Id(amount)}}, "code 13687"},
+    };
+    for (const auto& c : cases) {
+        Parameters form = c.form;
+        form.insert(form.begin(), {"DID", DID()});
+        EXPECT_EQ(Call(command, c.method, form, {k}), c.answer) << c.what;
+        for (HDBMailRecordConf* settings : {Draft(key), FindMailRecordConfByDID(did)}) {
+            if (!settings)
+                continue;
+            EXPECT_EQ(settings->GetFromFieldID(), 0u) << c.what;
+            EXPECT_EQ(settings->GetSubjectFieldID(), 0u) << c.what;
+            EXPECT_EQ(settings->GetContentFieldID(), 0u) << c.what;
+            EXPECT_EQ(settings->GetFileFieldID(), 0u) << c.what;
+            EXPECT_EQ(settings->GetFieldHeaders()->GetCount(), 0) << c.what;
+        }
+    }
+}
+
 TEST_F(HDBMailRecordCommandTest, AReceiveRunWritesRecordsAndKeepsItsResults)
 {
     if (!dovecotUp) {
