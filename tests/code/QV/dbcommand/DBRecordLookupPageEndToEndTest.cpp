@@ -75,6 +75,24 @@ protected:
                       "DBRecordForm&" + D());
     }
 
+    // The record numbers a record list shows, in its order.
+    static std::string Listed(const BrowserAnswer& answer)
+    {
+        std::string numbers;
+        const std::string row = "<tr class=\"record\"><td><a href=\"";
+        for (size_t at = answer.body.find(row); at != std::string::npos; at = answer.body.find(row, at + 1)) {
+            const size_t from = answer.body.find("\">", at + row.size()) + 2;
+            numbers += (numbers.empty() ? "" : ",") + answer.body.substr(from, answer.body.find('<', from) - from);
+        }
+        return numbers;
+    }
+    static std::string Unescaped(std::string link)
+    {
+        for (size_t at = link.find("&amp;"); at != std::string::npos; at = link.find("&amp;", at + 1))
+            link.replace(at, 5, "&");
+        return link;
+    }
+
     uint32_t customers = 0;
     std::string code, name, relation;
 };
@@ -100,6 +118,33 @@ TEST_F(DBRecordLookupPage, TheLookupButtonFillsTheFormAndSavingStoresTheValue)
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_TRUE(Shows(answers[0], "id=\"saved\"")) << answers[0].body.substr(0, 400);
     EXPECT_EQ(Records(did, {"Title", "Memo"}), "1 Title=C-2 Memo=Nara Goods\n");
+}
+
+// From an order, the link of its relation lists the customers whose code
+// is the order's title; from the record form, the search by a typed text
+// lists those whose code holds it.
+TEST_F(DBRecordLookupPage, TheRelatedRecordsOfARecordAndOfATypedKeyAreListed)
+{
+    const auto saved = AsTaro({AddStep("C-2", "10", "S"), AddStep("C-7", "10", "S")});
+    ASSERT_EQ(saved.size(), 2u);
+    auto answers = AsTaro({DBGet("DBRecordView&" + D() + "&RID=1"), DBGet("DBRecordView&" + D() + "&RID=2"),
+                           DBGet("DBRecordForm&" + D())});
+    ASSERT_EQ(answers.size(), 3u);
+    const std::string first = Unescaped(Between(answers[0].body, "<a class=\"related\" href=\"", "\""));
+    const std::string second = Unescaped(Between(answers[1].body, "<a class=\"related\" href=\"", "\""));
+    ASSERT_NE(first, "") << answers[0].body;
+    EXPECT_NE(first.find("SrcRID=1"), std::string::npos) << first;
+    EXPECT_TRUE(Shows(answers[2], "<form class=\"searchlookup\"")) << answers[2].body;
+    const std::string search = "DBRecordList&Do=SearchLookup&DID=" + C() + "&SrcDID=" + std::to_string(did) +
+                               "&RLID=" + relation + "&FID=" + code + "&Text=";
+    answers = AsTaro({{"GET", first}, {"GET", second}, DBGet(search + "C-"), DBGet(search + "2"), DBGet(search + "X")});
+    ASSERT_EQ(answers.size(), 5u);
+    EXPECT_EQ(Listed(answers[0]), "2") << answers[0].body;
+    EXPECT_TRUE(Shows(answers[0], "Nara Goods")) << answers[0].body;
+    EXPECT_EQ(Listed(answers[1]), "") << "no customer C-7\n" << answers[1].body;
+    EXPECT_EQ(Listed(answers[2]), "1,2") << answers[2].body;
+    EXPECT_EQ(Listed(answers[3]), "2") << answers[3].body;
+    EXPECT_EQ(Listed(answers[4]), "") << answers[4].body;
 }
 
 // With the customers kept to taro, hanako, who may add orders, looks up
