@@ -23,6 +23,8 @@ TARGETS=(
   dbtagviewer
   dbfieldinput
   dbformreaders
+  dbmailrecordforms
+  dblookupkeys
   dbusersync
   dbnotifyheaders
   dbtemplatearchive

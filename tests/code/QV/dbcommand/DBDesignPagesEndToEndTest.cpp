@@ -535,6 +535,46 @@ TEST_F(DBDesignPages, TheAdministratorMakesTwoDatabasesAndDesignsOneOnThePages)
         EXPECT_TRUE(Shows(page, shown)) << shown << "\n" << page.body;
 }
 
+// A view's columns become a new form view's items and a form view's items
+// a new view's columns, through the design page's conversion forms; a
+// name already taken is refused and adds nothing.
+TEST_F(DBDesignPages, AViewBecomesAFormViewAndAFormViewAView)
+{
+    const std::string did = MakeDatabase("受注", {{"String", "顧客"}, {"Number", "金額"}, {"Date", "納期"}});
+    ASSERT_FALSE(did.empty());
+    const std::string design = DesignQuery(did);
+    const BrowserAnswer page = Page(design);
+    const std::string amount = ShownID(page, "field", "金額");
+    const std::string due = ShownID(page, "field", "納期");
+    ASSERT_FALSE(amount.empty() || due.empty()) << page.body;
+    const std::string view = DoneID(Submit(design, "ViewAdd", {{"Name", "一覧"}}));
+    ASSERT_FALSE(view.empty());
+    Submit(design, "ViewModify", {{"VID", view}, {"AID", due}, {"AID", amount}});
+    ASSERT_EQ(StoredOf(did, "view"), Lines{"view 一覧: 納期,金額"});
+
+    // The form view lists the view's columns in the view's order.
+    const std::string formView = DoneID(Submit(design, "RtoF", {{"VID", view}, {"Name", "入力"}}));
+    ASSERT_FALSE(formView.empty());
+    EXPECT_EQ(StoredOf(did, "formview"), Lines{"formview 入力: 納期,金額"});
+    EXPECT_TRUE(Shows(Page(design), "formview [" + formView + "] 入力")) << formView;
+
+    // And back: a new view of the form view's items, in its order.
+    const std::string back = DoneID(Submit(design, "FtoR", {{"VID", formView}, {"Name", "一覧2"}}));
+    ASSERT_FALSE(back.empty());
+    EXPECT_NE(back, view);
+    EXPECT_EQ(StoredOf(did, "view"), (Lines{"view 一覧: 納期,金額", "view 一覧2: 納期,金額"}));
+
+    // Names already taken.
+    const std::vector<std::string> before = Stored(did);
+    const BrowserAnswer converting = Page(design);
+    const auto refused = AsAdministrator({Filled(converting, design, "RtoF", {{"VID", view}, {"Name", "入力"}}),
+                                          Filled(converting, design, "FtoR", {{"VID", formView}, {"Name", "一覧"}})});
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_TRUE(refused[0].error == "13850" || refused[0].error == "13750") << refused[0].body.substr(0, 300);
+    EXPECT_TRUE(refused[1].error == "13850" || refused[1].error == "13750") << refused[1].body.substr(0, 300);
+    EXPECT_EQ(Stored(did), before);
+}
+
 class DBDesignPagesRefusals : public DBDesignPages {
 protected:
     void SetUp() override
@@ -570,6 +610,8 @@ protected:
             {"ConditionAdd", {{"Name", "n"}, {"Subject", "s"}}, "13776"},
             {"SetGeneral", {{"Name", "z"}, {m_ids.at("taro"), "15"}}, "13776"},
             {"SetAccess", {{"Who", "User"}, {"Read", "1"}}, "13776"},
+            {"RtoF", {{"Name", "f2"}}, "13776"},
+            {"FtoR", {{"Name", "v2"}}, "13776"},
         };
     }
     // The field forms are those of the field "金額".

@@ -422,6 +422,45 @@ TEST_F(HDBMailRecordCommandTest, AFieldTakesOnePartOfAMailOnly)
     EXPECT_EQ(Conf()->GetAdmittedList()->GetCount(), 1);
 }
 
+// A form whose last choice does not fit stores none of its choices, on the
+// draft and straight into the settings.
+TEST_F(HDBMailRecordCommandTest, AFormWithOneUnfitChoiceStoresNoneOfIt)
+{
+    const std::string key = Call(command, "MakeDraft", {{"DID", DID()}});
+    const HValue k = Text(key.c_str());
+    const struct {
+        const char* what;
+        const char* method;
+        Parameters form;
+        const char* answer;
+    } cases[] = {
+        {"a Number field for the date", "SetHeaderConfToDraft",
+         {{"FromFID", Id(from)}, {"SubjectFID", Id(subject)}, {"DateFID", Id(amount)}}, "code 13683"},
+        {"a Number field for the last header", "SetHeaderConfToDraft",
+         {{"FromFID", Id(from)}, {"Count", Int(2)}, {"HeaderFID1", Id(subject)}, {"HeaderName1", Text("X-A")},
+          {"HeaderFID2", Id(amount)}, {"HeaderName2", Text("X-B")}},
+         "code 13684"},
+        {"a Number field for the source", "SetContentConfToDraft",
+         {{"ContentFID", Id(body)}, {"FileFID", Id(files)}, {"SourceFID", Id(amount)}}, "code 13687"},
+        {"straight: a Number field for the source", "EditHeaderConf",
+         {{"ContentFID", Id(body)}, {"FileFID", Id(files)}, {"SourceFID", Id(amount)}}, "code 13687"},
+    };
+    for (const auto& c : cases) {
+        Parameters form = c.form;
+        form.insert(form.begin(), {"DID", DID()});
+        EXPECT_EQ(Call(command, c.method, form, {k}), c.answer) << c.what;
+        for (HDBMailRecordConf* settings : {Draft(key), FindMailRecordConfByDID(did)}) {
+            if (!settings)
+                continue;
+            EXPECT_EQ(settings->GetFromFieldID(), 0u) << c.what;
+            EXPECT_EQ(settings->GetSubjectFieldID(), 0u) << c.what;
+            EXPECT_EQ(settings->GetContentFieldID(), 0u) << c.what;
+            EXPECT_EQ(settings->GetFileFieldID(), 0u) << c.what;
+            EXPECT_EQ(settings->GetFieldHeaders()->GetCount(), 0) << c.what;
+        }
+    }
+}
+
 TEST_F(HDBMailRecordCommandTest, AReceiveRunWritesRecordsAndKeepsItsResults)
 {
     if (!dovecotUp) {
@@ -615,7 +654,8 @@ TEST_F(HDBMailRecordCommandTest, RunsNeedALoginTheSettingsAccessAndTheRightToAdd
     EXPECT_EQ(Call(command, "ReceiveMail", {{"DID", DID()}}), "code 13680") << "switched off";
     Conf()->SetIsValid(true);
     Conf()->HTarget::SetProperty("NewMailCheckInterval", 5);
-    // Only the owner may run the import; the member may not add records.
+    // Only the owner may run the import or delete on its server; the member
+    // may not add records.
     HDBAccess* runs = Grant(Conf(), 0);
     Entry(runs, owner, HDBBaseAccess::kAll);
     Entry(runs, member, HDBBaseAccess::kAll);
@@ -634,7 +674,7 @@ TEST_F(HDBMailRecordCommandTest, RunsNeedALoginTheSettingsAccessAndTheRightToAdd
     } actors[] = {
         {"guest", kGuest, true, "code 10102", "code 10102", "code 10102"},
         {"a user the settings' access leaves out", kSecond, true, "code 13680", "code 13680", "code 13680"},
-        {"a user who may not add records", kMember, true, "code 13724", nullptr, nullptr},
+        {"a user who may not add records", kMember, true, "code 13724", nullptr, "code 13724"},
         {"the owner without the form", kOwner, false, "code 14011", nullptr, "code 14011"},
     };
     for (const auto& actor : actors) {

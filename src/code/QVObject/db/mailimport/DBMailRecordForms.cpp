@@ -225,6 +225,12 @@ void ApplyMailRecordHeaderForm(HDBMailRecordConf& target, const HMailRecordForm&
         chosen.Take(id);
         headers.push_back({id, std::move(name)});
     }
+    using Part = HDBMailRecordConf::MailPart;
+    target.CheckFieldChoice(Part::kFrom, from);
+    target.CheckFieldChoice(Part::kSubject, subject);
+    target.CheckFieldChoice(Part::kDate, date);
+    for (const Header& header : headers)
+        target.CheckHeaderField(header.id);
     target.SetFromFieldID(from);
     target.SetSubjectFieldID(subject);
     target.SetDateFieldID(date);
@@ -252,6 +258,17 @@ void ApplyMailRecordContentForm(HDBMailRecordConf& target, HDBMailRecordConf& so
     const uint32_t mailSource = FormID(form, "SourceFID");
     for (uint32_t id : {content, file, mailSource})
         chosen.Take(id);
+    using Part = HDBMailRecordConf::MailPart;
+    if (&target != &source) {
+        target.CheckFieldChoice(Part::kFrom, source.GetFromFieldID());
+        target.CheckFieldChoice(Part::kSubject, source.GetSubjectFieldID());
+        target.CheckFieldChoice(Part::kDate, source.GetDateFieldID());
+        for (const Header& header : headers)
+            target.CheckHeaderField(header.id);
+    }
+    target.CheckFieldChoice(Part::kContent, content);
+    target.CheckFieldChoice(Part::kFile, file);
+    target.CheckFieldChoice(Part::kSource, mailSource);
     if (&target != &source) {
         target.SetFromFieldID(source.GetFromFieldID());
         target.SetSubjectFieldID(source.GetSubjectFieldID());

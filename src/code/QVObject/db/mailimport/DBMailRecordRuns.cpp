@@ -83,6 +83,8 @@ int32_t ReceiveMailRecords(uint32_t did)
 int32_t RemoveMailRecordMails(uint32_t did, const std::vector<std::string>& uids)
 {
     HDBMailRecordConf* conf = RequireRunnableConf(did);
+    // Whoever may run the import may delete the mails it did not take.
+    RequireRecordRight(did, kCreateRight, nullptr);
     const HReceiveLock lock = OpenReceiveLock("DB", did, 0);
     HDBMailRecordRemover remover(did, conf);
     const int32_t removed = remover.Remove(uids);

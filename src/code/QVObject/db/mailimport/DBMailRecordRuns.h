@@ -5,8 +5,9 @@
 // folder; HMailException 11301 while another request holds it) and may be
 // started by a logged-in user (HServerException 10102 for a guest) whom the
 // settings' own "Access" admits, on settings that are switched on
-// ("IsValid"; HQVException 13680 otherwise). Receiving also needs the right
-// to make records (13724). Every check runs before the server is reached.
+// ("IsValid"; HQVException 13680 otherwise). Receiving and deleting on the
+// server also need the right to make records (13724). Every check runs
+// before the server is reached.
 #pragma once
 
 #include <cstdint>

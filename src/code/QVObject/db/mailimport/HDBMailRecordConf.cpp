@@ -262,48 +262,79 @@ void HDBMailRecordConf::SetDeleteServerMailNotAdmitted(bool on)
     SetProperty("DeleteServerMailNotAdmitted", on ? 1 : 0);
 }
 
-void HDBMailRecordConf::SetFieldID(const char* name, uint32_t fieldID, int badTypeCode, int32_t type,
-                                   int32_t otherType)
+namespace {
+
+// The stored name of each part's field and the field types it takes.
+struct HFieldChoiceRule {
+    const char* name;
+    int badTypeCode;
+    int32_t type;
+    int32_t otherType;
+};
+constexpr HFieldChoiceRule kFieldChoiceRules[] = {
+    {"FromFieldID", kNotFromType, HDBFieldDefs::kString, HDBFieldDefs::kString},
+    {"SubjectFieldID", kNotSubjectType, HDBFieldDefs::kString, HDBFieldDefs::kString},
+    {"DateFieldID", kNotDateType, HDBFieldDefs::kString, HDBFieldDefs::kDateTime},
+    {"ContentFieldID", kNotContentType, HDBFieldDefs::kText, HDBFieldDefs::kText},
+    {"FileFieldID", kNotFileType, HDBFieldDefs::kFile, HDBFieldDefs::kFile},
+    {"MailSourceFieldID", kNotSourceType, HDBFieldDefs::kFile, HDBFieldDefs::kFile},
+};
+
+const HFieldChoiceRule& RuleOf(HDBMailRecordConf::MailPart part)
+{
+    return kFieldChoiceRules[static_cast<int>(part)];
+}
+
+} // namespace
+
+void HDBMailRecordConf::CheckFieldChoice(MailPart part, uint32_t fieldID)
+{
+    if (fieldID == 0)
+        return;
+    const HFieldChoiceRule& rule = RuleOf(part);
+    const int32_t found = RequireField(GetDatabaseInner(), fieldID)->GetType();
+    if (found != rule.type && found != rule.otherType)
+        HTHROW(HQVException, rule.badTypeCode);
+}
+
+void HDBMailRecordConf::SetFieldChoice(MailPart part, uint32_t fieldID)
 {
     RequireChangeRight();
-    if (fieldID == 0) {
-        RemoveProperty(name);
-        return;
-    }
-    const int32_t found = RequireField(GetDatabaseInner(), fieldID)->GetType();
-    if (found != type && found != otherType)
-        HTHROW(HQVException, badTypeCode);
-    SetProperty(name, fieldID);
+    CheckFieldChoice(part, fieldID);
+    if (fieldID == 0)
+        RemoveProperty(RuleOf(part).name);
+    else
+        SetProperty(RuleOf(part).name, fieldID);
 }
 
 void HDBMailRecordConf::SetFromFieldID(uint32_t fieldID)
 {
-    SetFieldID("FromFieldID", fieldID, kNotFromType, HDBFieldDefs::kString, HDBFieldDefs::kString);
+    SetFieldChoice(MailPart::kFrom, fieldID);
 }
 
 void HDBMailRecordConf::SetSubjectFieldID(uint32_t fieldID)
 {
-    SetFieldID("SubjectFieldID", fieldID, kNotSubjectType, HDBFieldDefs::kString, HDBFieldDefs::kString);
+    SetFieldChoice(MailPart::kSubject, fieldID);
 }
 
 void HDBMailRecordConf::SetDateFieldID(uint32_t fieldID)
 {
-    SetFieldID("DateFieldID", fieldID, kNotDateType, HDBFieldDefs::kString, HDBFieldDefs::kDateTime);
+    SetFieldChoice(MailPart::kDate, fieldID);
 }
 
 void HDBMailRecordConf::SetContentFieldID(uint32_t fieldID)
 {
-    SetFieldID("ContentFieldID", fieldID, kNotContentType, HDBFieldDefs::kText, HDBFieldDefs::kText);
+    SetFieldChoice(MailPart::kContent, fieldID);
 }
 
 void HDBMailRecordConf::SetFileFieldID(uint32_t fieldID)
 {
-    SetFieldID("FileFieldID", fieldID, kNotFileType, HDBFieldDefs::kFile, HDBFieldDefs::kFile);
+    SetFieldChoice(MailPart::kFile, fieldID);
 }
 
 void HDBMailRecordConf::SetMailSourceFieldID(uint32_t fieldID)
 {
-    SetFieldID("MailSourceFieldID", fieldID, kNotSourceType, HDBFieldDefs::kFile, HDBFieldDefs::kFile);
+    SetFieldChoice(MailPart::kSource, fieldID);
 }
 
 // The list child of that class, made when missing; 502 for another class.
@@ -326,9 +357,14 @@ void HDBMailRecordConf::AddFieldHeader(uint32_t fieldID, const char* header)
     RequireChangeRight();
     if (fieldID == 0 || !header || !*header)
         return;
-    if (!IsStringOrText(RequireField(GetDatabaseInner(), fieldID)->GetType()))
-        HTHROW(HQVException, kNotHeaderType);
+    CheckHeaderField(fieldID);
     GetFieldHeaders()->AddFieldHeader(fieldID, header);
+}
+
+void HDBMailRecordConf::CheckHeaderField(uint32_t fieldID)
+{
+    if (fieldID != 0 && !IsStringOrText(RequireField(GetDatabaseInner(), fieldID)->GetType()))
+        HTHROW(HQVException, kNotHeaderType);
 }
 
 void HDBMailRecordConf::ClearFieldHeaders()

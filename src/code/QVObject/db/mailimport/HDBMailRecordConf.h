@@ -92,6 +92,13 @@ public:
     void SetContentFieldID(uint32_t fieldID);
     void SetFileFieldID(uint32_t fieldID);
     void SetMailSourceFieldID(uint32_t fieldID);
+    // The parts of a mail a field can take, in the order of the setters above.
+    enum class MailPart { kFrom, kSubject, kDate, kContent, kFile, kSource };
+    // What the part's setter throws for the field, without writing: a form
+    // checks all its choices before it stores the first. 0 passes.
+    void CheckFieldChoice(MailPart part, uint32_t fieldID);
+    // What AddFieldHeader throws for the field, without writing. 0 passes.
+    void CheckHeaderField(uint32_t fieldID);
     void SetReceiveAdmittedAddress(bool on);
     void SetLimittedMailSize(int32_t kib);
     void SetNotDeleteServerMail(bool on);
@@ -164,7 +171,7 @@ protected:
     void WriteSecret(const char* name, const std::string& plain);
     // Seals what an older form kept in plain.
     void SealPlainSecrets();
-    void SetFieldID(const char* name, uint32_t fieldID, int badTypeCode, int32_t type, int32_t otherType);
+    void SetFieldChoice(MailPart part, uint32_t fieldID);
     void CopyFieldsAndLists(HDBMailRecordConf& other, bool onlyExisting);
     // Every change of the admitted list: untrusted user items go first.
     void BeforeAdmittedChange();
