@@ -141,3 +141,23 @@ bool HDBVantoRecordFileValueEditor::IsBatchEntry()
 {
     return ArgumentValue(m_input.Parameters(), "BatchEntry").GetInt() != 0;
 }
+
+void HDBVantoRecordTimeSpanValueEditor::ReadInputForEdit(HObject* record)
+{
+    const HValue stored(ValueOf(record));
+    ReadInput(record);
+    StoreValue(record, KeepShownTimeSpan(GetField(), ValueOf(record), stored));
+}
+
+void HDBVantoRecordTimeSpanValueEditor::ReadInputForCopy(HObject* record, HObject* source)
+{
+    // The copy's form shows the source's value unless the field is not
+    // reused.
+    if (!GetField()->GetProperty("NotReuse")->IsEmpty()) {
+        ReadInput(record);
+        return;
+    }
+    const HValue shown(ValueOf(source));
+    ReadInput(record);
+    StoreValue(record, KeepShownTimeSpan(GetField(), ValueOf(record), shown));
+}
