@@ -144,20 +144,21 @@ bool HDBVantoRecordFileValueEditor::IsBatchEntry()
 
 void HDBVantoRecordTimeSpanValueEditor::ReadInputForEdit(HObject* record)
 {
-    const HValue stored(ValueOf(record));
-    ReadInput(record);
-    StoreValue(record, KeepShownTimeSpan(GetField(), ValueOf(record), stored));
+    ReadKeeping(record, HValue(ValueOf(record)));
 }
 
 void HDBVantoRecordTimeSpanValueEditor::ReadInputForCopy(HObject* record, HObject* source)
 {
     // The copy's form shows the source's value unless the field is not
     // reused.
-    if (!GetField()->GetProperty("NotReuse")->IsEmpty()) {
+    if (!GetField()->GetProperty("NotReuse")->IsEmpty())
         ReadInput(record);
-        return;
-    }
-    const HValue shown(ValueOf(source));
+    else
+        ReadKeeping(record, HValue(ValueOf(source)));
+}
+
+void HDBVantoRecordTimeSpanValueEditor::ReadKeeping(HObject* record, const HValue& shown)
+{
     ReadInput(record);
     StoreValue(record, KeepShownTimeSpan(GetField(), ValueOf(record), shown));
 }

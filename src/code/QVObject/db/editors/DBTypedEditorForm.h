@@ -128,6 +128,11 @@ public:
     std::string GetHours() override { return m_input.Text("_Hour"); }
     std::string GetMinutes() override { return m_input.Text("_Minute"); }
     std::string GetSeconds() override { return m_input.Text("_Second"); }
+
+private:
+    // The input read, then the span the form showed kept when the input
+    // is what it showed of it.
+    void ReadKeeping(HObject* record, const HValue& shown);
 };
 
 class HDBVantoRecordFileValueEditor : public HDBFormInputEditor<HDBRecordFileValueEditor> {
