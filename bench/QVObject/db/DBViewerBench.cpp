@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../script/ScriptTestHost.h"
+#include "CountingPageOutput.h"
 #include "DBBenchData.h"
 #include "DBFixtureStores.h"
 #include "PairedTiming.h"
@@ -30,12 +31,6 @@ namespace {
 using namespace dbbench;
 
 constexpr int64_t kRecords = 100;
-
-class CountingOutput : public HPageOutput {
-public:
-    void Write(const char*, int length) override { bytes += length; }
-    int64_t bytes = 0;
-};
 
 class ViewerStores : public DBFixtureStores {
 public:
@@ -99,7 +94,7 @@ void TimeListPage(benchmark::State& state, WritePage writePage)
         return;
     }
     ScriptTestHost host;
-    CountingOutput page;
+    HCountingPageOutput page;
     SetPageOutput(&page);
     HBasicString<> escaped;
     int64_t plainBytes = 0;

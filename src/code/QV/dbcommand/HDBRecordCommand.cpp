@@ -430,10 +430,15 @@ const HValue* HDBRecordCommand::Add(HArgs&)
 {
     const uint32_t did = RequestParameterID("DID");
     const std::string comment = RequestParameterText("NewComment");
-    if (RequestParameterInt("BatchEntry") == 0 || RequestParameterIDs("WorkerUIDs").empty())
+    if (RequestParameterInt("BatchEntry") == 0)
         return CommandInt(AddFromForm(did, comment));
+    // A batch without a worker who is a user (none sent, or only empty or
+    // unknown ids) adds nothing, not one record of the form for nobody,
+    // and leaves the shared result of an earlier call alone; with no
+    // worker sent at all it keeps the draft uploads too.
+    if (RequestParameterValues("WorkerUIDs").empty())
+        return CommandNull();
     const int32_t last = AddForWorkers(did, comment);
-    // No worker was a user: nothing was added.
     return last != 0 ? CommandInt(last) : CommandNull();
 }
 

@@ -13,6 +13,7 @@
 #include "QVObject/db/fields/HDBFieldDefs.h"
 #include "QVObject/db/search/DBDateSearch.h"
 #include "QVObject/db/values/DBValueParse.h"
+#include "QVObject/db/viewers/HDBRecordValueViewerFactory.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/strings/TextChecks.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
@@ -165,11 +166,20 @@ const HValue* HDBVantoNotificationCGIParameter::GetTypedValue(int32_t type, HDBF
         return GetDateTimeValue();
     case HDBFieldDefs::kTimeSpan:
         return GetTimeSpanValue();
-    case HDBFieldDefs::kTimeCalc: {
+    case HDBFieldDefs::kTimeCalc:
+    case HDBFieldDefs::kCurTimeCalc: {
         const int32_t result = GetTimeCalcResultTypeOf(field);
         // A time calculation never yields another time calculation.
-        if (result != HDBFieldDefs::kTimeCalc)
+        if (result != HDBFieldDefs::kTimeCalc && result != HDBFieldDefs::kCurTimeCalc)
             return GetTypedValue(result, field);
+        break;
+    }
+    case HDBFieldDefs::kRelation: {
+        // A lookup compares the value it shows, so the looked-up field's
+        // type (and decimals) read it; a lookup of a lookup is not followed.
+        HDBField* shown = FindLookedUpField(field);
+        if (shown && shown->GetType() != HDBFieldDefs::kRelation)
+            return GetTypedValue(shown->GetType(), shown);
         break;
     }
     default:

@@ -58,6 +58,13 @@ HObject* TakeFirst(std::vector<HObject*>& remaining, const char* property, const
     return nullptr;
 }
 
+// A group or user made (or taken over) by a sync carries the foreign key
+// it was made for as "GGFK"; any other is the installation's own.
+bool IsSynced(HObject* member)
+{
+    return !TextOf(member, "GGFK").empty();
+}
+
 // The new member of the list gets the foreign key it was made for.
 void MarkSynced(const char* listName, uint32_t id, const std::string& foreignKey)
 {
@@ -87,8 +94,11 @@ void SyncGroups(const std::vector<HDBUserSyncGroup>& groups)
         texts.name = entry.name.c_str();
         MarkSynced("Groups", HUserLogic::AddGroup(texts), entry.foreignKey);
     }
+    // A group the installation made by hand carries no foreign key: the
+    // push does not know it and never deletes it.
     for (HObject* group : remaining)
-        HUserLogic::DeleteGroup(group->GetID());
+        if (IsSynced(group))
+            HUserLogic::DeleteGroup(group->GetID());
 }
 
 std::vector<uint32_t> GroupIDsOf(const std::vector<std::string>& keys)
@@ -118,14 +128,6 @@ bool IsAdministratorsUser(HObject* user)
     return admin && admin->IsListed(user);
 }
 
-// A user made by an earlier sync carries the foreign key it was made for
-// as "GGFK", as a synced group does; any other user is the installation's
-// own and is neither deleted nor changed without confirmation.
-bool IsSyncedUser(HObject* user)
-{
-    return !TextOf(user, "GGFK").empty();
-}
-
 std::vector<std::string> SyncUsers(const std::vector<HDBUserSyncUser>& users,
                                    const std::vector<std::string>& takeovers)
 {
@@ -140,7 +142,9 @@ std::vector<std::string> SyncUsers(const std::vector<HDBUserSyncUser>& users,
         texts.account = entry.foreignKey.c_str();
         texts.mail = entry.email.c_str();
         if (HObject* user = TakeFirst(remaining, "Account", entry.foreignKey)) {
-            if (!IsSyncedUser(user) &&
+            // The installation's own user changes only once the request
+            // confirms the takeover of his account.
+            if (!IsSynced(user) &&
                 std::find(takeovers.begin(), takeovers.end(), entry.foreignKey) == takeovers.end()) {
                 unconfirmed.push_back(entry.foreignKey);
                 continue;
@@ -163,7 +167,7 @@ std::vector<std::string> SyncUsers(const std::vector<HDBUserSyncUser>& users,
         MarkSynced("Users", HUserLogic::AddUser(texts, 0, ids, count, false, nullptr), entry.foreignKey);
     }
     for (HObject* user : remaining)
-        if (IsSyncedUser(user) && !IsAdministratorsUser(user))
+        if (IsSynced(user) && !IsAdministratorsUser(user))
             HUserLogic::DeleteUser(user->GetID());
     return unconfirmed;
 }

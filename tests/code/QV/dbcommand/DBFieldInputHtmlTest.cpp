@@ -622,6 +622,50 @@ TEST_F(DBFieldInputHtmlTest, AFieldTheUserMayNotReadWritesNothing)
         EXPECT_EQ(Write(field, record, mode, Text("given")), "") << mode;
 }
 
+// A field's size settings are stored as the design form sent them, free
+// text included: the input takes only their number, so a hostile setting
+// adds no attribute or element and each size attribute holds digits only.
+TEST_F(DBFieldInputHtmlTest, HostileSizeSettingsWriteOnlyTheirNumber)
+{
+    const char* const hostile[] = {
+        "20\"><script>alert(1)</script>", "20' onfocus='alert(1)", "20 onfocus=alert(1)", "expression(alert(1))",
+        "-5\" x=\"", "20;}</style>",
+    };
+    const struct {
+        const char* type;
+        const char* element;
+        std::vector<const char*> settings;
+    } fields[] = {
+        {"String", "input", {"Size", "MaxLength"}},
+        {"Image", "input", {"Size", "MaxLength"}},
+        {"Text", "textarea", {"Cols", "Rows"}},
+        {"Date", "select", {"StartYear", "EndYear"}},
+    };
+    for (const auto& f : fields) {
+        for (const char* text : hostile) {
+            HDBField* field = Field(f.type);
+            for (const char* setting : f.settings)
+                field->SetProperty(setting, text);
+            const std::string html = Write(field, Record(field, Text("v")), kInputEdit);
+            const HtmlFragment parsed = ParseHtmlFragment(html);
+            ASSERT_TRUE(parsed.parsed) << f.type;
+            EXPECT_EQ(parsed.elements.empty() ? "" : parsed.elements[0], f.element) << f.type << ": " << text;
+            for (const std::string& element : parsed.elements)
+                EXPECT_TRUE(element == f.element || element == "option" || element == "input" || element == "img")
+                    << f.type << ": " << text << " " << element;
+            for (const HtmlAttribute& attribute : parsed.attributes) {
+                EXPECT_FALSE(HtmlStartsWith(HtmlLower(attribute.name), "on") && attribute.name != "onKeyPress" &&
+                             HtmlLower(attribute.name) != "onkeypress" && HtmlLower(attribute.name) != "onclick")
+                    << f.type << ": " << text << " " << attribute.name;
+                const std::string name = HtmlLower(attribute.name);
+                if (name == "size" || name == "maxlength" || name == "cols" || name == "rows")
+                    EXPECT_EQ(attribute.value.find_first_not_of("0123456789"), std::string::npos)
+                        << f.type << ": " << text << " " << name << "=" << attribute.value;
+            }
+        }
+    }
+}
+
 TEST_F(DBFieldInputHtmlTest, HostileValuesStayValues)
 {
     const char* const hostile[] = {

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "../../../support/CapturedOutput.h"
 #include "DBSettingsCommandTestSupport.h"
+#include "db/styles/StyleSheetTestSupport.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "QV/dbcommand/HDBFormViewCommand.h"
@@ -244,6 +247,67 @@ TEST_F(HDBFormViewCommandTest, FormatsComeFromTheCellFormatForm)
                                      {"Size", "6"}}),
               "code 501");
     EXPECT_EQ(FormView(id)->FindFieldFormatByID(picture), nullptr);
+}
+
+// Whatever colours and alignments a designer stored through the cell
+// format and condition forms, the record pages' sheets stay rules of
+// declarations inside their style element (read back by libxml2's HTML
+// parser).
+TEST_F(HDBFormViewCommandTest, HostileStoredColoursStayInsideTheirDeclarations)
+{
+    std::vector<std::string> hostile(std::begin(kHostileStyleTexts), std::end(kHostileStyleTexts));
+    for (const char* more : {"red;}</style><script>alert(1)</script>", "#12345678", "'red'", "red\" onmouseover=\"x",
+                             "red;background:url(javascript:alert(1))"})
+        hostile.emplace_back(more);
+    int views = 0;
+    const auto store = [&](const std::string& color, const std::string& align) {
+        const uint32_t id = AddFormView(("Input " + std::to_string(++views)).c_str());
+        const std::string f = std::to_string(id);
+        for (const std::string& column : {std::to_string(title), std::to_string(amount), std::string("CTime")}) {
+            EXPECT_EQ(Outcome("Format", {{"FVID", f}, {"FID", column}, {"Color", color}, {"BgColor", color},
+                                         {"FieldNameColor", color}, {"FieldNameBgColor", color},
+                                         {"CommentColor", color}, {"Align", align}, {"VAlign", align},
+                                         {"FieldNameAlign", align}, {"FieldNameVAlign", align},
+                                         {"CommentVAlign", align}, {"Size", "2"}}),
+                      "(null)")
+                << column;
+        }
+        const std::string condition =
+            Outcome("AddCondFormat", {{"FVID", f}, {"FID", std::to_string(amount)}, {"Name", "Big"}, {"Value", "1"},
+                                      {"Expr", "GE"}, {"BgColor", color}, {"Color", color}});
+        EXPECT_EQ(condition.rfind("code", 0), std::string::npos) << condition;
+        return id;
+    };
+    const auto sheets = [&](uint32_t id) {
+        std::vector<std::string> out;
+        const auto written = [&](const char* method, const std::vector<HValue>& arguments) {
+            CapturedOutput output;
+            EXPECT_EQ(Outcome(method, {{"FVID", std::to_string(id)}}, arguments), "(null)") << method;
+            out.push_back(output.Text());
+        };
+        for (const HValue& column : {Int(title), Int(amount), Text("CTime")}) {
+            written("RecordViewCSS", {Int(id), column, Text("")});
+            written("RecordViewCSS", {Int(id), column, Text("view")});
+            written("RecordViewPrintCSS", {Int(id), column, Int(10), Int(1), Int(0)});
+            written("RecordViewPrintCSS", {Int(id), column, Int(10), Int(0), Int(1)});
+            written("RecordEditCSS", {Int(id), column});
+        }
+        return out;
+    };
+    const auto rules = [](const std::string& sheet) {
+        return static_cast<int>(std::count(sheet.begin(), sheet.end(), '\n'));
+    };
+    const std::vector<std::string> plain = sheets(store("#123456", "center"));
+    ASSERT_NE(plain[0].find("#123456"), std::string::npos) << plain[0];
+    for (const std::string& text : hostile) {
+        SCOPED_TRACE(text);
+        const std::vector<std::string> out = sheets(store(text, text));
+        ASSERT_EQ(out.size(), plain.size());
+        for (size_t i = 0; i < out.size(); ++i) {
+            EXPECT_TRUE(IsRuleSheet(out[i], rules(plain[i]))) << "sheet " << i;
+            EXPECT_TRUE(StaysInsideStyleElement(out[i])) << "sheet " << i;
+        }
+    }
 }
 
 TEST_F(HDBFormViewCommandTest, SetFormatsFlagMarksWhatAppliesToTheChosenItems)

@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "ArgumentsHost.h"
 #include "DBCommandCallSupport.h"
+#include "QV/dbcommand/DBFieldInputHtml.h"
 #include "QV/dbcommand/HDBRecordCommand.h"
 #include "QVObject/common/PersonalRoot.h"
 #include "QVObject/db/access/DBAccessEdits.h"
@@ -245,6 +247,22 @@ TEST_F(HDBRecordCommandTest, BatchEntryAddsOneRecordPerKnownWorkerAndDiscardsThe
               "(null)");
     EXPECT_EQ(Record(number + 1), nullptr);
     EXPECT_FALSE(AnyStoreChanged(before));
+
+    // A batch that names no worker at all, or only an empty one, after the
+    // batch above left its result: no record of the form, no stale number.
+    const struct {
+        const char* what;
+        CommandParameters parameters;
+    } unnamed[] = {
+        {"no WorkerUIDs", {{"BatchEntry", IntArg(1)}, {Field(title), TextArg("x")}}},
+        {"an empty WorkerUIDs", {{"BatchEntry", IntArg(1)}, {"WorkerUIDs", TextArg("")}, {Field(title), TextArg("x")}}},
+    };
+    for (const auto& c : unnamed) {
+        As(owner);
+        EXPECT_EQ(Call("Add", c.parameters), "(null)") << c.what;
+        EXPECT_EQ(Record(number + 1), nullptr) << c.what;
+        EXPECT_FALSE(AnyStoreChanged(before)) << c.what;
+    }
 }
 
 TEST_F(HDBRecordCommandTest, RecordChangesNeedTheirRightsAndChangeNothingWhenRefused)
@@ -807,6 +825,67 @@ TEST_F(HDBRecordCommandTest, TimeSpanValuesJoinTheShownUnits)
                        {IntArg(c.seconds), IntArg(c.day), IntArg(c.hour), IntArg(c.minute), IntArg(c.second)}),
                   c.text)
             << c.seconds;
+}
+
+// The edit form shows a span only in the field's units; sending back what
+// it wrote keeps the stored span whole (the second under hours and
+// minutes too), a changed input stores exactly what was typed.
+TEST_F(HDBRecordCommandTest, AnUnchangedTimeSpanInputKeepsWhatItsUnitsCannotShow)
+{
+    HDBField* span = NewField("TimeSpan");
+    span->SetProperty("UnitHour", 1);
+    span->SetProperty("UnitMinute", 1);
+    const uint32_t fid = span->GetID();
+    HDBField* bare = NewField("TimeSpan");
+    const uint32_t bareID = bare->GetID();
+    const int32_t number = Added(owner, "span");
+    constexpr int32_t kStored = 86400 + 3600 + 61;
+    InterfaceOf<HRecord>(Record(number))->SetValue(fid, HValue().SetInt(kStored));
+    InterfaceOf<HRecord>(Record(number))->SetValue(bareID, HValue().SetInt(45));
+    CommitAll();
+    // The parameters the edit form sends for the field as it wrote them.
+    const auto formOf = [&](uint32_t field) {
+        CollectedOutput output;
+        HObject* record = Record(number);
+        WriteFieldInput(*FindField(inner, field), record, kInputEdit, HValue());
+        CommandParameters sent;
+        static const std::regex input("name=\"([^\"]+)\" value=\"([^\"]*)\"");
+        for (std::sregex_iterator it(output.written.begin(), output.written.end(), input), end; it != end; ++it)
+            sent.push_back({(*it)[1].str(), TextArg((*it)[2].str().c_str())});
+        return sent;
+    };
+    const CommandParameters shown = formOf(fid);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].second.GetString(), std::string("25"));
+    EXPECT_EQ(shown[1].second.GetString(), std::string("1"));
+    const auto saved = [&](CommandParameters sent) {
+        As(owner);
+        EXPECT_EQ(Call("Lock", {}, {RecordArg(number)}), "(null)");
+        sent.push_back({"RID", IntArg(number)});
+        EXPECT_EQ(Call("Modify", sent), "(null)");
+        const HValue* value = InterfaceOf<HRecord>(Record(number))->GetValue(fid);
+        return value->IsEmpty() ? std::string("(empty)") : std::to_string(value->GetInt());
+    };
+    const std::string hour = Field(fid) + "_Hour", minute = Field(fid) + "_Minute";
+    EXPECT_EQ(saved(shown), std::to_string(kStored)) << "unchanged";
+    EXPECT_EQ(saved({{hour, TextArg("24")}, {minute, TextArg("61")}}), std::to_string(kStored))
+        << "the same span in other parts";
+    EXPECT_EQ(saved({{hour, TextArg("25")}, {minute, TextArg("2")}}), std::to_string(kStored + 59)) << "changed";
+    EXPECT_EQ(saved({{hour, TextArg("")}, {minute, TextArg("")}}), "(empty)") << "emptied";
+    // A field that shows no unit has no input to lose its value by.
+    EXPECT_TRUE(formOf(bareID).empty());
+    EXPECT_EQ(InterfaceOf<HRecord>(Record(number))->GetValue(bareID)->GetInt(), 45);
+
+    // A copy's form shows the source's span: sent back, the copy keeps it whole.
+    InterfaceOf<HRecord>(Record(number))->SetValue(fid, HValue().SetInt(kStored));
+    CommitAll();
+    As(owner);
+    CommandParameters copy = shown;
+    copy.push_back({"mode", TextArg("reuse")});
+    copy.push_back({"RID", IntArg(number)});
+    const std::string copied = Call("Add", copy);
+    ASSERT_EQ(copied.rfind("code", 0), std::string::npos) << copied;
+    EXPECT_EQ(InterfaceOf<HRecord>(Record(std::stoi(copied)))->GetValue(fid)->GetInt(), kStored);
 }
 
 } // namespace

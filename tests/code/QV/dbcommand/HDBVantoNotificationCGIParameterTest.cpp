@@ -13,6 +13,8 @@
 #include "QV/dbcommand/HDBVantoNotificationCGIParameter.h"
 #include "QV/dbcommand/HDBVantoNotificationMailPreviewParameter.h"
 #include "QVObject/db/calc/DBCalcFields.h"
+#include "QVObject/db/calc/DBCalcResultTypes.h"
+#include "QVObject/db/calc/DBCalcTimeCalculator.h"
 #include "QVObject/db/notify/HDBNotificationCGIParameter.h"
 #include "objects/model/HArgs.h"
 
@@ -70,6 +72,49 @@ protected:
             return read(reader);
         });
     }
+    // Adds to the database a CurTimeCalc field whose calculation (the due
+    // date minus itself) yields a time span, a lookup field showing the
+    // price, and a lookup field whose related database is gone.
+    void AddCalculatedAndLookupFields()
+    {
+        HBasicString<> path;
+        ASSERT_TRUE(MakeDatabasePath(path, "db", did, "dbmx"));
+        HSQLiteDatabase store;
+        HDatabaseException error(0);
+        ASSERT_TRUE(store.Open(path.GetText(), 2, &error, 0, nullptr));
+        HObject* inner = store.GetObject("Database");
+        auto* fields = dynamic_cast<HDBFields*>(inner->GetObject("Fields"));
+        auto field = [&](const char* type) {
+            auto* made = dynamic_cast<HDBField*>(store.CreateObject(HDBField::kClassName));
+            EXPECT_EQ(fields->AddTail(made), 1);
+            made->SetProperty("Type", type);
+            return made;
+        };
+        HDBField* left = field("CurTimeCalc");
+        HDBTimeCalculator* calculator = GetOrCreateTimeCalculator(left);
+        calculator->SetProperty("CalcType", "Operation");
+        calculator->SetProperty("Operand1", static_cast<int>(due));
+        calculator->SetProperty("Operator", "Minus");
+        calculator->SetProperty("Operand2", static_cast<int>(due));
+        ASSERT_EQ(GetTimeCalcResultType(inner, left), kTimeSpanKind);
+        untilDue = left->GetID();
+        const auto lookup = [&](const char* key, int32_t relatedDID) {
+            HDBField* made = field("Relation");
+            auto* relation = dynamic_cast<HTarget*>(store.CreateObject("Object"));
+            EXPECT_EQ(dynamic_cast<HTarget*>(inner)->SetObject(key, relation), 1);
+            relation->SetProperty("RDID", relatedDID);
+            GetRelationObject(relation, "LookupFields", RELATION_LIST, "LookupRelation", "Relation");
+            EXPECT_EQ(made->AddRelation("LookupRelation", relation, "LookupFields", RELATION_LIST_LINK), 1);
+            made->SetProperty("RFID", static_cast<int32_t>(price));
+            return made->GetID();
+        };
+        priceLookup = lookup("PriceRelation", static_cast<int32_t>(did));
+        brokenLookup = lookup("GoneRelation", 999);
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+    uint32_t untilDue = 0, priceLookup = 0, brokenLookup = 0;
+
     std::string ValueOf(uint32_t fid, const Parameters& parameters)
     {
         Parameters all = parameters;
@@ -125,6 +170,25 @@ TEST_F(HDBVantoNotificationCGIParameterTest, TheValueIsReadByTheFieldsType)
         {"a date expression", due, {{"DateExpr", Text("Today")}}, "text Today"},
     };
     for (const auto& c : cases)
+        EXPECT_EQ(ValueOf(c.field, c.sent), c.expected) << c.what;
+    // A CurTimeCalc field reads by its result type, a lookup field by the
+    // type and decimals of the field it shows.
+    AddCalculatedAndLookupFields();
+    const struct {
+        const char* what;
+        uint32_t field;
+        Parameters sent;
+        const char* expected;
+    } derived[] = {
+        {"a span to now of its parts", untilDue, {{"ValueHour", Text("2")}, {"Value", Text("x")}}, "int 7200"},
+        {"a span to now without parts", untilDue, {{"Value", Text("x")}}, "(empty)"},
+        {"a span to now of letters", untilDue, {{"ValueMinute", Text("5m")}}, "code 13911"},
+        {"a looked-up number", priceLookup, {{"Value", Text("12.34")}}, "real 12.34"},
+        {"a looked-up number with too many decimals", priceLookup, {{"Value", Text("1.234")}}, "code 13898"},
+        {"a looked-up number that is no number", priceLookup, {{"Value", Text("abc")}}, "code 13898"},
+        {"a lookup into a database that is gone", brokenLookup, {{"Value", Text("abc")}}, "text abc"},
+    };
+    for (const auto& c : derived)
         EXPECT_EQ(ValueOf(c.field, c.sent), c.expected) << c.what;
     // A field the database lacks has no value.
     EXPECT_EQ(ValueOf(9999, {{"Value", Text("x")}}), "(none)");

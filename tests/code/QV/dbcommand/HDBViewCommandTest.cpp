@@ -7,11 +7,16 @@
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
+#include <algorithm>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "../../../support/CapturedOutput.h"
 #include "DBSettingsCommandTestSupport.h"
+#include "HtmlFragmentCheck.h"
+#include "db/styles/StyleSheetTestSupport.h"
 #include "QV/dbcommand/HDBViewCommand.h"
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/formats/DBConditionFormatLookups.h"
@@ -477,6 +482,101 @@ TEST_F(HDBViewCommandTest, StyleSheetsAreWrittenForExistingColumnsOnly)
     EXPECT_EQ(written("RowCondFormatCSS", {Int(99999), Text("")}), "");
     const std::string inlineStyle = written("InlineStyle", {Int(id), Int(amount), Int(0), Text(""), Int(0)});
     EXPECT_EQ(inlineStyle.find('{'), std::string::npos) << "declarations only: " << inlineStyle;
+}
+
+// The colours and alignments the format, condition and row forms store
+// are free text: whatever a designer stored, every sheet the list pages
+// embed stays rules of declarations inside its style element (read back by
+// libxml2's HTML parser), and the inline declarations stay one style
+// attribute.
+TEST_F(HDBViewCommandTest, HostileStoredColoursStayInsideTheirDeclarations)
+{
+    std::vector<std::string> hostile(std::begin(kHostileStyleTexts), std::end(kHostileStyleTexts));
+    for (const char* more : {"red;}</style><script>alert(1)</script>", "#12345678", "'red'", "red\" onmouseover=\"x",
+                             "red;background:url(javascript:alert(1))"})
+        hostile.emplace_back(more);
+    const std::string a = std::to_string(amount);
+    const auto written = [&](const char* method, const std::vector<HValue>& arguments) {
+        CapturedOutput output;
+        EXPECT_EQ(Outcome(method, {}, arguments), "(null)") << method;
+        return output.Text();
+    };
+    // Every place a stored colour or alignment reaches, through the
+    // commands that store them; the sheets and the inline declarations.
+    int views = 0;
+    const auto store = [&](const std::string& color, const std::string& align) {
+        const uint32_t id = AddView(("List " + std::to_string(++views)).c_str());
+        const std::string v = std::to_string(id);
+        EXPECT_EQ(Outcome("Format", {{"VID", v}, {"FID", a}, {"Color", color}, {"BgColor", color},
+                                     {"FieldNameColor", color}, {"FieldNameBgColor", color}, {"Align", align},
+                                     {"VAlign", align}, {"FieldNameAlign", align}, {"FieldNameVAlign", align},
+                                     {"Size", "2"}}),
+                  "(null)");
+        EXPECT_EQ(Outcome("Format", {{"VID", v}, {"FID", "CTime"}, {"Color", color}, {"BgColor", color},
+                                     {"Align", align}}),
+                  "(null)");
+        const std::string condition =
+            Outcome("AddCondFormat", {{"VID", v}, {"FID", a}, {"Name", "Big"}, {"Value", "1"}, {"Expr", "GE"},
+                                      {"BgColor", color}, {"Color", color}});
+        EXPECT_EQ(condition.rfind("code", 0), std::string::npos) << condition;
+        const std::string row = Outcome("AddRowCondFormat", {{"VID", v}, {"Name", "Row"}, {"BgColor", color},
+                                                            {"Color", color}, {"Size", "1"}, {"Bold", "1"}});
+        EXPECT_EQ(row.rfind("code", 0), std::string::npos) << row;
+        return id;
+    };
+    struct Written {
+        std::vector<std::string> sheets;
+        std::vector<std::string> declarations;
+    };
+    const auto writeAll = [&](uint32_t id) {
+        Written out;
+        const HValue view = Int(static_cast<int32_t>(id));
+        for (const HValue& column : {Int(static_cast<int32_t>(amount)), Text("CTime")}) {
+            out.sheets.push_back(written("RecordListCSS", {view, column, Int(0), Text("")}));
+            out.sheets.push_back(written("RecordListCSS", {view, column, Int(1), Text("wide")}));
+            out.sheets.push_back(written("RecordListCondCSS", {view, column, Text("")}));
+            out.sheets.push_back(written("RecordListPrintCSS", {view, column, Int(10), Int(1), Int(0)}));
+            out.sheets.push_back(written("RecordListPrintCondCSS", {view, column, Int(10), Int(1), Int(1)}));
+        }
+        out.sheets.push_back(written("CategoryFieldCSS", {view, Int(static_cast<int32_t>(amount)), Text("")}));
+        out.sheets.push_back(written("RowCondFormatCSS", {view, Text("")}));
+        out.sheets.push_back(written("RowCondFormatPrintCSS", {view, Int(10), Int(1), Int(0)}));
+        HDBConditionFormats* conditions = GetViewFieldFormatConditions(did, id, amount);
+        HValue condition;
+        condition.SetObject(conditions ? dynamic_cast<HObject*>(conditions->GetIterator()->GetNext()) : nullptr);
+        for (int32_t part = 0; part < 3; ++part) {
+            for (const HValue& with : {HValue(), condition}) {
+                out.declarations.push_back(
+                    written("InlineStyle", {view, Int(static_cast<int32_t>(amount)), Int(part), with, Int(0)}));
+                out.declarations.push_back(written("InlineStyle", {view, Text("CTime"), Int(part), with, Int(1)}));
+            }
+        }
+        return out;
+    };
+    const auto rules = [](const std::string& sheet) {
+        return static_cast<int>(std::count(sheet.begin(), sheet.end(), '\n'));
+    };
+    static const std::regex kDeclarations(R"(^ *(_?[a-z-]+:[^;{}<>()\\"]*;)*$)");
+    const Written plain = writeAll(store("#123456", "center"));
+    ASSERT_NE(plain.sheets[0].find("#123456"), std::string::npos) << plain.sheets[0];
+    ASSERT_NE(plain.sheets[0].find("center"), std::string::npos) << plain.sheets[0];
+    for (const std::string& text : hostile) {
+        SCOPED_TRACE(text);
+        const Written out = writeAll(store(text, text));
+        ASSERT_EQ(out.sheets.size(), plain.sheets.size());
+        for (size_t i = 0; i < out.sheets.size(); ++i) {
+            EXPECT_TRUE(IsRuleSheet(out.sheets[i], rules(plain.sheets[i]))) << "sheet " << i;
+            EXPECT_TRUE(StaysInsideStyleElement(out.sheets[i])) << "sheet " << i;
+        }
+        for (const std::string& declarations : out.declarations) {
+            EXPECT_TRUE(std::regex_match(declarations, kDeclarations)) << declarations;
+            const HtmlFragment parsed = ParseHtmlFragment("<span style=\"" + declarations + "\">x</span>");
+            EXPECT_EQ(parsed.elements, std::vector<std::string>{"span"}) << declarations;
+            ASSERT_EQ(parsed.attributes.size(), 1u) << declarations;
+            EXPECT_EQ(parsed.attributes[0].name, "style");
+            EXPECT_EQ(parsed.attributes[0].value, declarations);
+        }
+    }
 }
 
 TEST_F(HDBViewCommandTest, TheStyleSheetMethodsAnswerInAnyCase)

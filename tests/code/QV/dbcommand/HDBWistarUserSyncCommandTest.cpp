@@ -5,12 +5,17 @@
 
 #include "command/CommandFixture.h"
 
+#include <ctime>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "QV/dbcommand/HDBUserSyncData.h"
 #include "QV/dbcommand/HDBWistarUserSyncCommand.h"
+#include "QV/program/HQVServer.h"
+#include "QV/system/users/HUserLogic.h"
+#include "program/OpenAuthReference.h"
 #include "QV/system/root/HSystem.h"
 #include "QV/system/settings/HQVAdmin.h"
 #include "objects/model/HCollection.h"
@@ -18,6 +23,13 @@
 #include "objects/model/HTarget.h"
 
 namespace {
+
+// The product server of a request to the page "DBWistarUserSync" (which
+// request the server takes for one is its own test's matter).
+class HUserSyncPageServer : public HQVServer {
+public:
+    bool IsUserSyncRequest() const override { return true; }
+};
 
 class HDBWistarUserSyncCommandTest : public CommandFixture {
 protected:
@@ -68,6 +80,29 @@ protected:
                 waiting += " " + account;
             return List("Groups") + " | " + List("Users") + (waiting.empty() ? "" : " ?" + waiting);
         });
+    }
+    // The shared login in its cookie mode, as the pushing product and this
+    // system share it, and each request served as the sync page.
+    void ServeTheSyncPage()
+    {
+        HSQLiteDatabase main;
+        HDatabaseException error(0);
+        ASSERT_TRUE(main.Open((scratch / "tx5/data/quaden.odbx").c_str(), 3, &error, 0, nullptr));
+        HPersist* settings = main.CreateObject("Object");
+        ASSERT_EQ(dynamic_cast<HPersist*>(main.GetObject("Config"))->SetObject("CommonAuth", settings), 1);
+        settings->SetProperty("Enable", 1);
+        settings->SetProperty("Mode", 1);
+        settings->SetProperty("Domain", " example.jp ");
+        settings->SetProperty("_Password", "shared secret");
+        ASSERT_TRUE(main.Commit(1));
+        ASSERT_TRUE(main.Close(nullptr));
+        makeServer = [] { return std::make_unique<HUserSyncPageServer>(); };
+    }
+    // A login value of the account signed as the pushing product signs it
+    // (by Python's hmac and base64).
+    static std::string Token(const char* account, const char* secret = "shared secret")
+    {
+        return OpenAuthValue(account, "login", time(nullptr) + 3600, secret, ".example.jp");
     }
     static std::string Users(const std::vector<std::pair<std::string, std::string>>& keysAndNames)
     {
@@ -139,6 +174,73 @@ TEST_F(HDBWistarUserSyncCommandTest, UsersAndGroupsBecomeTheDocuments)
     std::string fewer = users;
     fewer.erase(fewer.find(hanako), hanako.size());
     EXPECT_EQ(Synced(fewer, "<groups/>"), " | Admin:admin:admin;Taro:taro:taro;Newcomer:u-new:u-new;");
+}
+
+TEST_F(HDBWistarUserSyncCommandTest, OnlyGroupsTheSyncMadeAreDeleted)
+{
+    EXPECT_EQ(InRequest(kAdmin, [] {
+                  HGroupTexts texts;
+                  texts.name = "Hand made";
+                  return std::to_string(HUserLogic::AddGroup(texts) != 0);
+              }),
+              "1");
+    const std::string users = Users({{"u1", "One"}});
+    EXPECT_EQ(Synced(users, "<groups><group><foreign_key>g1</foreign_key><name>Synced</name></group></groups>"),
+              "Hand made::;Synced::g1; | admin san:admin:;taro san:taro:;hanako san:hanako:;One:u1:u1;");
+    EXPECT_EQ(Synced(users, "<groups/>"),
+              "Hand made::; | admin san:admin:;taro san:taro:;hanako san:hanako:;One:u1:u1;")
+        << "the synced group goes, the hand-made one stays";
+}
+
+// The whole call as the page makes it: the sync account's token checked
+// against the shared login, the documents and the confirmed takeovers read
+// from the request, the accounts still waiting answered one a line.
+TEST_F(HDBWistarUserSyncCommandTest, TheSyncPageTakesOverTheConfirmedAccounts)
+{
+    ServeTheSyncPage();
+    const std::string users = "<users><user><foreign_key>taro</foreign_key><name>Taro Sync</name>"
+                              "<groups><group>g1</group></groups></user>"
+                              "<user><foreign_key>hanako</foreign_key><name>Hanako Sync</name></user>"
+                              "<user><foreign_key>u-new</foreign_key><name>Newcomer</name></user></users>";
+    const std::string groups = "<groups><group><foreign_key>g1</foreign_key><name>One</name></group></groups>";
+    const auto request = [&](const std::string& auth, Parameters more = {}) {
+        Parameters sent = {{"auth", HValue().SetString(auth.c_str())},
+                           {"users", HValue().SetString(users.c_str())},
+                           {"groups", HValue().SetString(groups.c_str())}};
+        sent.insert(sent.end(), more.begin(), more.end());
+        return sent;
+    };
+    const std::string valid = Token("qd_wstsync");
+    ASSERT_FALSE(valid.empty());
+
+    // Every token but the sync account's own, signed with the shared
+    // secret, is refused before anything changes.
+    const auto before = StoreRows();
+    const struct {
+        const char* what;
+        Parameters parameters;
+    } refused[] = {
+        {"a forged token", request("forged")},
+        {"another account's token", request(Token("admin"))},
+        {"a token of another secret", request(Token("qd_wstsync", "guessed"))},
+        {"a request that asks for the sync of the shared login", request(valid, {{"sync", HValue().SetInt(1)}})},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(Answer(kAdmin, "WistarUserSync", "UserSync", c.parameters), "code 10112") << c.what;
+    EXPECT_EQ(StoreRows(), before);
+
+    EXPECT_EQ(Answer(kAdmin, "WistarUserSync", "UserSync",
+                     request(valid, {{"takeover", HValue().SetString("taro")}})),
+              "hanako\n");
+    EXPECT_EQ(InRequest(kAdmin, [] { return List("Groups") + " | " + List("Users"); }),
+              "One::g1; | admin san:admin:;Taro Sync:taro:taro;hanako san:hanako:;Newcomer:u-new:u-new;");
+    // Both confirmed, nothing is left waiting.
+    EXPECT_EQ(Answer(kAdmin, "WistarUserSync", "UserSync",
+                     request(valid, {{"takeover", HValue().SetString("taro")},
+                                     {"takeover", HValue().SetString("hanako")}})),
+              "(null)");
+    EXPECT_EQ(InRequest(kAdmin, [] { return List("Users"); }),
+              "admin san:admin:;Taro Sync:taro:taro;Hanako Sync:hanako:hanako;Newcomer:u-new:u-new;");
 }
 
 TEST_F(HDBWistarUserSyncCommandTest, OnlyUsersTheSyncMadeAreDeleted)

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "FileSizeLimit.h"
@@ -110,8 +111,9 @@ protected:
             GetRequestArgs().DeleteAll();
             for (const auto& [name, value] : parameters)
                 GetRequestArgs().FindOrAdd(name.c_str())->GetValue().SetString(value.c_str());
-            HGeneralServerLayer server;
-            server.SetRequestMethod(method);
+            const std::unique_ptr<HGeneralServerLayer> server =
+                makeServer ? makeServer() : std::make_unique<HGeneralServerLayer>();
+            server->SetRequestMethod(method);
             int code = 0;
             {
                 TestRootSystem system;
@@ -165,4 +167,7 @@ protected:
 
     ScratchDirectory scratch;
     std::map<std::string, uint32_t> userIDs;
+    // The server object of each request, made in its child; null: the
+    // generic server layer.
+    std::function<std::unique_ptr<HGeneralServerLayer>()> makeServer;
 };

@@ -141,3 +141,24 @@ bool HDBVantoRecordFileValueEditor::IsBatchEntry()
 {
     return ArgumentValue(m_input.Parameters(), "BatchEntry").GetInt() != 0;
 }
+
+void HDBVantoRecordTimeSpanValueEditor::ReadInputForEdit(HObject* record)
+{
+    ReadKeeping(record, HValue(ValueOf(record)));
+}
+
+void HDBVantoRecordTimeSpanValueEditor::ReadInputForCopy(HObject* record, HObject* source)
+{
+    // The copy's form shows the source's value unless the field is not
+    // reused.
+    if (!GetField()->GetProperty("NotReuse")->IsEmpty())
+        ReadInput(record);
+    else
+        ReadKeeping(record, HValue(ValueOf(source)));
+}
+
+void HDBVantoRecordTimeSpanValueEditor::ReadKeeping(HObject* record, const HValue& shown)
+{
+    ReadInput(record);
+    StoreValue(record, KeepShownTimeSpan(GetField(), ValueOf(record), shown));
+}

@@ -117,13 +117,22 @@ public:
     HValue GetInputValue() override;
 };
 
+// An unchanged input keeps the stored span whole, also what the shown
+// units cannot hold.
 class HDBVantoRecordTimeSpanValueEditor : public HDBFormInputEditor<HDBRecordTimeSpanValueEditor> {
 public:
     using HDBFormInputEditor::HDBFormInputEditor;
+    void ReadInputForEdit(HObject* record) override;
+    void ReadInputForCopy(HObject* record, HObject* source) override;
     std::string GetDays() override { return m_input.Text("_Day"); }
     std::string GetHours() override { return m_input.Text("_Hour"); }
     std::string GetMinutes() override { return m_input.Text("_Minute"); }
     std::string GetSeconds() override { return m_input.Text("_Second"); }
+
+private:
+    // The input read, then the span the form showed kept when the input
+    // is what it showed of it.
+    void ReadKeeping(HObject* record, const HValue& shown);
 };
 
 class HDBVantoRecordFileValueEditor : public HDBFormInputEditor<HDBRecordFileValueEditor> {

@@ -152,6 +152,20 @@ HValue TimeSpanFromParts(HObject* field, const std::string (&parts)[4], bool req
     return given ? HValue().SetInt(static_cast<int32_t>(total)) : HValue();
 }
 
+HValue KeepShownTimeSpan(HObject* field, const HValue& read, const HValue& stored)
+{
+    if (stored.GetTag() != HValue::kInteger || stored.GetInt() < 0)
+        return read;
+    const HTimeSpanUnits units = GetTimeSpanUnits(*field);
+    const int64_t smallest = units.second ? 1 : units.minute ? 60 : units.hour ? 3600 : units.day ? 86400 : 0;
+    if (smallest == 0)
+        return stored;
+    if (read.GetTag() != HValue::kInteger)
+        return read;
+    const int64_t seconds = stored.GetInt();
+    return read.GetInt() == seconds - seconds % smallest ? stored : read;
+}
+
 void SetDateValueFromRequest(HObject* record, uint32_t fieldID, int type, const HProperties& parameters,
                              bool required)
 {

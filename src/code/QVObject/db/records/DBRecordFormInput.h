@@ -33,6 +33,12 @@ void SetTimeSpanValueFromRequest(HObject* record, HObject* field, const HPropert
 // none is typed. With required, an empty shown part is HServerException
 // 10204; 13911 as above.
 HValue TimeSpanFromParts(HObject* field, const std::string (&parts)[4], bool required);
+// The form shows a stored span only in the field's units, dropping what
+// the smallest one cannot hold (the second under hours and minutes):
+// stored when read is what the form showed of it (or the field shows no
+// unit at all), else read, so that re-sending an unchanged form loses
+// nothing.
+HValue KeepShownTimeSpan(HObject* field, const HValue& read, const HValue& stored);
 // Type 8 (date), 9 (time) or 10 (date and time): "Text<field id>" parsed
 // as the type when given, else the page value "<field id>"; a valid value
 // is set, an empty or unset one removes the value (HServerException 10204
