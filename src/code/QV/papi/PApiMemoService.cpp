@@ -6,6 +6,7 @@
 #include "QV/papi/PApiMemoService.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "QV/system/root/HQVSystem.h"
 #include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/common/HFolder.h"
+#include "QVObject/mail/MailForwardFiles.h"
 #include "QVObject/myfolder/MyFolderElements.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/myfolder/MyFolders.h"
@@ -151,11 +153,19 @@ MemoFolderRecord ReadMemoFolder(HPApiMemoParamsFinder& finder, const char* item,
     return record;
 }
 
+struct MemoFile {
+    HBasicString<> name, content;
+};
+
 struct MemoRecord {
     HBasicString<> subject, body, html;
     uint32_t folder = 0;
+    std::vector<MemoFile> files;
+    std::vector<uint32_t> removed;
 };
 
+// The whole item is read and checked first; its files are kept only when
+// every item of the request reads.
 MemoRecord ReadMemo(HPApiMemoParamsFinder& finder, const char* item, int32_t i)
 {
     MemoRecord record;
@@ -164,9 +174,72 @@ MemoRecord ReadMemo(HPApiMemoParamsFinder& finder, const char* item, int32_t i)
     finder.GetMemoAttr(item, i, "body", record.body);
     finder.GetMemoAttr(item, i, "html_body", record.html);
     finder.GetMemoULong(item, i, "folder_id", record.folder);
-    if (finder.CountMemoFiles(item, i) != 0)
-        PAPI_PARAMETER_ERROR("file", papi::kBadParameter);
+    for (int32_t j = 1, count = finder.CountMemoFiles(item, i); j <= count; ++j) {
+        MemoFile file;
+        HBasicString<> id;
+        if (!finder.GetMemoFileAttr(item, i, j, "id", id))
+            PAPI_PARAMETER_ERROR("id", papi::kMissingParameter);
+        if (!finder.GetMemoFileAttr(item, i, j, "name", file.name))
+            PAPI_PARAMETER_ERROR("name", papi::kMissingParameter);
+        if (!finder.GetFileContent(item, i, id.GetText(), file.content))
+            PAPI_PARAMETER_ERROR("content", papi::kMissingParameter);
+        if (!IsBase64Text(file.content.GetText(), std::strlen(file.content.GetText())))
+            PAPI_PARAMETER_ERROR("content", papi::kBadParameter);
+        record.files.push_back(std::move(file));
+    }
+    for (int32_t j = 1, count = finder.CountRemoveFileIds(item, i); j <= count; ++j) {
+        uint32_t id = 0;
+        if (finder.GetRemoveFileId(item, i, j, id))
+            record.removed.push_back(id);
+    }
     return record;
+}
+
+std::vector<MemoRecord> ReadMemos(HPApiMemoParamsFinder& finder, const char* item, std::vector<uint32_t>* ids)
+{
+    std::vector<MemoRecord> records;
+    const int32_t count = CountOf(finder, item);
+    for (int32_t i = 1; i <= count; ++i) {
+        if (ids) {
+            uint32_t id = 0;
+            if (!finder.GetMemoULong(item, i, "id", id))
+                PAPI_PARAMETER_ERROR("id", papi::kMissingParameter);
+            ids->push_back(id);
+        }
+        records.push_back(ReadMemo(finder, item, i));
+    }
+    return records;
+}
+
+// The record's files as draft files of the user, then copied to the memo.
+void AttachMemoFiles(uint32_t memoID, const MemoRecord& record)
+{
+    if (record.files.empty())
+        return;
+    std::vector<uint32_t> drafts;
+    for (const MemoFile& file : record.files)
+        drafts.push_back(PApiDraftFileFromBase64(file.content.GetText(), file.name.GetText()));
+    AttachFilesToMemo(GetMyFolderElement(memoID), drafts, "");
+    System().GetFileActions().RunFileActions();
+}
+
+// Only the memo's own files go to the cabinet's trash: an id from the
+// request reaches no other file.
+void RemoveMemoFiles(uint32_t memoID, const std::vector<uint32_t>& removed)
+{
+    HTarget* memo = GetMyFolderElement(memoID);
+    auto* fileIDs = InterfaceOf<HVector>(memo->GetObject("FileIDs"));
+    for (const uint32_t id : removed) {
+        const HValue value = HValue().SetInt(static_cast<int32_t>(id));
+        if (!fileIDs || !fileIDs->Contains(value))
+            continue;
+        // A file already gone from the cabinet only leaves the memo's list.
+        if (HTarget* file = HCabinetLogic::FindFile(id)) {
+            HCabinetLogic::CheckFileFullAccess(file);
+            HCabinetLogic::RemoveFile(id, "", true, false);
+        }
+        fileIDs->RemoveEqual(value);
+    }
 }
 
 // The memo that lists the file among its own, of the login user's memos.
@@ -252,11 +325,11 @@ const HValue* MemoAddMemos(HPApiCommand& command)
     OpenCabinetForWriting();
     HPApiMemoParamsFinder finder(command.GetDocument());
     HXmlRpcValue* result = command.NewResult();
-    const int32_t count = CountOf(finder, "add_memo");
-    for (int32_t i = 1; i <= count; ++i) {
-        const MemoRecord record = ReadMemo(finder, "add_memo", i);
+    for (const MemoRecord& record : ReadMemos(finder, "add_memo", nullptr)) {
         const uint32_t folder = IsUserMemoFolder(record.folder) ? record.folder : GetMyFolderInbox()->GetID();
-        WriteMemo(*result, AddMemo(record.subject.GetText(), record.body.GetText(), folder, record.html.GetText()));
+        const uint32_t id = AddMemo(record.subject.GetText(), record.body.GetText(), folder, record.html.GetText());
+        AttachMemoFiles(id, record);
+        WriteMemo(*result, id);
     }
     return Answer(result);
 }
@@ -266,14 +339,15 @@ const HValue* MemoModifyMemos(HPApiCommand& command)
     OpenCabinetForWriting();
     HPApiMemoParamsFinder finder(command.GetDocument());
     HXmlRpcValue* result = command.NewResult();
-    const int32_t count = CountOf(finder, "modify_memo");
-    for (int32_t i = 1; i <= count; ++i) {
-        uint32_t id = 0;
-        if (!finder.GetMemoULong("modify_memo", i, "id", id))
-            PAPI_PARAMETER_ERROR("id", papi::kMissingParameter);
-        const MemoRecord record = ReadMemo(finder, "modify_memo", i);
-        if (ModifyMemo(id, record.subject.GetText(), record.body.GetText(), record.html.GetText()))
-            WriteMemo(*result, id);
+    std::vector<uint32_t> ids;
+    const std::vector<MemoRecord> records = ReadMemos(finder, "modify_memo", &ids);
+    for (size_t k = 0; k < records.size(); ++k) {
+        const MemoRecord& record = records[k];
+        if (!ModifyMemo(ids[k], record.subject.GetText(), record.body.GetText(), record.html.GetText()))
+            continue;
+        AttachMemoFiles(ids[k], record);
+        RemoveMemoFiles(ids[k], record.removed);
+        WriteMemo(*result, ids[k]);
     }
     return Answer(result);
 }

@@ -22,8 +22,9 @@ const HValue* MemoGetFolderVersions(HPApiCommand& command);
 // The memos changed since "start" (and up to "end" when given) in the
 // "folder_id" folders, or in all of them, against the client's "memo_item"s.
 const HValue* MemoGetMemoVersions(HPApiCommand& command);
-// Subject and the two bodies; attached files are refused as not acceptable
-// ("file", 19106): a memo's files sent through the API are not stored yet.
+// Subject, the two bodies and the files sent as base64 with the item; a
+// change also moves the memo's own files named by "remove_file_id" to the
+// cabinet's trash. Every item is read before the first memo is written.
 const HValue* MemoAddMemos(HPApiCommand& command);
 const HValue* MemoModifyMemos(HPApiCommand& command);
 const HValue* MemoRemoveMemos(HPApiCommand& command);

@@ -19,6 +19,7 @@
 #include "QVObject/common/HQVModules.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/db/personal/DBListedRecordNotices.h"
 #include "QVObject/message/MessageImport.h"
 #include "QVObject/notify/AlertQueueProcessing.h"
 #include "QVObject/notify/AlertStore.h"
@@ -310,8 +311,15 @@ void GatherCabinet(Gathering& gathering)
     }
 }
 
-// Not gathered here yet: the custom database application's record notices.
-void GatherNothing(Gathering&) {}
+// The custom database application's record notices the user may see.
+void GatherCustomApp(Gathering& gathering)
+{
+    ForEachListedRecordNotice(gathering.start, gathering.end, [&](HObject* notice) {
+        gathering.Add(std::to_string(notice->GetProperty("DID")->GetInt()) + "-" +
+                          std::to_string(notice->GetProperty("RNumber")->GetInt()),
+                      *notice->GetProperty("MTime"));
+    });
+}
 
 const struct {
     const char* module;
@@ -330,7 +338,7 @@ const struct {
     {"qd.project.task", "Project", &GatherProjectTask, &ProjectParser},
     {"qd.project.bulletin", "Project", &GatherProjectBulletin, &ProjectParser},
     {"wst.external", nullptr, &GatherExternal, &ItselfParser},
-    {"qd.customapp", "Library", &GatherNothing, &CustomAppParser},
+    {"qd.customapp", "Library", &GatherCustomApp, &CustomAppParser},
 };
 
 const HValue* ReadNotificationIds(HPApiCommand& command)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "papi/CabinetStore.h"
 #include "papi/ServiceAnswers.h"
 #include "papi/SoapRequests.h"
 
@@ -148,8 +149,6 @@ TEST_F(MemoService, FaultsOfTheItems)
         {"MemoModifyFolders", "<modify_folder id=\"1\" name=\"Root6630\"/>", "501", ""},
         {"MemoAddMemos", "<add_memo><memo body=\"Nosubject6630\"/></add_memo>", "19105", "subject"},
         {"MemoAddMemos", "<add_memo><memo subject=\"\" body=\"Empty6630\"/></add_memo>", "10204", ""},
-        {"MemoAddMemos", "<add_memo><memo subject=\"File6630\"><file id=\"1\" name=\"a.txt\"/></memo></add_memo>",
-         "19106", "file"},
         {"MemoFileDownload", "", "19105", "file_id"},
         {"MemoModifyMemos", "<modify_memo><memo subject=\"Noid6630\"/></modify_memo>", "19105", "id"},
         {"MemoModifyMemos", "<modify_memo><memo id=\"4242\" subject=\"Unknown6630\"/></modify_memo>", "501", ""},
@@ -353,6 +352,113 @@ TEST_F(MemoService, MemoFileDownloadAnswersOnlyTheCallersMemoFiles)
         EXPECT_EQ(answer.body.find("<content>"), std::string::npos) << c.user << c.attributes;
     }
     std::filesystem::remove(cabinet + "/1");
+}
+
+// Files sent with a memo are stored in the cabinet and read back by
+// MemoFileDownload byte for byte; a change adds more and moves the ones
+// named by "remove_file_id" to the trash. Ids of another user's memo files
+// reach nothing. The contents are base64 texts made by Python's base64.
+TEST_F(MemoService, FilesSentWithAMemoAreStoredReadBackAndRemoved)
+{
+    cabinet_store::MakeEmptyCabinet(Home());
+    const std::string cabinet = Home() + "/tx5/file/Cabinet";
+    std::filesystem::create_directories(cabinet);
+    auto newFiles = [&, seen = std::vector<std::string>{}]() mutable {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(cabinet)) {
+            const std::string name = entry.path().filename().string();
+            if (std::find(seen.begin(), seen.end(), name) == seen.end()) {
+                found.push_back(name);
+                seen.push_back(name);
+            }
+        }
+        return found;
+    };
+    newFiles();
+    const auto fileItem = [](const char* tag, const std::string& memo, const char* content) {
+        return std::string("<") + tag + ">" + memo + "<file id=\"f1\"><content>" + content + "</content></file></" +
+               tag + ">";
+    };
+    const auto download = [&](const std::string& id, const char* user = "hanako") {
+        return Ask("MemoFileDownload", "", user, " file_id=\"" + id + "\"");
+    };
+
+    const BrowserAnswer added =
+        Ask("MemoAddMemos", fileItem("add_memo",
+                                     "<memo subject=\"Filed6660\"><file id=\"f1\" name=\"first.txt\" "
+                                     "mime_type=\"text/plain\"/></memo>",
+                                     "Zmlyc3QgbWVtbyBmaWxlIDY2NjAK"));
+    ASSERT_EQ(added.error, "") << added.body;
+    const auto memos = Keys(added.body, "memo");
+    ASSERT_EQ(memos.size(), 1u) << added.body;
+    const std::vector<std::string> first = newFiles();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(FileBytes(cabinet + "/" + first[0]), "first memo file 6660\n");
+    EXPECT_EQ(Stored("hanako", {"Filed6660"}), std::vector<int>{1});
+    const BrowserAnswer read = download(first[0]);
+    EXPECT_EQ(read.error, "") << read.body;
+    EXPECT_EQ(ElementText(read.body, "content"), "Zmlyc3QgbWVtbyBmaWxlIDY2NjAK") << read.body;
+    // Her file is no file of taro's.
+    EXPECT_EQ(download(first[0], "taro").error, "14913");
+
+    // A change adds a file of any bytes and removes the first one.
+    const BrowserAnswer changed =
+        Ask("MemoModifyMemos", fileItem("modify_memo",
+                                        "<memo id=\"" + memos[0] +
+                                            "\" subject=\"Refiled6660\"><file id=\"f1\" name=\"second.bin\"/></memo>"
+                                            "<remove_file_id>" +
+                                            first[0] + "</remove_file_id><remove_file_id>x</remove_file_id>",
+                                        "c2Vjb25kIAD/IGJ5dGVzIDY2NjE="));
+    ASSERT_EQ(changed.error, "") << changed.body;
+    EXPECT_EQ(Keys(changed.body, "memo"), memos) << changed.body;
+    const std::vector<std::string> second = newFiles();
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(FileBytes(cabinet + "/" + second[0]), std::string("second \0\xff bytes 6661", 20));
+    EXPECT_EQ(ElementText(download(second[0]).body, "content"), "c2Vjb25kIAD/IGJ5dGVzIDY2NjE=");
+    EXPECT_EQ(download(first[0]).error, "14913");
+
+    // Taro's own memo naming her file in "remove_file_id" leaves it alone.
+    const BrowserAnswer his = Ask("MemoAddMemos", "<add_memo><memo subject=\"His6660\"/></add_memo>", "taro");
+    const auto hisMemos = Keys(his.body, "memo");
+    ASSERT_EQ(hisMemos.size(), 1u) << his.body;
+    const BrowserAnswer taken =
+        Ask("MemoModifyMemos", "<modify_memo><memo id=\"" + hisMemos[0] + "\" subject=\"His6661\"/><remove_file_id>" +
+                                   second[0] + "</remove_file_id></modify_memo>",
+            "taro");
+    EXPECT_EQ(taken.error, "") << taken.body;
+    EXPECT_EQ(ElementText(download(second[0]).body, "content"), "c2Vjb25kIAD/IGJ5dGVzIDY2NjE=");
+}
+
+// A file's faults refuse the whole request: nothing of it is stored.
+TEST_F(MemoService, FaultsOfTheFilesStoreNothing)
+{
+    const struct {
+        std::string item;
+        const char* error;
+        const char* cause;
+    } cases[] = {
+        {"<memo subject=\"NoContent6670\"><file id=\"f1\" name=\"a.txt\"/></memo>", "19105", "content"},
+        {"<memo subject=\"NoName6670\"><file id=\"f1\"/></memo><file id=\"f1\"><content>QQ==</content></file>",
+         "19105", "name"},
+        {"<memo subject=\"NoId6670\"><file name=\"a.txt\"/></memo><file id=\"f1\"><content>QQ==</content></file>",
+         "19105", "id"},
+        {"<memo subject=\"BadContent6670\"><file id=\"f1\" name=\"a.txt\"/></memo>"
+         "<file id=\"f1\"><content>*not base64*</content></file>",
+         "19106", "content"},
+        {"<memo subject=\"OtherId6670\"><file id=\"f1\" name=\"a.txt\"/></memo>"
+         "<file id=\"f2\"><content>QQ==</content></file>",
+         "19105", "content"},
+    };
+    ASSERT_EQ(Ask("MemoAddMemos", "<add_memo><memo subject=\"Before6670\"/></add_memo>").error, "");
+    for (const auto& c : cases) {
+        // A good item first: it is not kept either.
+        const BrowserAnswer answer =
+            Ask("MemoAddMemos", "<add_memo><memo subject=\"Good6670\"/></add_memo><add_memo>" + c.item + "</add_memo>");
+        EXPECT_EQ(answer.error, c.error) << c.item << answer.body;
+        EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.item;
+    }
+    EXPECT_EQ(Stored("hanako", {"Before6670", "Good6670", "NoContent6670", "BadContent6670"}),
+              (std::vector<int>{1, 0, 0, 0}));
 }
 
 TEST_F(MemoService, TheModuleMustBeOn)

@@ -1,6 +1,7 @@
 // The Schedule service through lighttpd: the module switch, the period and
 // its faults, the target rule, the version list against a client's copy,
 // and events added through the API read back from the store.
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -369,6 +370,73 @@ TEST_F(ScheduleService, RepeatingEventsAndTheirDates)
     EXPECT_EQ(all.body.find("<event key="), std::string::npos) << all.body;
     EXPECT_FALSE(listedOn("2024-04-02"));
     EXPECT_EQ(StoreCounts(store, {"Weekly-9"}), "ok\n0\n");
+}
+
+// Local dates days from now, "YYYY-MM-DD"; the first is a Tuesday.
+std::vector<std::string> DaysFromATuesday(int fromNow, std::initializer_list<int> offsets)
+{
+    time_t day = std::time(nullptr) + fromNow * 86400L;
+    std::tm local{};
+    localtime_r(&day, &local);
+    day += ((9 - local.tm_wday) % 7) * 86400L;
+    std::vector<std::string> dates;
+    for (int offset : offsets) {
+        const time_t when = day + offset * 86400L;
+        localtime_r(&when, &local);
+        char text[16];
+        std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+        dates.emplace_back(text);
+    }
+    return dates;
+}
+
+// A series stays reachable by its id when one-off events come after it: an
+// all-day one, one of several days and one with times. A series that ended
+// more than the kept months before the request is another matter: the next
+// event added purges it, so its id then names nothing.
+TEST_F(ScheduleService, ASeriesIsFoundByIdAfterAllDayEvents)
+{
+    const std::string members = "<members><member><user id=\"" + m_ids["hanako"] + "\"/></member></members>";
+    auto addSeries = [&](const std::string& first, const std::string& last) {
+        return AddedId(Ask("ScheduleAddEvents", "",
+                           "<schedule_event event_type=\"repeat\" detail=\"Weekly-11\">" + members +
+                               "<repeat_info><condition type=\"week\" week=\"2\" start_date=\"" + first +
+                               "\" end_date=\"" + last +
+                               "\" start_time=\"10:00:00\" end_time=\"11:00:00\"/></repeat_info></schedule_event>"));
+    };
+    auto addOneOff = [&](const std::string& when) {
+        return AddedId(Ask("ScheduleAddEvents", "",
+                           "<schedule_event event_type=\"normal\" detail=\"Day-11\">" + members + "<when>" + when +
+                               "</when></schedule_event>"));
+    };
+    auto found = [&](const std::string& id) {
+        const BrowserAnswer byId = Ask("ScheduleGetEventsById", "", "<event_id>" + id + "</event_id>");
+        return byId.error.empty() && byId.body.find("<event key=\"" + id + "\"/>") != std::string::npos;
+    };
+    const std::vector<std::string> d = DaysFromATuesday(30, {0, 1, 7, 8, 10, 14, 21});
+    const std::string series = addSeries(d[0], d[6]);
+    ASSERT_NE(series, "");
+    std::vector<std::string> ids{series};
+    for (const std::string& when :
+         {"<date start=\"" + d[1] + "\" end=\"" + d[1] + "\"/>", "<date start=\"" + d[2] + "\"/>",
+          "<date start=\"" + d[3] + "\" end=\"" + d[4] + "\"/>",
+          "<datetime start=\"" + d[5] + "T09:00:00+09:00\" end=\"" + d[5] + "T09:30:00+09:00\"/>"}) {
+        ids.push_back(addOneOff(when));
+        ASSERT_NE(ids.back(), "") << when;
+        for (const std::string& earlier : ids)
+            EXPECT_TRUE(found(earlier)) << earlier << " after " << when;
+    }
+    // The series' own actions by id work.
+    const BrowserAnswer one = Ask("ScheduleRemoveEventsFromRepeatEvent", "",
+                                  "<operation event_id=\"" + series + "\" type=\"this\" date=\"" + d[2] + "\"/>");
+    EXPECT_EQ(one.error, "") << one.body;
+
+    const std::string ended = addSeries("2024-06-04", "2024-06-25");
+    ASSERT_NE(ended, "");
+    EXPECT_TRUE(found(ended));
+    ASSERT_NE(addOneOff("<date start=\"" + d[1] + "\"/>"), "");
+    EXPECT_FALSE(found(ended));
+    EXPECT_TRUE(found(series));
 }
 
 // Taro leaves one date of hanako's weekly series and joins one date of

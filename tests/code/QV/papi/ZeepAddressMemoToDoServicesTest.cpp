@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "papi/CabinetStore.h"
 #include "papi/ServiceAnswers.h"
 #include "papi/ZeepCalls.h"
 
@@ -192,6 +193,37 @@ TEST_F(ZeepServices, AMemoInItsFolder)
     EXPECT_EQ(FirstKey(Hanako("MemoGetMemosById", byId, "Memo"), "memo"), memoID);
     Hanako("MemoRemoveMemos", byId, "Memo");
     EXPECT_EQ(Stored({"Zeepmemo5501"}, PersonalPath()), std::vector<int>{0});
+}
+
+// A memo's file sent as bytes is stored in the cabinet and comes back as
+// the same bytes.
+TEST_F(ZeepServices, AMemoFileSentAndDownloaded)
+{
+    cabinet_store::MakeEmptyCabinet(Home());
+    picojson::object file, content, memo, item, memos;
+    file["id"] = Text("f1");
+    file["name"] = Text("zeep-memo.txt");
+    file["mime_type"] = Text("text/plain");
+    memo["subject"] = Text("Zeepfiled5503");
+    memo["file"] = picojson::value(picojson::array{picojson::value(file)});
+    picojson::object bytes;
+    bytes["base64_bytes"] = Text("emVlcCBtZW1vIGZpbGU=");
+    content["id"] = Text("f1");
+    content["content"] = picojson::value(bytes);
+    item["memo"] = picojson::value(memo);
+    item["file"] = picojson::value(picojson::array{picojson::value(content)});
+    memos["add_memo"] = picojson::value(picojson::array{picojson::value(item)});
+    ASSERT_NE(FirstKey(Hanako("MemoAddMemos", memos, "Memo"), "memo"), "");
+    std::vector<std::string> stored;
+    for (const auto& entry : std::filesystem::directory_iterator(Home() + "/tx5/file/Cabinet"))
+        stored.push_back(entry.path().filename().string());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(FileBytes(Home() + "/tx5/file/Cabinet/" + stored[0]), "zeep memo file");
+
+    picojson::object download;
+    download["file_id"] = picojson::value(std::stod(stored[0]));
+    const std::string answer = picojson::value(Hanako("MemoFileDownload", download, "Memo")).serialize();
+    EXPECT_NE(answer.find("b'zeep memo file'"), std::string::npos) << answer;
 }
 
 TEST_F(ZeepServices, ToDosAddedFinishedAndRemoved)

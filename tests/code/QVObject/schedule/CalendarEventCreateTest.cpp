@@ -5,6 +5,9 @@
 // store without a pending change.
 #include "QVObject/schedule/CalendarEventCreate.h"
 
+#include <functional>
+#include <iterator>
+
 #include "ScheduleAccessFixture.h"
 #include "objects/model/HVector.h"
 
@@ -325,6 +328,56 @@ TEST_F(EventCreation, OldEventsArePurgedWhenAnEventIsAdded)
     AddOneDay(Entry({Id(alice)}), 13, 14);
     EXPECT_NE(Stored(ancient), nullptr);
     EXPECT_NE(Stored(recent), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Each request loads the map anew from the store: the fixture's objects
+// are loaded again after every commit.
+class EventLookupAcrossRequests : public EventCreation {
+protected:
+    void NextRequest()
+    {
+        const uint32_t ids[] = {Id(alice), Id(bob), Id(carol), Id(group), Id(room)};
+        ASSERT_TRUE(store.Commit(0)) << store.GetErrorText();
+        const std::string path = store.GetFileName().GetText();
+        ASSERT_TRUE(store.Close(nullptr)) << store.GetErrorText();
+        ASSERT_TRUE(store.Open(path.c_str(), 3, nullptr, 0, nullptr)) << store.GetErrorText();
+        HTarget** objects[] = {&alice, &bob, &carol, &group, &room};
+        for (size_t i = 0; i < std::size(ids); ++i)
+            *objects[i] = dynamic_cast<HTarget*>(store.LoadObject(ids[i], nullptr, nullptr));
+        map = dynamic_cast<HSharedCalendarMap*>(store.GetRoot()->GetObject("SharedCalendar"));
+        ASSERT_NE(map, nullptr);
+        As(alice);
+    }
+};
+
+// Series and one-off events, with and without times of day, each added in
+// a request of its own: every one is found by its id alone afterwards,
+// whatever came after it.
+TEST_F(EventLookupAcrossRequests, EveryEventIsFoundByIdAfterLaterOnes)
+{
+    const HDateTime allDay{Day(2024, 2, 5), HTime::None()};
+    const HDateTime allDayEnd{Day(2024, 2, 7), HTime::None()};
+    const std::function<uint32_t()> adds[] = {
+        [&] { return AddRepeatingEvent(Day(2024, 2, 1), HDate::None(), "week", 1, Clock(9), Clock(10),
+                                       Entry({Id(alice)})); },
+        [&] { return AddEvent(allDay, allDay, Entry({Id(alice)}), true); },
+        [&] { return AddRepeatingEvent(Day(2024, 2, 2), Day(2024, 3, 1), "day", 0, Clock(11), Clock(12),
+                                       Entry({Id(alice)})); },
+        [&] { return AddEvent(allDay, allDayEnd, Entry({Id(alice)}), true); },
+        [&] { return AddOneDay(Entry({Id(alice)})); },
+        [&] { return AddEvent(allDay, allDay, Entry({Id(alice)}), true); },
+    };
+    std::vector<uint32_t> ids;
+    for (const auto& add : adds) {
+        ids.push_back(add());
+        NextRequest();
+        for (uint32_t id : ids)
+            EXPECT_NE(Stored(id), nullptr) << "event " << id << " after " << ids.back();
+    }
 }
 
 } // namespace

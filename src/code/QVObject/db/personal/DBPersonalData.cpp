@@ -8,6 +8,7 @@
 #include "TXTools/process/HException.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
 #include "objects/model/HMap.h"
 #include "objects/model/HProperties.h"
 #include "objects/model/HRecord.h"
@@ -156,6 +157,25 @@ std::vector<HObject*> GetRecordNotices(uint32_t did)
     EveryCollectionMember(data ? data->GetRelation("RecordNotices") : nullptr,
                           [&](HObject* notice) { notices.push_back(notice); });
     return notices;
+}
+
+std::vector<uint32_t> GetRecordNoticeDatabases()
+{
+    HObject* db = PersonalDB(false);
+    HObject* librariesObject = db ? db->GetObject("Libraries") : nullptr;
+    HMap* libraries = InterfaceOf<HMap>(librariesObject);
+    std::vector<uint32_t> ids;
+    if (!libraries)
+        return ids;
+    // Ids only: an entry's object need not stay loaded once the walk moves on.
+    const HValue iterating = *librariesObject->GetProperty("CanIterate");
+    librariesObject->SetProperty("CanIterate", HValue().SetInt(1));
+    for (HIterator* walk = libraries->Iterate(); walk && walk->HasNext();) {
+        if (HObject* data = walk->GetNext())
+            ids.push_back(data->GetProperty("DID")->GetDWord());
+    }
+    librariesObject->SetProperty("CanIterate", HValue().SetInt(iterating.GetInt()));
+    return ids;
 }
 
 HObject* FindRecordNotice(uint32_t did, int32_t number)

@@ -37,6 +37,9 @@ void SetRecordAccessTime(uint32_t did, uint32_t key);
 // The logged-in user's notices of the database, in stored order; none for
 // a guest.
 std::vector<HObject*> GetRecordNotices(uint32_t did);
+// The databases of which the logged-in user keeps data; none for a guest.
+// Nothing is made.
+std::vector<uint32_t> GetRecordNoticeDatabases();
 // The first of the database's notices for the record number, or null.
 HObject* FindRecordNotice(uint32_t did, int32_t number);
 // A notice without properties in the database's "RecordNotices", from the
