@@ -251,6 +251,28 @@ TEST_F(RepairDBJobRun, BrokenIndexesAreRebuiltAndSoundStoresLeftAlone)
     EXPECT_EQ(ReadWholeFile(path), repaired);
 }
 
+TEST_F(RepairDBJobRun, ABrokenCreatorCopyOfABrokenFieldIsRepairedWithTheField)
+{
+    HObject* gone = StoredOnItsOwn(Inner(), "Gone");
+    const uint32_t goneID = gone->GetID();
+    const HValue key = RepairText("zz");
+    ASSERT_EQ(InterfaceOf<HMap>(Field(title)->GetObject("Index"))->Add(key, gone), 1);
+    ASSERT_EQ(InterfaceOf<HMap>(CreatorCopy(owner->GetID(), std::to_string(title)))->Add(key, gone), 1);
+    Reload();
+    ForgetStoredObject(Inner(), goneID);
+    Reload();
+    Publish();
+
+    const CgiResult run = Job({"-odb", DataPath(did)});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string log = Log();
+    EXPECT_TRUE(Has(log, "Repair Field Index (" + std::to_string(title) + ")")) << log;
+    EXPECT_FALSE(Has(log, "Repair Creator Index")) << log;
+    EXPECT_EQ(log.find("Rename Library File"), std::string::npos) << log;
+    TakeBack(did);
+    ExpectIndexes();
+}
+
 TEST_F(RepairDBJobRun, StoreFilesOfNoDatabaseAreMovedAsideAndAnOdbNamesOneTemplate)
 {
     Publish();
