@@ -614,9 +614,3 @@ bool HBatchCommandBase::KillRunningProcess()
     return true;
 }
 
-bool HBatchCommandBase::SendResultMail()
-{
-    // One mail a run at most; the mail itself is not sent by this program.
-    m_resultMailEnabled = false;
-    return false;
-}
