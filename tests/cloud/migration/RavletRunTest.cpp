@@ -12,7 +12,9 @@
 #include <fstream>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -232,4 +234,99 @@ TEST_F(RavletRun, KilledAtRandomAndRunAgainItLeavesIntactStoresAndNoMail)
     EXPECT_EQ(last.exitCode, 0) << last.output;
     for (const char* account : {"a", "b", "c"})
         EXPECT_EQ(CountMails(account), 0) << account;
+}
+
+namespace {
+
+// A Ravlet started in the background; its exit status, or minus the signal.
+pid_t StartRavlet(const std::string& program)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        char path[] = "PATH=/usr/bin:/bin";
+        char* environment[] = {path, nullptr};
+        execle(program.c_str(), program.c_str(), "-s", nullptr, environment);
+        _exit(127);
+    }
+    return child;
+}
+
+int WaitForRavlet(pid_t child)
+{
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// The lines of the log grouped by run, each from its "Start <log path>"
+// line on.
+std::vector<std::string> RunsOf(const std::string& log)
+{
+    std::vector<std::string> runs;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("] Start /") != std::string::npos)
+            runs.emplace_back();
+        if (!runs.empty())
+            runs.back() += line + "\n";
+    }
+    return runs;
+}
+
+} // namespace
+
+// Two instances over one installation: the second finds the log held by the
+// first and waits for it, up to the open wait, or fails with its message;
+// the first goes on unharmed either way and nothing of the two mixes.
+TEST_F(RavletRun, ASecondInstanceWaitsForTheLogOrFailsAndNothingMixes)
+{
+    MakeMainStore({}, {"first"});
+    StoreMails("first", 600);
+    const std::string program = scratch / "Ravlet";
+    const auto startHeld = [&] {
+        const pid_t held = StartRavlet(program);
+        for (int round = 0; round < 5000; ++round) {
+            if (ReadWhole(scratch / "Ravlet.log").find("Start  UID") != std::string::npos)
+                break;
+            usleep(1000);
+        }
+        kill(held, SIGSTOP);
+        return held;
+    };
+
+    // Held past the wait: the second gives up with its message, touching nothing.
+    pid_t first = startHeld();
+    const auto before = std::chrono::steady_clock::now();
+    const CgiResult refused = RunRavlet({"-s"});
+    const auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_NE(refused.output.find("Error : Failed to open " + (scratch / "Ravlet.log") + "\r\n"), std::string::npos)
+        << refused.output;
+    EXPECT_GE(waited, std::chrono::seconds(9)) << "the second waited for the log";
+    EXPECT_EQ(refused.exitCode, 1) << "a run that could not start is a failure";
+    kill(first, SIGCONT);
+    EXPECT_EQ(WaitForRavlet(first), 0);
+    EXPECT_EQ(CountMails("first"), 0);
+    ExpectIntact("first");
+    std::vector<std::string> runs = RunsOf(ReadWhole(scratch / "Ravlet.log"));
+    ASSERT_EQ(runs.size(), 1u) << "the refused instance wrote nothing";
+    EXPECT_NE(runs[0].find("] Exit"), std::string::npos) << runs[0];
+
+    // Held for a moment: the second waits, then runs after the first's end.
+    StoreMails("first", 600);
+    std::filesystem::remove(scratch / "Ravlet.log");
+    first = startHeld();
+    const pid_t second = StartRavlet(program);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(first, SIGCONT);
+    EXPECT_EQ(WaitForRavlet(first), 0);
+    EXPECT_EQ(WaitForRavlet(second), 0);
+    EXPECT_EQ(CountMails("first"), 0);
+    ExpectIntact("first");
+    runs = RunsOf(ReadWhole(scratch / "Ravlet.log"));
+    ASSERT_EQ(runs.size(), 2u) << ReadWhole(scratch / "Ravlet.log");
+    for (const std::string& run : runs) {
+        EXPECT_NE(run.find("] Exit"), std::string::npos) << run;
+        EXPECT_EQ(run.find("] Exit"), run.rfind("] Exit")) << "one run's lines together\n" << run;
+    }
+    EXPECT_NE(runs[0].find("Start  UID"), std::string::npos) << "the first removed the mails\n" << runs[0];
 }

@@ -5,6 +5,7 @@
 // base, which checks the target's free space and the stop request. Links are
 // not followed, so nothing outside the data root enters a backup.
 #include "QV/batch/HBackupBatchCommand.h"
+#include "QV/batch/CopySpaceCheck.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -178,13 +179,14 @@ bool HBackupBatchCommand::CopyStore(const char* source, const char* target)
     uint64_t available = 0;
     HBasicString<> folder;
     GetDirectoryPart(target, folder);
-    const int32_t minimum = HSystem::GetInstance().GetMinimumDiskFreeSpace();
-    const uint64_t reserve = 2 * (minimum < 0 ? (uint64_t{1} << 31) : static_cast<uint64_t>(minimum));
-    if (GetAvailableDiskBytes(folder.GetText(), available) &&
-        available < static_cast<uint64_t>(status.st_size) + reserve) {
-        LogError(0, "No disk free space %llu < %llu", static_cast<unsigned long long>(available),
-                 static_cast<unsigned long long>(status.st_size) + static_cast<unsigned long long>(reserve));
-        return false;
+    if (GetAvailableDiskBytes(folder.GetText(), available)) {
+        const HCopySpaceCheck check = CheckCopySpace(available, static_cast<uint64_t>(status.st_size),
+                                                     HSystem::GetInstance().GetMinimumDiskFreeSpace());
+        if (check.verdict != HCopySpaceCheck::kEnough) {
+            LogError(0, "No disk free space %llu < %llu", static_cast<unsigned long long>(available),
+                     static_cast<unsigned long long>(check.needed));
+            return false;
+        }
     }
     if (IsStopRequested()) {
         LogMessage("Stop copy %s", source);

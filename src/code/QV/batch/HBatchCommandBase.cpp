@@ -14,6 +14,7 @@
 
 #include "QV/batch/BatchJobFiles.h"
 #include "QV/batch/ConsoleControl.h"
+#include "QV/batch/CopySpaceCheck.h"
 #include "QV/batch/HSchedEventManager.h"
 #include "QV/batch/MaintenanceFile.h"
 #include "QV/server/HCGIArgs.h"
@@ -45,13 +46,6 @@ constexpr int kCopyAttempts = 100;
 const char* NameOf(HCGIArgs::Position position)
 {
     return HCGIArgs::ItemAt(position)->GetName().GetText();
-}
-
-uint64_t MinimumFreeSpace()
-{
-    const int32_t minimum = HSystem::GetInstance().GetMinimumDiskFreeSpace();
-    // -1: a minimum beyond 32 bits, which the check must not read as none.
-    return minimum < 0 ? (uint64_t{1} << 31) : static_cast<uint64_t>(minimum);
 }
 
 } // namespace
@@ -418,8 +412,8 @@ bool HBatchCommandBase::CopyFileChecked(const char* src, const char* dst, bool f
         target = ".";
     uint64_t available = 0;
     if (GetAvailableDiskBytes(target.GetText(), available)) {
-        const uint64_t minimum = MinimumFreeSpace();
-        if (available < 2 * minimum) {
+        const int32_t minimum = HSystem::GetInstance().GetMinimumDiskFreeSpace();
+        if (CheckCopySpace(available, 0, minimum).verdict == HCopySpaceCheck::kBelowReserve) {
             LogError(0, "No disk free space (%llu)", static_cast<unsigned long long>(available));
             return false;
         }
@@ -429,10 +423,10 @@ bool HBatchCommandBase::CopyFileChecked(const char* src, const char* dst, bool f
                 LogError(1, "Failed to stat %s", src);
             return false;
         }
-        const uint64_t needed = static_cast<uint64_t>(status.st_size) + 2 * minimum;
-        if (available < needed) {
+        const HCopySpaceCheck check = CheckCopySpace(available, static_cast<uint64_t>(status.st_size), minimum);
+        if (check.verdict != HCopySpaceCheck::kEnough) {
             LogError(0, "No disk free space %llu < %llu", static_cast<unsigned long long>(available),
-                     static_cast<unsigned long long>(needed));
+                     static_cast<unsigned long long>(check.needed));
             return false;
         }
     }
@@ -614,9 +608,3 @@ bool HBatchCommandBase::KillRunningProcess()
     return true;
 }
 
-bool HBatchCommandBase::SendResultMail()
-{
-    // One mail a run at most; the mail itself is not sent by this program.
-    m_resultMailEnabled = false;
-    return false;
-}

@@ -22,6 +22,8 @@ class HConfigFile;
 class HException;
 class HFileException;
 class HServer;
+struct SmtpAuthSettings;
+struct SmtpClient;
 
 class HBatchCommandBase : public HObject {
 public:
@@ -93,7 +95,16 @@ protected:
     // Whether the copy should go on after bytesCopied bytes (or at a start).
     bool OnCopyProgress(int64_t bytesCopied, bool streamStart);
     void SetState(int state) { m_state = state; }
+    // The result mail of the run ("resultMail." keys of the entry file's
+    // "resource" section) through the system's mail account, the result log
+    // attached; false when none is to go or it failed (logged).
     bool SendResultMail();
+    // One text mail; each failing step logs its own line and gives false.
+    bool SendMail(const char* host, uint16_t port, int32_t encryption, const SmtpAuthSettings& authentication,
+                  const char* from, const char* to, const char* subject, const char* body,
+                  const char* attachmentPath);
+    // A file that cannot be opened attaches nothing and gives true.
+    static bool AttachFile(SmtpClient& client, const char* path);
 
     int m_state = kError;
     bool m_useMaintenance = true;

@@ -141,6 +141,8 @@ bool HDatabaseBatchCommand::Execute(HServer&, HCGIArgs&)
         return RunDelete();
     if (m_commandName.Compare("view") == 0)
         return RunView();
+    if (m_commandName.Compare("repairdb") == 0)
+        return RunRepair();
     LogError(0, "Unknown command %s", m_commandName.GetText());
     return false;
 }

@@ -3,7 +3,9 @@
 // "-odb" names) with the SQLite loader and reports damaged records, "-d"
 // dumping them below <user directory>dump/; "-exec delete" removes objects
 // by id ("-oid", "-f" without loading them); "-exec view" prints objects
-// (HDatabaseObjectView), secrets masked. The job runs without
+// (HDatabaseObjectView), secrets masked; "-exec repairdb" rebuilds the
+// broken indexes of the database application's databases and empties those
+// of its templates (HDatabaseRepair.cpp). The job runs without
 // maintenance mode and without a result log; its log lies in the log
 // folder, never in the program's folder. A check that finds an invalid
 // store fails.
@@ -14,8 +16,10 @@
 #include <vector>
 
 #include "QV/batch/HBatchCommandBase.h"
+#include "QV/batch/HBrokenIndexes.h"
 #include "QV/batch/HDatabaseLoader.h"
 
+class HObject;
 class HSQLiteDatabase;
 
 class HDatabaseBatchCommand : public HBatchCommandBase, public HDatabaseLoaderEventHandler {
@@ -32,10 +36,21 @@ public:
     // database application's "db" folder.
     std::vector<std::string> ListStoreFiles() const;
 
+    // The indexes of a database's or template's inner object that fail the
+    // map check, or that list fewer or more entries than the records.
+    void FindBrokenIndexes(HObject* inner, HBrokenIndexes& broken);
+    // 1 repaired (or nothing to repair), 0 failed (logged).
+    int RepairDatabase(uint32_t dbId);
+    int RepairTemplate(uint32_t templateId);
+    // Store files of the db folder that no listed path names get "-bak"
+    // appended (a free name is taken when that one exists); never deleted.
+    void MoveAsideUnlistedDatabaseFiles(const std::vector<std::string>& listedPaths, const char* dataDirectory);
+
 private:
     bool RunCheck();
     bool RunDelete();
     bool RunView();
+    bool RunRepair();
     // A line for the log file only.
     void WriteDetail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void WriteRecordLine(const HDatabaseLoaderEvent& event);

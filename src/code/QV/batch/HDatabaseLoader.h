@@ -95,6 +95,10 @@ public:
     // and no object sits in two of its entries; 0 otherwise. What it loads
     // it unloads again.
     static int CheckMap(HPersist* object);
+    // CheckMap on the object of the id, which is unloaded again when this
+    // loaded it; 0 when it does not load or the check throws (the text in
+    // the error text).
+    int CheckMapObject(HDatabase& store, uint32_t objectId);
 
 protected:
     int FireEvent(int eventId, HDatabase* store, uint32_t objectId, int kind, const void* data, int dataType,
@@ -106,10 +110,6 @@ protected:
     // event; each failure fires its own event. False when the walk ends
     // there.
     bool OpenForWalk(const char* path, HDatabase& store, HDatabaseException& error);
-    // CheckMap on the object of the id, which is unloaded again when this
-    // loaded it; 0 when it does not load or the check throws (the text in
-    // the error text).
-    int CheckMapObject(HDatabase& store, uint32_t objectId);
     // The text of the exception being handled, for the error text.
     static void TextOfCurrentException(HBasicString<>& out);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "QV/batch/HBackupBatchCommand.h"
+#include "QV/batch/CopySpaceCheck.h"
 #include "QV/server/HCGIArgs.h"
 #include "QV/system/root/HSystem.h"
 #include "TXTools/files/Directories.h"
@@ -229,9 +230,8 @@ bool HOptimizeBatchCommand::OptimizeStore(const std::string& path)
     if (folder.empty())
         folder = ".";
     if (GetAvailableDiskBytes(folder.c_str(), available)) {
-        const int32_t configured = HSystem::GetInstance().GetMinimumDiskFreeSpace();
-        const uint64_t minimum = configured < 0 ? (uint64_t{1} << 31) : static_cast<uint64_t>(configured);
-        if (available < 2 * minimum) {
+        const int32_t minimum = HSystem::GetInstance().GetMinimumDiskFreeSpace();
+        if (CheckCopySpace(available, 0, minimum).verdict == HCopySpaceCheck::kBelowReserve) {
             LogError(0, "No disk free space [%s] [%llu]", path.c_str(), static_cast<unsigned long long>(available));
             EndEarly();
         }
@@ -240,10 +240,10 @@ bool HOptimizeBatchCommand::OptimizeStore(const std::string& path)
             LogError(1, "Failed to get file status [%s]", path.c_str());
             EndEarly();
         }
-        if (available < static_cast<uint64_t>(size) + 2 * minimum) {
+        const HCopySpaceCheck check = CheckCopySpace(available, static_cast<uint64_t>(size), minimum);
+        if (check.verdict != HCopySpaceCheck::kEnough) {
             LogError(0, "No disk free space [%s] [%llu] < [%llu]", path.c_str(),
-                     static_cast<unsigned long long>(available),
-                     static_cast<unsigned long long>(size) + static_cast<unsigned long long>(2 * minimum));
+                     static_cast<unsigned long long>(available), static_cast<unsigned long long>(check.needed));
             EndEarly();
         }
     }

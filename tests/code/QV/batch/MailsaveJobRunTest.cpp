@@ -146,6 +146,20 @@ TEST_F(MailsaveJobRun, ReceivedMailsUpToTheCutoffAreSavedAndLeaveTheStore)
     EXPECT_EQ(CountMails("a"), 2);
 }
 
+TEST_F(MailsaveJobRun, WithoutAPathTheMailsGoBelowTheUserDirectorysMaildata)
+{
+    const std::string a = std::to_string(userIDs["a"]);
+    const uint32_t inbox = Store("a", "Mail", 1700000000, "inbox");
+    const CgiResult run = Save({"-date", "2023/11/16", "-s"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string folder = scratch / "tx5/maildata";
+    EXPECT_TRUE(fs::exists(folder + "/" + a + "/2023/11/15/inbox_" + std::to_string(inbox) + ".eml"));
+    const std::string log = ReadWhole(scratch / "tx5/log/sched/dynamic/mailsave.log");
+    EXPECT_NE(log.find("] Not found path, using default " + folder + "\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("] Create directory " + folder + "\r\n"), std::string::npos) << log;
+    EXPECT_EQ(CountMails("a"), 0);
+}
+
 TEST_F(MailsaveJobRun, AFullFileSystemStopsTheSaveAndKeepsTheMails)
 {
     const uint32_t id = Store("a", "Mail", 1700000000, "inbox");

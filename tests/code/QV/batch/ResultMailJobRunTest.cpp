@@ -1,0 +1,239 @@
+// The result mail of a batch job as qv sends it after "-x optimize" on an
+// installation made by the installation script: the system's mail settings
+// in the main store, the job's "resultMail." keys in its entry file, an
+// aiosmtpd receiver on loopback (fixtures/smtp_server.py) and Python's email
+// package under its strict policy reading what arrived, the result log
+// attached; with POP before SMTP a private Dovecot serves the login that the
+// receiver waits for. A mail that cannot go is a log line and never changes
+// the job's exit status.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "CgiProcess.h"
+#include "PythonReference.h"
+#include "QV/program/ProgramEntry.h"
+#include "ScratchDirectory.h"
+#include "TXTools/values/HValue.h"
+#include "mailclient/DovecotServer.h"
+#include "mailclient/SmtpReceiver.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/store/HSQLiteDatabase.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kPopPassword = "Pop-Secret-7";
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+class ResultMailJobRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterStoredClasses(); }
+    void SetUp() override
+    {
+        const CgiResult made = RunCgiProcess(QV_SOURCE_ROOT "/scripts/new-installation.sh", {Home(), QV_EXECUTABLE},
+                                             {{"PATH", std::getenv("PATH")}}, "", "", 60);
+        ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+        settings = {{"SMTP", "127.0.0.1"}, {"Mail", "system@example.jp"}};
+        Entry("resultMail.to=admin@example.jp\n");
+    }
+    void TearDown() override { receiver.Stop(); }
+    std::string Home() const { return scratch.Path(); }
+
+    // The main store with the system's mail settings (numbers as numbers).
+    void WriteMailSettings()
+    {
+        const std::string path = Home() + "/tx5/data/quaden.odbx";
+        HSQLiteDatabase::RemoveStoreFiles(path.c_str());
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create(path.c_str(), 3, nullptr));
+        HObject* config = GetChildObject(store.GetRoot(), "Config", IFACE_TARGET, "Object");
+        HObject* mail = GetChildObject(config, "MailConfig", IFACE_TARGET, "Object");
+        for (const auto& [name, value] : settings) {
+            const bool number = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+            if (number)
+                mail->SetProperty(name.c_str(), HValue().SetInt(std::atoi(value.c_str())));
+            else
+                mail->SetProperty(name.c_str(), value.c_str());
+        }
+        ASSERT_TRUE(store.Commit(1) && store.Close(nullptr));
+    }
+    // The job's entry file, its section "resource" holding the lines (the
+    // scheduler's template of the job makes its name one of the entries).
+    void Entry(const std::string& lines)
+    {
+        fs::create_directories(Home() + "/tx5/page/sched/dynamic");
+        std::ofstream(Home() + "/tx5/page/sched/dynamic/optimize") << "";
+        fs::create_directories(Home() + "/tx5/data/sched/dynamic");
+        std::ofstream(Home() + "/tx5/data/sched/dynamic/optimize.ini", std::ios::binary)
+            << "; coding: utf-8\n[resource]\n" << lines;
+    }
+    bool Serve(const std::string& popLog = "")
+    {
+        const bool started = receiver.Start(scratch, certificate, 0, popLog);
+        settings["SMTPPort"] = std::to_string(receiver.Port());
+        return started;
+    }
+    CgiResult Job(const std::vector<std::string>& options = {"-s"})
+    {
+        WriteMailSettings();
+        fs::remove(Home() + "/tx5/log/sched/dynamic/optimize.log");
+        std::vector<std::string> arguments = {"-x", "optimize"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return RunCgiProcess(Home() + "/qv.cgi", arguments, {{"PATH", std::getenv("PATH")}}, "", Home(), 120);
+    }
+    std::string Log() const { return ReadAll(Home() + "/tx5/log/sched/dynamic/optimize.log"); }
+    std::string ResultLog() const { return ReadAll(Home() + "/tx5/log/sched/dynamic/optimize_result.log"); }
+    std::string Mails() const { return RunPythonReference("read_result_mail.py' '" + receiver.Spool(), ""); }
+    static bool Has(const std::string& log, const std::string& line)
+    {
+        return log.find("] " + line + "\r\n") != std::string::npos;
+    }
+    std::string Normalized(std::string text) const
+    {
+        for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+            text.erase(at, 1);
+        return text;
+    }
+
+    ScratchDirectory scratch;
+    TestCertificateAuthority authority{scratch.Path(), "mail"};
+    TestCertificate certificate = authority.Issue("smtp", "localhost");
+    SmtpReceiver receiver;
+    std::map<std::string, std::string> settings;
+};
+
+TEST_F(ResultMailJobRun, ACompletedRunMailsItsResultLog)
+{
+    if (!Serve())
+        GTEST_SKIP() << "aiosmtpd cannot start: " << receiver.Failure();
+    const CgiResult run = Job();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(Log(), "Send mail")) << Log();
+    const std::string result = ResultLog();
+    ASSERT_NE(result.find("] End\r\n"), std::string::npos) << result;
+    EXPECT_EQ(Mails(), "#1 recipients=admin@example.jp\n"
+                       "Subject: Tarvex Quaden optimize task result\n"
+                       "From: system@example.jp\n"
+                       "To: admin@example.jp\n"
+                       "X-Mailer: Tarvex Quaden 10.8\n"
+                       "body: optimize task complete.\n"
+                       "attachment optimize_result.log application/octet-stream:\n" +
+                           Normalized(result) + "end\n");
+}
+
+// Each row a run of its own with the entry file's keys; what the subject and
+// the body become.
+TEST_F(ResultMailJobRun, TheEntryFileNamesSubjectAndBodyByTheRunsEnd)
+{
+    if (!Serve())
+        GTEST_SKIP() << "aiosmtpd cannot start: " << receiver.Failure();
+    const struct {
+        const char* keys;
+        bool stopped;
+        const char* subject;
+        const char* body;
+    } cases[] = {
+        {"resultMail.subject=Quaden 9 backup\n", false, "Quaden backup", "optimize task complete."},
+        {"resultMail.subject=quaden  12 nightly\n", false, "Quaden2 nightly", "optimize task complete."},
+        {"resultMail.subject=Monthly compaction\nresultMail.commandName=Compact\n", false, "Monthly compaction",
+         "Compact task complete."},
+        {"resultMail.commandName=Compact\nresultMail.resultComplete=All stores done.\n", false,
+         "Tarvex Quaden Compact task result", "All stores done."},
+        {"resultMail.resultComplete=All done.\nresultMail.resultTerminate=Stopped early.\n", true,
+         "Tarvex Quaden optimize task result", "Stopped early."},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Entry(std::string("resultMail.to=admin@example.jp\n") + c.keys);
+        if (c.stopped)
+            std::ofstream(Home() + "/tx5/log/sched/dynamic/optimize.end") << "";
+        const CgiResult run = Job();
+        EXPECT_EQ(run.exitCode, c.stopped ? 1 : 0) << run.output;
+        const std::string mails = Mails();
+        const std::string header = "#" + std::to_string(++number) + " ";
+        const size_t at = mails.find(header);
+        ASSERT_NE(at, std::string::npos) << mails;
+        const std::string mail = mails.substr(at);
+        EXPECT_NE(mail.find("Subject: " + std::string(c.subject) + "\n"), std::string::npos) << mail;
+        EXPECT_NE(mail.find("body: " + std::string(c.body)), std::string::npos) << mail;
+        EXPECT_NE(mail.find("] End\n"), std::string::npos) << "the attached log ends the run\n" << mail;
+    }
+}
+
+TEST_F(ResultMailJobRun, AMailThatCannotGoIsLoggedAndTheExitStatusStays)
+{
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> changes;
+        std::vector<std::string> options;
+        const char* line;  // null: no line at all about a mail
+    } cases[] = {
+        {"no receiver on the port", {{"SMTPPort", "1"}}, {"-s"}, "Error : Failed to send mail"},
+        {"no SMTP server set", {{"SMTP", ""}}, {"-s"}, "Notice : System mail account not found"},
+        {"no sender", {{"Mail", ""}}, {"-s"}, "Error : Failed to send mail, cannot set FROM"},
+        {"-nomail", {}, {"-s", "-nomail"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings = {{"SMTP", "127.0.0.1"}, {"Mail", "system@example.jp"}, {"SMTPPort", "1"}};
+        for (const auto& [name, value] : c.changes)
+            settings[name] = value;
+        const CgiResult run = Job(c.options);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        const std::string log = Log();
+        EXPECT_FALSE(Has(log, "Send mail")) << log;
+        if (c.line)
+            EXPECT_TRUE(Has(log, c.line)) << log;
+        else
+            EXPECT_EQ(log.find("mail"), std::string::npos) << log;
+        EXPECT_TRUE(Has(log, "Exit")) << log;
+    }
+    // Without a recipient in the entry file no mail is tried.
+    Entry("resultMail.subject=none\n");
+    EXPECT_EQ(Job().exitCode, 0);
+    EXPECT_EQ(Log().find("mail"), std::string::npos) << Log();
+}
+
+TEST_F(ResultMailJobRun, PopBeforeSmtpLogsInFirstAndAFailedLoginSendsNothing)
+{
+    DovecotServer dovecot;
+    if (!dovecot.Start(scratch, authority, "alice:{PLAIN}" + std::string(kPopPassword) + "\n"))
+        GTEST_SKIP() << "Dovecot cannot start: " << dovecot.Failure();
+    if (!Serve(scratch / "dovecot.log"))
+        GTEST_SKIP() << "aiosmtpd cannot start: " << receiver.Failure();
+    settings["POPBeforeSMTP"] = "1";
+    settings["POP3"] = "127.0.0.1";
+    settings["POP3Port"] = std::to_string(dovecot.Port());
+    settings["Name"] = "alice";
+    settings["WaitingTimeBeforeSMTP"] = "50";
+
+    settings["_Password"] = "wrong-Pass-1";
+    CgiResult run = Job();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(Log(), "Error : Failed to send mail, cannot login POP server")) << Log();
+    EXPECT_EQ(receiver.StoredMessages(), 0);
+    EXPECT_EQ(Log().find("wrong-Pass-1"), std::string::npos) << "no password in the log";
+
+    settings["_Password"] = kPopPassword;
+    run = Job();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(Log(), "Send mail")) << Log();
+    EXPECT_NE(dovecot.Log().find("Login: user=<alice>"), std::string::npos) << dovecot.Log();
+    EXPECT_EQ(receiver.StoredMessages(), 1);
+    EXPECT_NE(Mails().find("attachment optimize_result.log"), std::string::npos) << Mails();
+}
+
+} // namespace
