@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "QV/server/HCGIArgs.h"
 #include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/common/RequestArguments.h"
 #include "QVObject/db/records/HDBDraftKey.h"
 #include "QVObject/db/templates/DBOnlineCatalogue.h"
 #include "QVObject/db/templates/DBOnlineTemplateInstall.h"
@@ -126,6 +128,7 @@ const HValue* HDBOnlineDBCommand::AddDBM(HArgs&)
     install.folderID = RequestParameterID("ID");
     install.isTask = RequestParameterInt("IsTask") != 0;
     install.dbmzCount = RequestParameterInt("DbmzCount");
+    install.workers = ArgumentIDs(GetRequestArgs(), "UID");
     return CommandInt(static_cast<int32_t>(InstallTemplate(install)));
 }
 

@@ -70,7 +70,7 @@ const HDBCopiedSettings& SettingsOf(int32_t type)
         {{"Ext", "Inline"}, {}},                                                       // File
         {{"Size", "MaxLength", "Default", "Ext"}, {}},                                 // Image
         {{"Decimal", "Unit", "UnitPos", "Comma", "Minus"}, {}},                        // Calc
-        {{"Prefix", "Suffix", "ZeroSuppress", "Start"}, {}},                           // Numbering
+        {{"ZeroSuppress", "Start"}, {}},                                               // Numbering
         {{"ViewFormat"}, {"Default", "UnitDay", "UnitHour", "UnitMinute", "UnitSecond", "RoundUp"}}, // TimeSpan
         {{}, {}},                                                                      // TimeCalc
         {{}, {}},                                                                      // Relation
@@ -236,7 +236,9 @@ void CopyTypeProperties(uint32_t did, int32_t type, HDBField* copy, HDBField* so
         CopyCalculator(copy, source);
         break;
     case Type::kNumbering:
-        CopyProperty(copy, source, "Start");
+        // The affixes are put together with the number as texts.
+        for (const char* name : {"Prefix", "Suffix"})
+            copy->SetProperty(name, HValue().SetString(GetValueText(Property(source, name))));
         copy->SetProperty("NextNumber", Property(source, "Start"));
         break;
     case Type::kTimeCalc:

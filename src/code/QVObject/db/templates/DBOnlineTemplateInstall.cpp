@@ -17,6 +17,7 @@
 #include "QVObject/db/records/DBStamps.h"
 #include "QVObject/db/records/HDBDraftKey.h"
 #include "QVObject/db/relations/DBRelations.h"
+#include "QVObject/db/tasks/DBTaskSettings.h"
 #include "QVObject/db/templates/DBOnlineCatalogue.h"
 #include "QVObject/db/templates/DBTemplateArchive.h"
 #include "QVObject/db/templates/DBTemplateStoreCheck.h"
@@ -122,9 +123,12 @@ void InstallIcon(HDBDatabase* database, const std::string& work, const char* key
     }
 }
 
-void MarkTask(HDBDatabase* database)
+// The task set-up of a new database with the installer's workers; the
+// template's own worker list names users of the installation it came from.
+void SetUpTasks(uint32_t did, const std::vector<uint32_t>& workers)
 {
-    database->SetProperty("Task", 1);
+    GetDatabase(did)->SetProperty("Task", 1);
+    SetTaskWorkers(did, workers);
 }
 
 } // namespace
@@ -224,7 +228,7 @@ uint32_t InstallTemplate(const HDBOnlineInstall& install)
     TouchMTime(inner);
     SetUserIDAndName(inner, "UID", "Creater", nullptr, nullptr);
     if (install.isTask)
-        MarkTask(database);
+        SetUpTasks(did, install.workers);
     if (!together)
         return did;
     std::vector<uint32_t> oldIDs{inner->GetProperty("OriginalDID")->GetDWord()};
@@ -235,7 +239,7 @@ uint32_t InstallTemplate(const HDBOnlineInstall& install)
                                                     install.folderID);
         HObject* furtherInner = GetDatabaseInner(further, 0);
         if (furtherInner->GetObject("TaskRoot"))
-            MarkTask(GetDatabase(further));
+            SetUpTasks(further, install.workers);
         oldIDs.push_back(furtherInner->GetProperty("OriginalDID")->GetDWord());
         newIDs.push_back(further);
     }

@@ -32,6 +32,8 @@ struct HDBOnlineInstall {
     const char* iconFile = nullptr;
     bool isDbmz = false;
     int32_t dbmzCount = 1;
+    // The workers a task database starts with (the request's "UID"s).
+    std::vector<uint32_t> workers;
 };
 
 // Creates the databases of a prepared template in the folder (0: the root
@@ -40,5 +42,7 @@ struct HDBOnlineInstall {
 // Every store is checked before the first database is made, so a damaged
 // one installs nothing. HServerException 101 without a work folder or for
 // an icon name that is no plain file name, 402 when the icon cannot be
-// copied. Answers the first database's id.
+// copied. A database with tasks gets "Task" = 1 and the workers (only
+// those that are users or groups here), HQVException 13995 for a worker at
+// the limit of task databases. Answers the first database's id.
 uint32_t InstallTemplate(const HDBOnlineInstall& install);

@@ -29,6 +29,8 @@
 #include "QVObject/db/records/DBBulkRecords.h"
 #include "QVObject/db/records/DBStamps.h"
 #include "QVObject/db/relations/DBRelations.h"
+#include "QVObject/db/tasks/DBTaskActivities.h"
+#include "QVObject/db/tasks/DBTaskSettings.h"
 #include "QVObject/db/templates/DBTemplateStoreCheck.h"
 #include "TXTools/files/Directories.h"
 #include "TXTools/files/PathNames.h"
@@ -73,18 +75,6 @@ void SetMemoHtml(HObject* inner, const char* memoHtml)
         inner->SetProperty("MemoHtml", memoHtml);
     else
         inner->RemoveProperty("MemoHtml");
-}
-
-void RemoveTaskActivities(HObject* inner)
-{
-    if (HObject* tasks = inner->GetObject("TaskRoot"))
-        tasks->RemoveObject("Activities");
-}
-
-void RemoveTaskUsers(HObject* inner)
-{
-    if (HObject* tasks = inner->GetObject("TaskRoot"))
-        tasks->RemoveObject("Users");
 }
 
 // A template's settings that are the copy's own: no records, no activities,
@@ -278,10 +268,10 @@ uint32_t HDBTemplate::CreateDatabase(uint32_t folderID, const char* name, const 
         RemoveRecordsAndRuns(did, inner);
         RemoveDisallowedLinks(inner);
         RemoveInvalidURLDefaults(inner);
-        if (inner->GetObject("TaskRoot")) {
-            database->SetProperty("Task", 1);
-            RemoveTaskUsers(inner);
-        }
+        // The records are gone, and with them what the handled-record
+        // lists name; the template's workers are not the new database's.
+        RemoveTaskUsers(inner);
+        ResetTasksAfterImport(did);
         // The hosted edition lists the new database's reminders; elsewhere
         // the template's reminders do not come.
         if (IsDBCloudMode())

@@ -4,7 +4,10 @@
 // views, and a copy that fails part-way leaving no field behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ThrownCode.h"
 #include "ValueMakers.h"
@@ -17,8 +20,15 @@
 #include "TXTools/process/HException.h"
 #include "objects/model/HContainerList.h"
 #include "objects/model/HValues.h"
+#include "script/ScriptNames.h"
 
 namespace {
+
+// A value as a comparable text: its tag and its text form.
+std::string CopiedValueText(const HValue& value)
+{
+    return std::to_string(value.GetTag()) + ":" + GetValueText(value);
+}
 
 class DBFieldCopierTest : public DBFieldsTest {
 protected:
@@ -70,6 +80,117 @@ TEST_F(DBFieldCopierTest, ACopyTakesAUniqueNameAndItsTypesSettings)
     HDBField* numbered = Copy(number);
     EXPECT_EQ(numbered->GetProperty("NextNumber")->GetInt(), 100);
     EXPECT_EQ(numbered->GetProperty("NotDuplicateInternal")->GetInt(), 1);
+}
+
+// What each type's copy takes, written from the list of settings per type:
+// "copied" are expected in the copy as they stand in the source, every
+// other setting of "set" is expected absent, "emptyKept" are set empty on
+// the source and stay absent (copied only when they hold something).
+TEST_F(DBFieldCopierTest, EachTypeCopiesItsOwnSettingsAndNoOthers)
+{
+    using Setting = std::pair<std::string, HValue>;
+    const HValue number = HValue().SetInt(3);
+    const HValue text = TextValue("x");
+    const HValue link = TextValue("https://example.com/");
+    struct Case {
+        const char* type;
+        std::vector<Setting> set;
+        std::vector<std::string> copied;
+        std::vector<std::string> emptyKept;
+        bool thumbnail;
+    } cases[] = {
+        {"String", {{"Size", number}, {"MaxLength", number}, {"Default", text}, {"Cols", number}},
+         {"Size", "MaxLength", "Default"}, {}, false},
+        {"Text", {{"Cols", number}, {"Rows", number}, {"Default", text}, {"RichEdit", number}, {"Size", number}},
+         {"Cols", "Rows", "Default", "RichEdit"}, {}, false},
+        {"Number",
+         {{"Decimal", number}, {"Unit", text}, {"UnitPos", number}, {"Comma", number}, {"Minus", number},
+          {"Max", number}, {"Size", number}},
+         {"Decimal", "Unit", "UnitPos", "Comma", "Minus", "Max"}, {"Min", "Default"}, false},
+        {"URL",
+         {{"Size", number}, {"MaxLength", number}, {"Default", link}, {"Alias", text}, {"DefaultAlias", text},
+          {"OtherWindow", number}, {"Cols", number}},
+         {"Size", "MaxLength", "Default", "Alias", "DefaultAlias", "OtherWindow"}, {}, false},
+        {"Boolean", {{"Default", number}, {"Size", number}}, {"Default"}, {}, false},
+        {"Select", {{"Default", text}, {"VerticalDirection", number}}, {"Default"}, {}, false},
+        {"Radio", {{"Default", text}, {"VerticalDirection", number}}, {"Default", "VerticalDirection"}, {}, false},
+        {"CheckBoxList", {{"Default", text}, {"DefaultCheckAll", number}, {"VerticalDirection", number}},
+         {"Default", "DefaultCheckAll", "VerticalDirection"}, {}, false},
+        {"Date",
+         {{"Current", number}, {"Text", number}, {"StartYear", number}, {"EndYear", number}, {"ViewFormat", text},
+          {"Second", number}},
+         {"Current", "Text", "StartYear", "EndYear", "ViewFormat"}, {}, false},
+        {"Time", {{"Second", number}, {"Current", number}, {"ViewFormat", text}, {"Text", number}},
+         {"Second", "Current", "ViewFormat"}, {}, false},
+        {"DateTime",
+         {{"Second", number}, {"Current", number}, {"Text", number}, {"StartYear", number}, {"EndYear", number},
+          {"ViewFormat", text}},
+         {"Second", "Current", "Text", "StartYear", "EndYear", "ViewFormat"}, {}, false},
+        {"File", {{"Ext", text}, {"Inline", number}, {"Size", number}}, {"Ext", "Inline"}, {}, true},
+        {"Image", {{"Size", number}, {"MaxLength", number}, {"Default", text}, {"Ext", text}, {"Inline", number}},
+         {"Size", "MaxLength", "Default", "Ext"}, {}, true},
+        {"Calc",
+         {{"Decimal", number}, {"Unit", text}, {"UnitPos", number}, {"Comma", number}, {"Minus", number},
+          {"Max", number}},
+         {"Decimal", "Unit", "UnitPos", "Comma", "Minus"}, {}, false},
+        {"Numbering", {{"ZeroSuppress", number}, {"Start", number}, {"Size", number}}, {"ZeroSuppress", "Start"}, {},
+         false},
+        {"TimeSpan",
+         {{"UnitDay", number}, {"UnitMinute", number}, {"RoundUp", number}, {"ViewFormat", text}, {"Default", number},
+          {"UnitYear", number}},
+         {"UnitDay", "UnitMinute", "RoundUp", "ViewFormat", "Default"}, {"UnitHour", "UnitSecond"}, false},
+        {"AppAddress", {{"Default", text}, {"Size", number}}, {}, {}, false},
+        {"AppFile", {{"Default", text}, {"Ext", text}}, {}, {}, false},
+        {"CountButton",
+         {{"CountButtonType", number}, {"CountButtonOn", text}, {"CountButtonOff", text}, {"Default", number}},
+         {"CountButtonType", "CountButtonOn", "CountButtonOff"}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        HDBField* source = NewField((std::string(c.type) + " field").c_str(), c.type);
+        for (const Setting& setting : c.set)
+            source->SetProperty(setting.first.c_str(), setting.second);
+        for (const std::string& name : c.emptyKept)
+            source->SetProperty(name.c_str(), TextValue(""));
+        if (c.thumbnail) {
+            HObject* thumbnail = GetChildObject(source, "Thumbnail", IFACE_TARGET, "Object");
+            thumbnail->SetProperty("Width", 120);
+            thumbnail->SetProperty("Height", 90);
+        }
+        HDBField* copy = Copy(source);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_STREQ(copy->GetProperty("Type")->GetString(), c.type);
+        for (const Setting& setting : c.set) {
+            const bool wanted = std::find(c.copied.begin(), c.copied.end(), setting.first) != c.copied.end();
+            const HValue* held = copy->GetProperty(setting.first.c_str());
+            if (wanted)
+                EXPECT_EQ(CopiedValueText(*held), CopiedValueText(setting.second)) << setting.first;
+            else
+                EXPECT_TRUE(held->IsEmpty()) << setting.first << " is not this type's";
+        }
+        for (const std::string& name : c.emptyKept)
+            EXPECT_EQ(copy->GetProperty(name.c_str())->GetTag(), 0) << name << " is copied only when set";
+        HObject* thumbnail = copy->GetObject("Thumbnail");
+        EXPECT_EQ(thumbnail != nullptr, c.thumbnail);
+        if (thumbnail && c.thumbnail) {
+            EXPECT_EQ(thumbnail->GetProperty("Width")->GetInt(), 120);
+            EXPECT_EQ(thumbnail->GetProperty("Height")->GetInt(), 90);
+        }
+    }
+}
+
+// A numbering's prefix and suffix are texts in the copy, whatever the
+// source held; a copy restarts at the source's start.
+TEST_F(DBFieldCopierTest, ANumberingCopyTakesItsAffixesAsTexts)
+{
+    HDBField* number = NewField("Ticket", "Numbering");
+    number->SetProperty("Prefix", 12);
+    number->SetProperty("Start", 5);
+    HDBField* copy = Copy(number);
+    EXPECT_EQ(copy->GetProperty("Prefix")->GetTag(), HValue::kString);
+    EXPECT_STREQ(copy->GetProperty("Prefix")->GetString(), "12");
+    EXPECT_STREQ(GetValueText(*copy->GetProperty("Suffix")), "") << "an absent suffix stays empty";
+    EXPECT_EQ(copy->GetProperty("NextNumber")->GetInt(), 5);
 }
 
 TEST_F(DBFieldCopierTest, AUserListIsCopiedOnlyWhileItIsCurrent)

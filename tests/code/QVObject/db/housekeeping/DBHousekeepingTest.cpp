@@ -2,18 +2,20 @@
 // that shrinks the file and leaves every object readable, "LastOptimize"
 // only after a success, none for templates, the design right), and the
 // housekeeping services: users by name, the retention days of deleted
-// databases and the trimming of a numbered log.
+// databases, the trimming of a numbered log and the process's user table.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <type_traits>
 
 #include "db/DesignRightTestSupport.h"
 #include "QVObject/db/catalogue/DBFiles.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/housekeeping/DBHousekeeping.h"
 #include "QVObject/db/housekeeping/DBOptimizer.h"
+#include "QVObject/db/housekeeping/HDBUserTable.h"
 #include "db/StoreIntegrity.h"
 #include "objects/model/HMap.h"
 #include "objects/store/HSQLiteDatabase.h"
@@ -197,6 +199,12 @@ TEST_F(DBHousekeepingTest, UsersAreFoundByNameWithoutRegardToLetterCase)
     EXPECT_EQ(CountSystemUsers(), 3);
 }
 
+TEST_F(DBHousekeepingTest, TheUserTableIsOneObjectOfTheProcessWithoutState)
+{
+    static_assert(std::is_empty_v<HDBUserTable>);
+    EXPECT_EQ(&GetDBUserTable(), &GetDBUserTable());
+}
+
 TEST_F(DBHousekeepingTest, RetentionDaysReadAsAtLeastOne)
 {
     EXPECT_EQ(GetDusts(), 1) << "a new installation";
@@ -255,6 +263,16 @@ TEST_F(DBHousekeepingTest, LogsAreTrimmedFromTheOldestUpToTheDateOrAGap)
     HTarget* empty = Holder(0, 6);
     TrimLogs(empty, Day(2030, 1, 1));
     EXPECT_EQ(empty->GetProperty("TopNumber")->GetInt(), 0);
+    // Numbers that run backwards, or a holder without logs, trim nothing.
+    HTarget* backwards = Holder(5, 4);
+    TrimLogs(backwards, Day(2030, 1, 1));
+    EXPECT_EQ(backwards->GetProperty("TopNumber")->GetInt(), 5);
+    EXPECT_TRUE(HasLog(backwards, 5));
+    backwards->RemoveObject("Logs");
+    Holder(1, 6);
+    TrimLogs(backwards, Day(2030, 1, 1));
+    EXPECT_EQ(backwards->GetProperty("TopNumber")->GetInt(), 1);
+    TrimLogs(nullptr, Day(2030, 1, 1));
     system.admin = false;
     HTarget* holder = Holder(1, 1);
     Log(holder, 1, 2000, 1, 1);

@@ -4,8 +4,14 @@
 // parse into the session, the search, pages only as the sanitizer rewrites
 // them, archives whose entries could land outside their folder refused
 // before anything is extracted, and stores checked before a database is
-// made from them.
+// made from them, and the workers a task template starts with.
 #include "OnlineCatalogueFixture.h"
+
+#include "QVObject/common/IdVectors.h"
+#include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/tasks/DBTaskRoot.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HTarget.h"
 
 namespace {
 
@@ -217,6 +223,40 @@ TEST_F(DBOnlineCatalogueTest, APackedTemplateBringsItsFurtherDatabases)
     const uint32_t did = InstallTemplate(install);
     EXPECT_EQ(CatalogueIDs().size(), before + 2);
     EXPECT_EQ(GetDatabase(did)->GetProperty("Task")->GetTag(), 0) << "isTask was not asked for";
+    CommitRequest();
+    EXPECT_EQ(StoreFilesOnDisk(), CatalogueIDs());
+}
+
+// The installer names the workers; the template's own list names users of
+// the installation it was made in and an unknown id here.
+TEST_F(DBOnlineCatalogueTest, ATaskTemplateStartsWithTheInstallersWorkers)
+{
+    InitCatalogue();
+    const HDBDraftKey key(nullptr);
+    const std::string keyText = key.GetText().GetText();
+    PrepareTemplate(keyText.c_str(), PositionOf(2));
+    HDBOnlineInstall install;
+    install.keyText = keyText.c_str();
+    install.name = "Customers";
+    install.iconFile = "2.png";
+    install.isDbmz = true;
+    install.dbmzCount = 2;
+    install.isTask = true;
+    install.workers = {second->GetID(), 424242};
+    const uint32_t did = InstallTemplate(install);
+    EXPECT_EQ(GetDatabase(did)->GetProperty("Task")->GetInt(), 1);
+    HDBField* worker = FindTaskField(FindTaskRoot(GetDatabaseInner(did, 0)), "WorkerField");
+    ASSERT_NE(worker, nullptr);
+    EXPECT_EQ(GetVectorIds(worker->GetObject("UIDs")), (HIdList{second->GetID(), 424242}));
+    HMap* workers = InterfaceOf<HMap>(GetDBRoot()->GetObject("TaskWorkers"));
+    ASSERT_NE(workers, nullptr);
+    EXPECT_EQ(workers->Lookup(HValue().SetInt(987654)), nullptr) << "the template's worker is nobody here";
+    EXPECT_EQ(workers->Lookup(HValue().SetInt(424242)), nullptr) << "nor is an unknown id";
+    auto* entry = static_cast<HTarget*>(workers->Lookup(HValue().SetInt(static_cast<int32_t>(second->GetID()))));
+    ASSERT_NE(entry, nullptr);
+    auto* list = InterfaceOf<HCollection>(entry->GetRelation("Databases", RELATION_MUTUAL_LIST, nullptr));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->ContainsID(did));
     CommitRequest();
     EXPECT_EQ(StoreFilesOnDisk(), CatalogueIDs());
 }

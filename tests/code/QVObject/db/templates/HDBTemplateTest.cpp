@@ -13,15 +13,23 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ValueMakers.h"
 #include "db/StoreIntegrity.h"
 #include "db/templates/DBTemplateTestSupport.h"
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
+#include "QVObject/db/catalogue/DBShellHooks.h"
+#include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/tasks/DBTaskRoot.h"
+#include "QVObject/db/tasks/DBTaskSettings.h"
 #include "QVObject/db/templates/HDBTemplate.h"
 #include "TXTools/process/HException.h"
 #include "objects/model/HContainerList.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HVector.h"
 #include "PythonReference.h"
 
 namespace {
@@ -70,10 +78,13 @@ protected:
         for (const char* child : {"CreatorIndex", "Design", "MailRecord", "Notification"})
             static_cast<HTarget*>(inner)->SetObject(child, store->CreateObject("Object"));
         static_cast<HTarget*>(inner->GetObject("Notification"))->SetObject("Remind", store->CreateObject("Object"));
-        HObject* tasks = store->CreateObject("Object");
-        static_cast<HTarget*>(inner)->SetObject("TaskRoot", tasks);
-        static_cast<HTarget*>(tasks)->SetObject("Activities", store->CreateObject("Object"));
-        static_cast<HTarget*>(tasks)->SetObject("Users", store->CreateObject("Object"));
+        worker = AddField(inner, "Worker", "User")->GetID();
+        const uint32_t status = AddField(inner, "Status", "Select")->GetID();
+        SetupTasks(source, {worker, status, item, 0, 0}, false);
+        SetTaskWorkers(source, {second->GetID()});
+        auto* tasks = static_cast<HTarget*>(FindTaskRoot(inner));
+        tasks->SetObject("Activities", store->CreateObject("Object"));
+        tasks->SetObject("Users", store->CreateObject("Object"));
         HObject* customize = GetChildObject(inner, "Customize", IFACE_TARGET, "Object");
         auto* links = dynamic_cast<HContainerList*>(GetChildObject(customize, "Links", IFACE_COLLECTION, "List"));
         for (const char* url : {"javascript:alert(1)", "https://example.com/"}) {
@@ -96,6 +107,7 @@ protected:
 
     uint32_t source = 0;
     uint32_t item = 0;
+    uint32_t worker = 0;
     std::string recordFiles;
 };
 
@@ -335,6 +347,61 @@ TEST_F(DBTemplateTest, ADatabaseMadeFromATemplateIsANewDatabaseWithoutUnsafeLink
     for (const Case& c : refused) {
         EXPECT_EQ(Code([&] { made->CreateDatabase(c.folder, c.name, "", nullptr); }), c.code) << c.name;
         ExpectFilesMatchCatalogue();
+    }
+}
+
+// The reminder list of the root "DB" and the task workers name databases of
+// this installation: a database made from a template is listed by its own
+// id in the hosted edition, and nowhere else; the template brings no
+// workers along.
+TEST_F(DBTemplateTest, ADatabaseMadeFromATemplateIsRegisteredAsItselfForRemindersAndTasks)
+{
+    const auto workerDatabases = [&](uint32_t did) {
+        HObject* workers = GetDBRoot()->GetObject("TaskWorkers");
+        HObject* entry = InterfaceOf<HMap>(workers)->Lookup(HValue().SetInt(static_cast<int32_t>(second->GetID())));
+        auto* list = InterfaceOf<HCollection>(entry ? static_cast<HTarget*>(entry)->GetRelation("Databases", RELATION_MUTUAL_LIST, nullptr)
+                                                    : nullptr);
+        return list && list->ContainsID(did);
+    };
+    const auto remindIDs = [] {
+        std::vector<uint32_t> ids;
+        for (HIterator* walk = InterfaceOf<HCollection>(GetRemindDBs())->GetIterator(); walk->HasNext();)
+            ids.push_back(walk->GetNext()->GetID());
+        return ids;
+    };
+    ASSERT_TRUE(workerDatabases(source));
+    const struct {
+        bool hosted;
+        bool listed;
+    } cases[] = {{false, false}, {true, true}};
+    HDBTemplate* made = FromSource();
+    const uint32_t tid = made->GetID();
+    CommitRequest();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hosted ? "hosted" : "on premises");
+        GetDBShellHooks().isCloudMode = c.hosted ? +[] { return true; } : nullptr;
+        const std::vector<uint32_t> before = remindIDs();
+        const uint32_t did =
+            GetTemplates()->GetTemplate(tid)->CreateDatabase(0, ("Made " + std::to_string(++n)).c_str(), "", nullptr);
+        CommitRequest();
+        EXPECT_EQ(IsInRemindDBs(did), c.listed);
+        EXPECT_EQ(HasRemindSettings(GetDatabaseInner(did, 0)), c.listed) << "reminders come only where listed";
+        std::vector<uint32_t> expected = before;
+        if (c.listed)
+            expected.push_back(did);
+        EXPECT_EQ(remindIDs(), expected) << "no other entry comes or goes";
+        EXPECT_FALSE(IsInRemindDBs(tid)) << "the template is no database";
+
+        EXPECT_EQ(GetDatabase(did)->GetProperty("Task")->GetInt(), 1);
+        HObject* inner = GetDatabaseInner(did, 0);
+        auto* field = dynamic_cast<HDBField*>(InterfaceOf<HCollection>(inner->GetObject("Fields"))->GetByID(worker));
+        ASSERT_NE(field, nullptr);
+        auto* uids = InterfaceOf<HVector>(field->GetObject("UIDs"));
+        EXPECT_TRUE(!uids || uids->GetCount() == 0) << "the template's workers do not come";
+        EXPECT_FALSE(workerDatabases(did));
+        EXPECT_TRUE(workerDatabases(source)) << "the source keeps its workers";
+        EXPECT_EQ(FindTaskRoot(inner)->GetObject("Users"), nullptr);
     }
 }
 

@@ -132,8 +132,19 @@ protected:
         fields->AddTail(field);
         field->SetProperty("Name", "Item");
         field->SetProperty("Type", "String");
-        if (task)
-            inner->SetObject("TaskRoot", store.CreateObject("Object"));
+        if (task) {
+            // Tasks as the set-up leaves them: a worker field whose list
+            // names users of the installation the template was made in.
+            auto* worker = dynamic_cast<HDBField*>(store.CreateObject(HDBField::kClassName));
+            fields->AddTail(worker);
+            worker->SetProperty("Name", "Worker");
+            worker->SetProperty("Type", "User");
+            auto* uids = InterfaceOf<HVector>(GetChildObject(worker, "UIDs", IFACE_VECTOR, "Items"));
+            uids->Add(HValue().SetInt(987654));
+            auto* root = static_cast<HTarget*>(store.CreateObject("Object"));
+            inner->SetObject("TaskRoot", root);
+            ASSERT_TRUE(root->AddRelation("WorkerField", worker, "TaskRoot", RELATION_PEER));
+        }
         for (int i = 0; i < fillers; ++i) {
             HObject* filler = store.CreateObject("Object");
             inner->SetObject(("Filler" + std::to_string(i)).c_str(), filler);
