@@ -1,9 +1,10 @@
 // A record list page through the command objects a list page calls: the
 // "Record" command's row set of 100 records out of 100,000 (by number,
-// from the middle of the database) and its columns of every field, each
-// cell written to a page output that only counts; beside SQLite reading
-// the same 100 rows of the same table and escaping every value for HTML
-// text. Both sides must list the same records in the same order.
+// newest first as a list shows them by default, from the middle of the
+// database) and its columns of every field, each cell written to a page
+// output that only counts; beside SQLite reading the same 100 rows of the
+// same table and escaping every value for HTML text. Both sides must list
+// the same records in the same order.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -38,7 +39,7 @@ int32_t HeadNumber()
 }
 
 // The list page as its template calls the commands: the row set from the
-// head record on, the columns of all fields, every cell of every row.
+// head record back, the columns of all fields, every cell of every row.
 int64_t CommandPage(HDBRecordCommand& command)
 {
     const Database& database = Data().indexed;
@@ -46,7 +47,7 @@ int64_t CommandPage(HDBRecordCommand& command)
     HArgs rowSetArgs;
     rowSetArgs.Add(HValue().SetInt(static_cast<int32_t>(database.did)));
     rowSetArgs.Add(HValue().SetString(""));
-    rowSetArgs.Add(HValue().SetString("n"));
+    rowSetArgs.Add(HValue().SetInt(1));
     rowSetArgs.Add(HValue().SetInt(HeadNumber()));
     HObject* rowSet = command.Call("GetRowSet", rowSetArgs)->GetObject();
     HArgs columnArgs;
@@ -93,6 +94,8 @@ void BM_DBRecordListPageThroughCommands(benchmark::State& state)
         state.SkipWithError("the user has no settings");
         return;
     }
+    // Put back afterwards: the other benchmarks' lists keep their length.
+    const HValue listRows = *config->GetProperty("ListRows");
     config->SetProperty("ListRows", kListRows);
     ScriptTestHost host;
     HCountingPageOutput page;
@@ -100,8 +103,8 @@ void BM_DBRecordListPageThroughCommands(benchmark::State& state)
     HDBRecordCommand command;
     // Records are numbered in the order made, as their ids grow.
     const uint32_t headID = database.ids.at(static_cast<size_t>(HeadNumber() - 1));
-    sqlite3_stmt* statement = Data().plain->Prepare("SELECT " + ShownColumns() + " FROM records WHERE id >= " +
-                                                    std::to_string(headID) + " ORDER BY id LIMIT " +
+    sqlite3_stmt* statement = Data().plain->Prepare("SELECT " + ShownColumns() + " FROM records WHERE id <= " +
+                                                    std::to_string(headID) + " ORDER BY id DESC LIMIT " +
                                                     std::to_string(kListRows));
     HBasicString<> escaped;
     int64_t plainBytes = 0;
@@ -114,6 +117,10 @@ void BM_DBRecordListPageThroughCommands(benchmark::State& state)
     SetPageOutput(nullptr);
     GetRequestArgs().DeleteAll();
     GetDBRecordTagViewers().Clear();
+    if (listRows.IsEmpty())
+        config->RemoveProperty("ListRows");
+    else
+        config->SetProperty("ListRows", listRows);
 }
 
 }  // namespace
