@@ -658,9 +658,10 @@ TEST_F(DBFieldInputHtmlTest, HostileSizeSettingsWriteOnlyTheirNumber)
                              HtmlLower(attribute.name) != "onkeypress" && HtmlLower(attribute.name) != "onclick")
                     << f.type << ": " << text << " " << attribute.name;
                 const std::string name = HtmlLower(attribute.name);
-                if (name == "size" || name == "maxlength" || name == "cols" || name == "rows")
+                if (name == "size" || name == "maxlength" || name == "cols" || name == "rows") {
                     EXPECT_EQ(attribute.value.find_first_not_of("0123456789"), std::string::npos)
                         << f.type << ": " << text << " " << name << "=" << attribute.value;
+                }
             }
         }
     }
