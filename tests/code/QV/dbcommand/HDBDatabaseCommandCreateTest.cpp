@@ -152,24 +152,18 @@ protected:
     }
     // A ZIP archive of the file under the name "data.dbmx", written by
     // Python's zipfile either to a stream that cannot seek (local headers
-    // with data descriptors, as packed databases are written) or to a file.
-    std::string Zip(const std::string& file, bool streamed)
+    // with data descriptors, as packed databases are written) or to a file;
+    // then the further entries.
+    std::string Zip(const std::string& file, bool streamed, const picojson::array& more = {})
     {
         const std::string archive = scratch / (streamed ? "streamed.zip" : "seekable.zip");
-        const std::string script = scratch / "zip.py";
-        std::ofstream(script) << "import sys, zipfile\n"
-                                 "class Stream:\n"
-                                 "    def __init__(self, f): self.f = f\n"
-                                 "    def write(self, b): return self.f.write(b)\n"
-                                 "    def flush(self): self.f.flush()\n"
-                                 "out = open(sys.argv[2], 'wb')\n"
-                                 "target = Stream(out) if sys.argv[3] == '1' else out\n"
-                                 "with zipfile.ZipFile(target, 'w', zipfile.ZIP_DEFLATED) as z:\n"
-                                 "    z.write(sys.argv[1], 'data.dbmx')\n"
-                                 "out.close()\n";
-        const std::string command =
-            "/usr/bin/python3 " + script + " " + file + " " + archive + " " + (streamed ? "1" : "0");
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        picojson::array entries{picojson::value(picojson::object{{"name", picojson::value("data.dbmx")},
+                                                                 {"file", picojson::value(file)}})};
+        entries.insert(entries.end(), more.begin(), more.end());
+        const picojson::object job{{"out", picojson::value(archive)},
+                                   {"streamed", picojson::value(streamed)},
+                                   {"entries", picojson::value(entries)}};
+        EXPECT_EQ(RunPythonReference("write_zip.py", picojson::value(job).serialize()), "ok\n");
         return archive;
     }
     // The request's upload "File" named so, holding a copy of the file.
@@ -932,24 +926,6 @@ TEST_F(HDBDatabaseCommandCreateTest, AnUploadedStoreWithObjectsOfOtherApplicatio
 TEST_F(HDBDatabaseCommandCreateTest, AHostileArchiveWritesNothingOutsideItsDraft)
 {
     const std::string store = MakeStore(scratch / "packed.dbmx", "Packed", "other");
-    const std::string script = scratch / "hostile.py";
-    std::ofstream(script) << "import sys, zipfile\n"
-                             "class Stream:\n"
-                             "    def __init__(self, f): self.f = f\n"
-                             "    def write(self, b): return self.f.write(b)\n"
-                             "    def flush(self): self.f.flush()\n"
-                             "store, out, kind, name, target = sys.argv[1:6]\n"
-                             "with open(out, 'wb') as f, zipfile.ZipFile(Stream(f), 'w') as z:\n"
-                             "    z.write(store, 'data.dbmx')\n"
-                             "    entry = zipfile.ZipInfo(name)\n"
-                             "    if kind.startswith('link'):\n"
-                             "        entry.create_system = 3\n"
-                             "        entry.external_attr = 0o120777 << 16\n"
-                             "        z.writestr(entry, target)\n"
-                             "        if kind == 'link-through':\n"
-                             "            z.writestr(name + '/x-through', 'through the link')\n"
-                             "    else:\n"
-                             "        z.writestr(entry, 'outside')\n";
     const std::string outside = scratch / "x-target";
     fs::create_directories(outside);
     const struct {
@@ -966,10 +942,15 @@ TEST_F(HDBDatabaseCommandCreateTest, AHostileArchiveWritesNothingOutsideItsDraft
         {"link", "Files/x-link", "0"},
     };
     for (const auto& one : cases) {
-        const std::string archive = scratch / "hostile.dbmz";
-        const std::string command = "/usr/bin/python3 " + script + " " + store + " " + archive + " " + one.kind +
-                                    " '" + one.name + "' " + outside;
-        ASSERT_EQ(std::system(command.c_str()), 0) << one.name;
+        const std::string kind = one.kind;
+        const auto entry = [](const std::string& name, const std::string& text, bool link) {
+            return picojson::value(picojson::object{
+                {"name", picojson::value(name)}, {"text", picojson::value(text)}, {"link", picojson::value(link)}});
+        };
+        picojson::array hostile{entry(one.name, kind == "file" ? "outside" : outside, kind != "file")};
+        if (kind == "link-through")
+            hostile.push_back(entry(one.name + "/x-through", "through the link", false));
+        const std::string archive = Zip(store, true, hostile);
         Upload("hostile.dbmz", archive);
         fs::remove(archive);
         const std::string key = NewKey();
