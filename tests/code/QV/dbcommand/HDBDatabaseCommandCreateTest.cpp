@@ -907,6 +907,25 @@ TEST_F(HDBDatabaseCommandCreateTest, AnUploadedStoreWithObjectsOfOtherApplicatio
             fs::remove(draft);
         }
     }
+    // A file of the older block format is judged once converted.
+    {
+        const std::string old = scratch / "mixed.odb";
+        std::filesystem::remove(old);
+        HOdbDatabase block(HOdbDatabase::kLargeGrowth, HOdbDatabase::kNodeSize);
+        ASSERT_TRUE(block.Create(old.c_str(), 3, nullptr));
+        auto* inner = dynamic_cast<HTarget*>(block.CreateObject("Object"));
+        ASSERT_EQ(static_cast<HTarget*>(block.GetRoot())->SetObject("Database", inner), 1);
+        ASSERT_EQ(inner->SetObject("Extra", block.CreateObject(HUser::kClassName)), 1);
+        ASSERT_TRUE(block.Commit(1) && block.Close());
+        Upload("mixed.dbm", old);
+        const std::set<uint32_t> before = CatalogueIDs();
+        const std::string key = NewKey();
+        EXPECT_EQ(Call("ImportDBM", {Text(key.c_str())}), "code 13987");
+        const std::string draft = DraftPathOf(key);
+        for (const char* left : {"", ".odb", ".odbx", "-journal"})
+            EXPECT_FALSE(fs::exists(draft + left)) << left;
+        EXPECT_EQ(CatalogueIDs(), before);
+    }
     // The classes of the application itself pass.
     const std::string store = MakeStoreHolding(scratch / "own.dbmx", HDBFields::kClassName);
     Upload("own.dbmx", store);
