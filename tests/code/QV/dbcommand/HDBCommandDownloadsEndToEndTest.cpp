@@ -358,6 +358,9 @@ TEST_F(HDBCommandDownloadsEndToEndTest, EveryStoreExportIsLoggedWhateverTheReque
 {
     AsWritingAdministrator([&] { GetOrCreateLibraryLogConf(GetDatabaseInner(did, 0))->SetProperty("FileIO", 1); });
     ASSERT_EQ(LogLines(), "");
+    // The copy is made in the temporary folder, which comes back when it
+    // went missing.
+    std::filesystem::remove_all(scratch / "tx5/tmp");
     const std::vector<HValue> arguments{Id(did), Id(1), Text(".dbmx"), Id(1)};
     ASSERT_EQ(Send(kAdmin, "Export", arguments).code, "0");
     const std::string once = LogLines();
