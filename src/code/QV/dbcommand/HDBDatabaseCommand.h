@@ -54,9 +54,11 @@ public:
     const HValue* SimpleReply(HArgs& args);
     // The upload "File" prepared in the draft of arg 0
     // (DBUploadedFiles.h): true when it is this installation's own packed
-    // database.
+    // database. A store holding objects of other applications is 13987; a
+    // refused upload leaves nothing in the draft.
     const HValue* ImportDBM(HArgs& args);
-    // The prepared draft of arg 0 as a new database in the folder "ID".
+    // The prepared draft of arg 0 as a new database in the folder "ID";
+    // a posted form and the right to create a database (13794).
     const HValue* AddDBM(HArgs& args);
     // The upload "File" (13761 unless its name ends in ".csv", any case)
     // saved as a new draft key's file once the request commits; answers the

@@ -41,6 +41,18 @@ bool FlushFile(const char* path)
     return flushed;
 }
 
+// Closes the new copy and puts it in place of target when the copy went
+// well (flushed first); removes it otherwise.
+bool FinishCopy(sqlite3* to, const std::string& temporary, const char* target, bool copied)
+{
+    if (sqlite3_close(to) != SQLITE_OK)
+        copied = false;
+    copied = copied && FlushFile(temporary.c_str()) && std::rename(temporary.c_str(), target) == 0;
+    if (!copied)
+        std::remove(temporary.c_str());
+    return copied;
+}
+
 } // namespace
 
 bool CopyStoreFile(const char* source, const char* target, int busyMilliseconds)
@@ -57,12 +69,7 @@ bool CopyStoreFile(const char* source, const char* target, int busyMilliseconds)
         copied = RunBackup(from, to, busyMilliseconds);
     }
     sqlite3_close(from);
-    if (sqlite3_close(to) != SQLITE_OK)
-        copied = false;
-    copied = copied && FlushFile(temporary.c_str()) && std::rename(temporary.c_str(), target) == 0;
-    if (!copied)
-        std::remove(temporary.c_str());
-    return copied;
+    return FinishCopy(to, temporary, target, copied);
 }
 
 namespace {
@@ -111,13 +118,8 @@ bool CopyOpenStore(HSQLiteDatabase& store, const char* target)
     const std::string temporary = std::string(target) + ".part";
     std::remove(temporary.c_str());
     sqlite3* to = nullptr;
-    bool copied = sqlite3_open_v2(temporary.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
-                      SQLITE_OK &&
-                  CopyRows(store.GetConnection(), store.GetSchemaName(), to);
-    if (sqlite3_close(to) != SQLITE_OK)
-        copied = false;
-    copied = copied && FlushFile(temporary.c_str()) && std::rename(temporary.c_str(), target) == 0;
-    if (!copied)
-        std::remove(temporary.c_str());
-    return copied;
+    const bool copied =
+        sqlite3_open_v2(temporary.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+        CopyRows(store.GetConnection(), store.GetSchemaName(), to);
+    return FinishCopy(to, temporary, target, copied);
 }

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "DBRecordPagesInstallation.h"
+#include "objects/access/HUser.h"
+#include "objects/store/HSQLiteDatabase.h"
 
 namespace dbrecord_pages {
 namespace {
@@ -325,6 +327,44 @@ TEST_F(DBRecordPages, TheDatabaseFileIsExportedAndImportedAsANewDatabase)
               }, "DB"),
               "Orders\nOrders - 1\n");
     EXPECT_EQ(Records(std::stoul(imported), {"Title", "Price"}), "1 Title=Kyoto Price=1200.000000\n");
+}
+
+// Through the web server, a database file is refused when its store holds
+// an object of another application (here a user): the page shows the code,
+// and no database and no draft of the upload are left.
+TEST_F(DBRecordPages, ADatabaseFileHoldingAnotherApplicationsObjectIsRefused)
+{
+    const std::string made = Home() + "/tx5/tmp/mixed.dbmx";
+    std::filesystem::remove(made);
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create(made.c_str(), 3, nullptr));
+        auto* inner = dynamic_cast<HTarget*>(store.CreateObject("Object"));
+        ASSERT_EQ(store.SetObject("Database", inner), 1);
+        inner->SetProperty("Name", "Mixed");
+        inner->SetProperty("Version", "10.8");
+        ASSERT_EQ(inner->SetObject("Extra", store.CreateObject(HUser::kClassName)), 1);
+        ASSERT_TRUE(store.Commit(1) && store.Close(nullptr));
+    }
+    const auto drafts = [] {
+        size_t count = 0;
+        if (std::filesystem::exists(Home() + "/tx5/file/DB/File"))
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(Home() + "/tx5/file/DB/File"))
+                count += entry.is_regular_file() ? 1 : 0;
+        return count;
+    };
+    const size_t before = drafts();
+    const std::string page = "DBDataFile&" + D();
+    Step upload = DBPost("page=DBDataFile&Do=Upload&" + D(), page);
+    upload.files["File"] = {"Mixed.dbmx", FileBytes(made)};
+    const auto answers = AsTaro({upload});
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(Shows(answers[0], "Error code: 13987")) << answers[0].body;
+    EXPECT_EQ(drafts(), before);
+    EXPECT_EQ(ReadStore(CataloguePath(), [](HObject* root) {
+                  return std::to_string(InterfaceOf<HCollection>(root->GetObject("Databases"))->GetCount());
+              }, "DB"),
+              "1");
 }
 
 // With the records kept to taro, every page refuses a guest (sent to the

@@ -87,13 +87,19 @@ protected:
             ASSERT_TRUE(store.Commit(1));
             ASSERT_TRUE(store.Close(nullptr));
         }
+        // The access settings below name users: they count once the
+        // installation has its list of groups, as a real one has.
+        {
+            HSQLiteDatabase users;
+            ASSERT_TRUE(users.Open((scratch / "tx5/data/quaden.odbx").c_str(), 2, nullptr, 0, nullptr));
+            ASSERT_EQ(users.SetObject("Groups", users.CreateObject("Groups")), 1);
+            ASSERT_TRUE(users.Commit(1));
+            ASSERT_TRUE(users.Close(nullptr));
+        }
         // The record and its files, made as the administrator would; the
         // request runs in a child process, which notes the files' ids.
         std::filesystem::remove(scratch / "notes");
-        ASSERT_EQ(As(kAdmin, [&](TestRootSystem& system) {
-                      InstallProgramServices();
-                      system.SetStoreMode("DB", HQVSystem::kWriteMode);
-                      system.SetDatabaseOpenMode(2);
+        ASSERT_EQ(AsWritingAdministrator([&] {
                       HObject* inner = GetDatabaseInner(did, 0);
                       HDBRecord* record = NewRecordInDatabase(inner, 7);
                       // Nobody administers the database but the system's
@@ -124,6 +130,16 @@ protected:
         for (uint32_t id; noted >> id;)
             items.push_back(id);
         ASSERT_EQ(items.size(), 3u);
+    }
+    // One request of the administrator that may write to the stores.
+    int AsWritingAdministrator(const std::function<void()>& body)
+    {
+        return As(kAdmin, [&](TestRootSystem& system) {
+            InstallProgramServices();
+            system.SetStoreMode("DB", HQVSystem::kWriteMode);
+            system.SetDatabaseOpenMode(2);
+            body();
+        });
     }
     struct Response {
         std::string code, head, body;
@@ -190,16 +206,6 @@ protected:
         return {Text("text/plain"), Text("given.txt"), Text(""), Id(did), Id(field), Id(7), Id(item), Id(0)};
     }
 
-    // The managers' setting names the administrator alone; it counts once
-    // the installation has its list of groups, as a real one has.
-    void GiveTheInstallationItsGroups()
-    {
-        HSQLiteDatabase store;
-        ASSERT_TRUE(store.Open((scratch / "tx5/data/quaden.odbx").c_str(), 2, nullptr, 0, nullptr));
-        ASSERT_EQ(store.SetObject("Groups", store.CreateObject("Groups")), 1);
-        ASSERT_TRUE(store.Commit(1));
-        ASSERT_TRUE(store.Close(nullptr));
-    }
     std::vector<HValue> BackupArguments()
     {
         return {Id(did), HValue().SetObject(GetDatabaseInner(did, 1)->GetObject("Records")), Id(1)};
@@ -239,12 +245,8 @@ protected:
 // that key, for this installation.
 TEST_F(HDBCommandDownloadsEndToEndTest, TheBackupHoldsTheWholeDatabaseAndNoSecretInTheClear)
 {
-    GiveTheInstallationItsGroups();
     std::filesystem::remove(scratch / "notes");
-    ASSERT_EQ(As(kAdmin, [&](TestRootSystem& system) {
-                  InstallProgramServices();
-                  system.SetStoreMode("DB", HQVSystem::kWriteMode);
-                  system.SetDatabaseOpenMode(2);
+    ASSERT_EQ(AsWritingAdministrator([&] {
                   HObject* inner = GetDatabaseInner(did, 0);
                   auto* mail = dynamic_cast<HTarget*>(InterfaceOf<HPersist>(inner)->GetStore()->CreateObject(
                       HDBMailRecordConf::kClassName));
@@ -309,7 +311,6 @@ TEST_F(HDBCommandDownloadsEndToEndTest, TheBackupHoldsTheWholeDatabaseAndNoSecre
 // the temporary folder.
 TEST_F(HDBCommandDownloadsEndToEndTest, AnArchiveThatCannotBeBuiltIsAnErrorAnswer)
 {
-    GiveTheInstallationItsGroups();
     std::filesystem::remove(scratch / "notes");
     As(kAdmin, [&] {
         HBasicString<> path;
@@ -355,14 +356,11 @@ TEST_F(HDBCommandDownloadsEndToEndTest, AnArchiveThatCannotBeBuiltIsAnErrorAnswe
 // without a parameter "tid".
 TEST_F(HDBCommandDownloadsEndToEndTest, EveryStoreExportIsLoggedWhateverTheRequestSays)
 {
-    GiveTheInstallationItsGroups();
-    As(kAdmin, [&](TestRootSystem& system) {
-        InstallProgramServices();
-        system.SetStoreMode("DB", HQVSystem::kWriteMode);
-        system.SetDatabaseOpenMode(2);
-        GetOrCreateLibraryLogConf(GetDatabaseInner(did, 0))->SetProperty("FileIO", 1);
-    });
+    AsWritingAdministrator([&] { GetOrCreateLibraryLogConf(GetDatabaseInner(did, 0))->SetProperty("FileIO", 1); });
     ASSERT_EQ(LogLines(), "");
+    // The copy is made in the temporary folder, which comes back when it
+    // went missing.
+    std::filesystem::remove_all(scratch / "tx5/tmp");
     const std::vector<HValue> arguments{Id(did), Id(1), Text(".dbmx"), Id(1)};
     ASSERT_EQ(Send(kAdmin, "Export", arguments).code, "0");
     const std::string once = LogLines();

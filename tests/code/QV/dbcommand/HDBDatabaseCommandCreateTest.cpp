@@ -152,24 +152,18 @@ protected:
     }
     // A ZIP archive of the file under the name "data.dbmx", written by
     // Python's zipfile either to a stream that cannot seek (local headers
-    // with data descriptors, as packed databases are written) or to a file.
-    std::string Zip(const std::string& file, bool streamed)
+    // with data descriptors, as packed databases are written) or to a file;
+    // then the further entries.
+    std::string Zip(const std::string& file, bool streamed, const picojson::array& more = {})
     {
         const std::string archive = scratch / (streamed ? "streamed.zip" : "seekable.zip");
-        const std::string script = scratch / "zip.py";
-        std::ofstream(script) << "import sys, zipfile\n"
-                                 "class Stream:\n"
-                                 "    def __init__(self, f): self.f = f\n"
-                                 "    def write(self, b): return self.f.write(b)\n"
-                                 "    def flush(self): self.f.flush()\n"
-                                 "out = open(sys.argv[2], 'wb')\n"
-                                 "target = Stream(out) if sys.argv[3] == '1' else out\n"
-                                 "with zipfile.ZipFile(target, 'w', zipfile.ZIP_DEFLATED) as z:\n"
-                                 "    z.write(sys.argv[1], 'data.dbmx')\n"
-                                 "out.close()\n";
-        const std::string command =
-            "/usr/bin/python3 " + script + " " + file + " " + archive + " " + (streamed ? "1" : "0");
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        picojson::array entries{picojson::value(picojson::object{{"name", picojson::value("data.dbmx")},
+                                                                 {"file", picojson::value(file)}})};
+        entries.insert(entries.end(), more.begin(), more.end());
+        const picojson::object job{{"out", picojson::value(archive)},
+                                   {"streamed", picojson::value(streamed)},
+                                   {"entries", picojson::value(entries)}};
+        EXPECT_EQ(RunPythonReference("write_zip.py", picojson::value(job).serialize()), "ok\n");
         return archive;
     }
     // The request's upload "File" named so, holding a copy of the file.
@@ -913,6 +907,25 @@ TEST_F(HDBDatabaseCommandCreateTest, AnUploadedStoreWithObjectsOfOtherApplicatio
             fs::remove(draft);
         }
     }
+    // A file of the older block format is judged once converted.
+    {
+        const std::string old = scratch / "mixed.odb";
+        std::filesystem::remove(old);
+        HOdbDatabase block(HOdbDatabase::kLargeGrowth, HOdbDatabase::kNodeSize);
+        ASSERT_TRUE(block.Create(old.c_str(), 3, nullptr));
+        auto* inner = dynamic_cast<HTarget*>(block.CreateObject("Object"));
+        ASSERT_EQ(static_cast<HTarget*>(block.GetRoot())->SetObject("Database", inner), 1);
+        ASSERT_EQ(inner->SetObject("Extra", block.CreateObject(HUser::kClassName)), 1);
+        ASSERT_TRUE(block.Commit(1) && block.Close());
+        Upload("mixed.dbm", old);
+        const std::set<uint32_t> before = CatalogueIDs();
+        const std::string key = NewKey();
+        EXPECT_EQ(Call("ImportDBM", {Text(key.c_str())}), "code 13987");
+        const std::string draft = DraftPathOf(key);
+        for (const char* left : {"", ".odb", ".odbx", "-journal"})
+            EXPECT_FALSE(fs::exists(draft + left)) << left;
+        EXPECT_EQ(CatalogueIDs(), before);
+    }
     // The classes of the application itself pass.
     const std::string store = MakeStoreHolding(scratch / "own.dbmx", HDBFields::kClassName);
     Upload("own.dbmx", store);
@@ -932,24 +945,6 @@ TEST_F(HDBDatabaseCommandCreateTest, AnUploadedStoreWithObjectsOfOtherApplicatio
 TEST_F(HDBDatabaseCommandCreateTest, AHostileArchiveWritesNothingOutsideItsDraft)
 {
     const std::string store = MakeStore(scratch / "packed.dbmx", "Packed", "other");
-    const std::string script = scratch / "hostile.py";
-    std::ofstream(script) << "import sys, zipfile\n"
-                             "class Stream:\n"
-                             "    def __init__(self, f): self.f = f\n"
-                             "    def write(self, b): return self.f.write(b)\n"
-                             "    def flush(self): self.f.flush()\n"
-                             "store, out, kind, name, target = sys.argv[1:6]\n"
-                             "with open(out, 'wb') as f, zipfile.ZipFile(Stream(f), 'w') as z:\n"
-                             "    z.write(store, 'data.dbmx')\n"
-                             "    entry = zipfile.ZipInfo(name)\n"
-                             "    if kind.startswith('link'):\n"
-                             "        entry.create_system = 3\n"
-                             "        entry.external_attr = 0o120777 << 16\n"
-                             "        z.writestr(entry, target)\n"
-                             "        if kind == 'link-through':\n"
-                             "            z.writestr(name + '/x-through', 'through the link')\n"
-                             "    else:\n"
-                             "        z.writestr(entry, 'outside')\n";
     const std::string outside = scratch / "x-target";
     fs::create_directories(outside);
     const struct {
@@ -966,10 +961,15 @@ TEST_F(HDBDatabaseCommandCreateTest, AHostileArchiveWritesNothingOutsideItsDraft
         {"link", "Files/x-link", "0"},
     };
     for (const auto& one : cases) {
-        const std::string archive = scratch / "hostile.dbmz";
-        const std::string command = "/usr/bin/python3 " + script + " " + store + " " + archive + " " + one.kind +
-                                    " '" + one.name + "' " + outside;
-        ASSERT_EQ(std::system(command.c_str()), 0) << one.name;
+        const std::string kind = one.kind;
+        const auto entry = [](const std::string& name, const std::string& text, bool link) {
+            return picojson::value(picojson::object{
+                {"name", picojson::value(name)}, {"text", picojson::value(text)}, {"link", picojson::value(link)}});
+        };
+        picojson::array hostile{entry(one.name, kind == "file" ? "outside" : outside, kind != "file")};
+        if (kind == "link-through")
+            hostile.push_back(entry(one.name + "/x-through", "through the link", false));
+        const std::string archive = Zip(store, true, hostile);
         Upload("hostile.dbmz", archive);
         fs::remove(archive);
         const std::string key = NewKey();

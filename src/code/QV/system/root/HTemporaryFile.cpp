@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "QV/system/root/HSystem.h"
+#include "TXTools/files/Directories.h"
 #include "TXTools/process/HException.h"
 
 namespace {
@@ -17,7 +18,10 @@ constexpr int kNotMade = 101;
 HTemporaryFile::HTemporaryFile(const char* prefix)
 {
     const char* folder = HSystem::GetInstance().GetTempDirectory();
-    m_path = std::string(folder && *folder ? folder : "/tmp") + "/" + prefix + "XXXXXX";
+    const std::string place = folder && *folder ? folder : "/tmp";
+    // An installation whose temporary folder went missing gets it back.
+    CreateDirectoryPath(place.c_str(), true);
+    m_path = place + "/" + prefix + "XXXXXX";
     const int descriptor = mkstemp(m_path.data());
     if (descriptor < 0 || !(m_stream = fdopen(descriptor, "wb"))) {
         if (descriptor >= 0) {

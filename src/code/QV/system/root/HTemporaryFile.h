@@ -10,8 +10,9 @@
 
 class HTemporaryFile {
 public:
-    // The file "<temporary folder>/<prefix>XXXXXX", open for writing;
-    // HServerException 101 when it cannot be made.
+    // The file "<temporary folder>/<prefix>XXXXXX", open for writing (the
+    // folder made when missing); HServerException 101 when it cannot be
+    // made.
     explicit HTemporaryFile(const char* prefix);
     ~HTemporaryFile();
     HTemporaryFile(const HTemporaryFile&) = delete;
