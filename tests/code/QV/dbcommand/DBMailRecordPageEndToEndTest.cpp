@@ -152,9 +152,12 @@ TEST_F(DBMailRecordPage, TheDesignerSetsUpTheImportAndAReceiveRunMakesARecordWit
 
     // A wrong password fails the connection test and stores nothing; the
     // right one is stored sealed and the import switched on.
-    answers = AsTaro({MailPost(AccountForm("wrong-one")), MailPost(AccountForm(kPopPassword)), DBGet(Page())});
-    ASSERT_EQ(answers.size(), 3u);
+    answers = AsTaro({MailPost(AccountForm("wrong-one"))});
+    ASSERT_EQ(answers.size(), 1u);
     EXPECT_NE(answers[0].error, "") << answers[0].body.substr(0, 400);
+    EXPECT_EQ(Settings(), "(none)");
+    answers = AsTaro({MailPost(AccountForm(kPopPassword)), MailPost(AccountForm(kPopPassword)), DBGet(Page())});
+    ASSERT_EQ(answers.size(), 3u);
     EXPECT_EQ(answers[1].error, "") << answers[1].body.substr(0, 400);
     EXPECT_EQ(Settings(), "valid=1 alice@localhost:" + std::to_string(m_dovecot.Port()) +
                               " password=sealed subject= content= file= admitted-only=");
