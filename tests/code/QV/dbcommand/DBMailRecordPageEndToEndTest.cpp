@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "mailclient/DovecotServer.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
+#include "objects/model/HRecord.h"
 
 namespace dbrecord_pages {
 namespace {
@@ -77,7 +79,8 @@ protected:
     // admitted senders; "(none)" without settings.
     std::string Settings()
     {
-        return ReadStore(StorePath(did), [](HObject* inner) {
+        const std::map<std::string, std::string> users = m_ids;
+        return ReadStore(StorePath(did), [&](HObject* inner) {
             HObject* conf = inner->GetObject("MailRecord");
             if (!conf)
                 return std::string("(none)");
@@ -95,6 +98,15 @@ protected:
             for (HIterator* it = admitted ? admitted->GetIterator() : nullptr; it && it->HasNext();)
                 if (HObject* entry = it->GetNext())
                     line += std::string(" admit:") + entry->GetProperty("Address")->GetString();
+            // An access setting as stored: its own readers ask the running
+            // system, which this reader has not.
+            if (auto* access = dynamic_cast<HRecord*>(conf->GetObject("Access"))) {
+                line += " access:All=" + std::string(access->HRecord::GetProperty("All")->GetString());
+                for (const auto& [account, id] : users)
+                    if (const HValue* level = access->HRecord::GetValue(static_cast<uint32_t>(std::stoul(id)));
+                        level && !level->IsEmpty())
+                        line += " " + account + "=" + level->GetString();
+            }
             return line;
         });
     }
@@ -152,9 +164,12 @@ TEST_F(DBMailRecordPage, TheDesignerSetsUpTheImportAndAReceiveRunMakesARecordWit
 
     // A wrong password fails the connection test and stores nothing; the
     // right one is stored sealed and the import switched on.
-    answers = AsTaro({MailPost(AccountForm("wrong-one")), MailPost(AccountForm(kPopPassword)), DBGet(Page())});
-    ASSERT_EQ(answers.size(), 3u);
+    answers = AsTaro({MailPost(AccountForm("wrong-one"))});
+    ASSERT_EQ(answers.size(), 1u);
     EXPECT_NE(answers[0].error, "") << answers[0].body.substr(0, 400);
+    EXPECT_EQ(Settings(), "(none)");
+    answers = AsTaro({MailPost(AccountForm(kPopPassword)), MailPost(AccountForm(kPopPassword)), DBGet(Page())});
+    ASSERT_EQ(answers.size(), 3u);
     EXPECT_EQ(answers[1].error, "") << answers[1].body.substr(0, 400);
     EXPECT_EQ(Settings(), "valid=1 alice@localhost:" + std::to_string(m_dovecot.Port()) +
                               " password=sealed subject= content= file= admitted-only=");
@@ -220,6 +235,29 @@ TEST_F(DBMailRecordPage, TheDesignerSetsUpTheImportAndAReceiveRunMakesARecordWit
     EXPECT_EQ(Records(did, {"Title"}), "1 Title=Order 42\n");
 }
 
+// The settings' access decides who may receive: with only taro admitted,
+// hanako, who may add records, is refused and the mailbox keeps its mails.
+TEST_F(DBMailRecordPage, TheSettingsAccessDecidesWhoMayReceive)
+{
+    auto answers = AsTaro({MailPost(AccountForm(kPopPassword)), MailPost(FieldsForm()),
+                           MailPost("Do=Access&All=0&" + m_ids["taro"] + "=15")});
+    ASSERT_EQ(answers.size(), 3u);
+    for (const BrowserAnswer& answer : answers)
+        ASSERT_EQ(answer.error, "") << answer.body.substr(0, 400);
+    EXPECT_EQ(Settings(), Configured() + " admitted-only=0 access:All= taro=15");
+    Step receive = MailPost("Do=Receive");
+    receive.form = "db.cgi?page=DBList";
+    const auto other = Browse({Login("hanako", "hana-pw"), receive});
+    ASSERT_EQ(other.size(), 2u);
+    EXPECT_EQ(other[1].error, "13680") << other[1].body.substr(0, 400);
+    EXPECT_EQ(OnServer(), (std::vector<std::string>{"Cheap offer", "Order 42"}));
+    EXPECT_EQ(Records(did, {"Title"}), "");
+    answers = AsTaro({MailPost("Do=Receive")});
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(Done(answers[0]), "[Receive] [2]") << answers[0].body.substr(0, 400);
+    EXPECT_EQ(OnServer(), std::vector<std::string>{});
+}
+
 // Each changing form of the page, as hanako (no design right, no right to
 // add records) posts it with her own form key, and as taro posts it
 // without one: refused, and neither the settings, the records nor the
@@ -236,6 +274,7 @@ TEST_F(DBMailRecordPage, AUserWithoutTheDesignRightAndAPostWithoutTheFormKeyChan
         AccountForm("other-pw") + "&POP3Server=127.0.0.1",
         "Do=Fields&SubjectFID=0&ContentFID=0&FileFID=0&Count=0",
         "Do=Senders&ReceiveAdmittedAddress=1&Address=x%40example.jp",
+        "Do=Access&All=15",
         "Do=Receive",
         "Do=RemoveMail&RemoveUID=1.admitted",
         "Do=Delete",

@@ -147,6 +147,30 @@ TEST_F(DBRecordLookupPage, TheRelatedRecordsOfARecordAndOfATypedKeyAreListed)
     EXPECT_EQ(Listed(answers[4]), "") << answers[4].body;
 }
 
+// The relation form kept in the user's draft while a lookup pair is
+// dropped (a page of the test's own): pairs 1 and 3 stay, the third now
+// numbered 2, and a later request reads them back from the draft.
+TEST_F(DBRecordLookupPage, ARelationFormKeptInADraftDropsOneLookupPair)
+{
+    WritePage("DBTestRelationDraft", "'if $SSID\n'else\n'$SSID = $Command.Relation.MakeDraft $Drop\n'endif\n"
+                                     "'$x = $System.AddParameter \"SSID\" $SSID\n'set $d = $Command.DB.GetDraft\n"
+                                     "<p id=\"draft\">$SSID|$d.Name|$d.RDID|$d.Count|$d.lfid1=$d.rlfid1|"
+                                     "$d.lfid2=$d.rlfid2|$d.lfid3</p>\n");
+    const auto made = AsTaro({DBPost("page=DBTestRelationDraft&rw=dio&" + D() + "&Drop=2&Name=Customer&RDID=" + C() +
+                                         "&FID=" + F("Title") + "&RFID=" + code +
+                                         "&Count=3&lfid1=11&rlfid1=21&lfid2=12&rlfid2=22&lfid3=13&rlfid3=23",
+                                     "DBRecordList&" + D())});
+    ASSERT_EQ(made.size(), 1u);
+    const std::string shown = Between(made[0].body, "<p id=\"draft\">", "</p>");
+    const std::string key = shown.substr(0, shown.find('|'));
+    ASSERT_FALSE(key.empty()) << made[0].body;
+    const std::string expected = key + "|Customer|" + C() + "|2|11=21|13=23|";
+    EXPECT_EQ(shown, expected);
+    const auto again = AsTaro({DBGet("DBTestRelationDraft&" + D() + "&SSID=" + key)});
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(Between(again[0].body, "<p id=\"draft\">", "</p>"), expected) << again[0].body;
+}
+
 // With the customers kept to taro, hanako, who may add orders, looks up
 // nothing: the form shows no customer's name.
 TEST_F(DBRecordLookupPage, ALookupShowsNothingOfRecordsTheUserMayNotRead)

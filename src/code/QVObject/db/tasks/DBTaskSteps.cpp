@@ -150,10 +150,18 @@ void ProceedTask(uint32_t did, int32_t number, const std::string& comment, const
     const char* session = ArgumentValue(parameters, "SSID").GetText();
     record->CheckEditLock(session ? session : "");
     uint32_t commentID = 0;
-    if (upload || !CommentDraftFileIDs(parameters).empty() || !comment.empty())
+    if (upload || !CommentDraftFileIDs(parameters).empty() || !comment.empty()) {
         // The task activity carries the comment.
         commentID = AddRecordComment(did, number, comment, parameters, ArgumentIDs(parameters, "TUID"), true, 0,
                                      upload);
+        // Writing the comment may have opened the database's store again,
+        // freeing the objects loaded before it.
+        inner = GetDatabaseInner(did, 0);
+        root = FindTaskRoot(inner);
+        record = FindRecordByNumber(inner, number);
+        if (!root || !record)
+            HTHROW(HServerException, kMissingObject);
+    }
     std::vector<uint32_t> fieldIDs;
     HObject* entry =
         FindStatusEntry(InterfaceOf<HTarget>(root)->GetObject("Statuses"), FieldText(root, record, "StatusField").c_str());
