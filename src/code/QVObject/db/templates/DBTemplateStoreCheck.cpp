@@ -1,6 +1,7 @@
 // The check of a store file from outside (see DBTemplateStoreCheck.h).
 #include "QVObject/db/templates/DBTemplateStoreCheck.h"
 
+#include "QVObject/db/catalogue/DBStoreClasses.h"
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/fields/HDBFields.h"
 #include "TXTools/process/HException.h"
@@ -39,16 +40,24 @@ void CheckTemplateStoreFile(const char* path)
     if (!store.Open(path, 1, nullptr, 1, nullptr))
         HTHROW(HServerException, kStoreNotOpened);
     bool whole = false;
-    bool structured = false;
     try {
         whole = store.CheckIntegrity();
-        structured = whole && HasDatabaseStructure(store.GetObject("Database"));
+    } catch (const HException&) {
+        whole = false;
+    }
+    if (!whole) {
+        store.Close(nullptr);
+        HTHROW(HServerException, kStoreNotOpened);
+    }
+    // Judged by its records' class names before any object of it is made.
+    RequireDatabaseStoreClasses(path);
+    bool structured = false;
+    try {
+        structured = HasDatabaseStructure(store.GetObject("Database"));
     } catch (const HException&) {
         structured = false;
     }
     store.Close(nullptr);
-    if (!whole)
-        HTHROW(HServerException, kStoreNotOpened);
     if (!structured)
         HTHROW(HServerException, kNotADatabase);
 }

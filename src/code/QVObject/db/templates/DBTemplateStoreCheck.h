@@ -6,6 +6,7 @@
 #pragma once
 
 // HServerException 401 when the file does not open as a store or fails the
-// integrity check, 501 when its structure is not a database's. The file is
-// opened read-only and closed again.
+// integrity check, HQVException 13987 when it holds objects of classes a
+// database's store may not hold, 501 when its structure is not a
+// database's. The file is opened read-only and closed again.
 void CheckTemplateStoreFile(const char* path);
