@@ -4,7 +4,7 @@
 // database) beside the sqlite3 program's ".import" of the same file into a
 // new table, timed in turns; and the export of the 100,000 records through
 // the installation's export page beside Python's csv module writing the
-// same rows, every cell quoted (csv_job.py).
+// same rows and columns, every cell quoted (csv_job.py).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -38,9 +38,6 @@ struct CsvJobInstallation {
                                     QV_EXECUTABLE + "' >/dev/null 2>&1";
         ready = std::system(command.c_str()) == 0 && MakeCatalogue() &&
                 RunPythonBaseline(kScript, "write " + csv + " " + std::to_string(rows)) == "ok\n";
-        std::filesystem::copy_file(std::string(QV_BENCH_SOURCE_DIR) + "/QV/batch/DBCommandLineExport.html",
-                                   home + "/tx5/page/DBCommandLineExport.html",
-                                   std::filesystem::copy_options::overwrite_existing);
     }
     // The catalogue with one database whose store has the four fields.
     bool MakeCatalogue()
@@ -84,8 +81,9 @@ struct CsvJobInstallation {
     }
     int Import() const { return Job({"-d", "-i", csv, "-f", "-e", "UTF-8"}); }
     int Export() const { return Job({"-o", exported, "-f"}); }
-    // The rows the export holds, header included, as Python's csv module reads them.
-    int ExportedRows() const { return std::atoi(RunPythonBaseline(kScript, "count " + exported).c_str()); }
+    // The rows the export holds, header included, as Python's csv module
+    // reads them; 0 when a record's cells are not those of its row.
+    int ExportedRows() const { return std::atoi(RunPythonBaseline(kScript, "check " + exported).c_str()); }
     int SqliteImport() const
     {
         const std::string database = Folder().File("csvjob-plain.sqlite");

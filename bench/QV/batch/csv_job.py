@@ -9,7 +9,10 @@
                                        rows as the job's export writes them
                                        (every cell quoted); prints the
                                        seconds of the best run
-    csv_job.py count <file>            the rows Python's csv module reads
+    csv_job.py check <file>            the rows Python's csv module reads
+                                       from the job's export, 0 when the
+                                       cells of a record are not those of
+                                       its row
 """
 import csv
 import sys
@@ -32,14 +35,32 @@ def write(path, rows):
     print("ok")
 
 
+def exported(i):
+    """The job's export of the record made from row i: the number, the
+    stamps (the same texts for all), the four fields as stored."""
+    name, amount, due, memo = fields(i)
+    return [str(i + 1), "2026/12/29 10:00", "", "2026/12/29 10:00", "", name, f"{float(amount):.6f}", due, memo]
+
+
+def check(path):
+    with open(path, encoding="utf-8", newline="") as back:
+        rows = list(csv.reader(back))
+    for i, row in enumerate(rows[1:]):
+        expected = fields(i)
+        if row[0] != str(i + 1) or row[5] != expected[0] or row[8].replace("\r\n", "\n") != expected[3]:
+            print(0)
+            return
+    print(len(rows))
+
+
 def export(path, rows, runs):
-    records = [[str(i + 1)] + fields(i) for i in range(rows)]
+    records = [exported(i) for i in range(rows)]
     best = None
     for _ in range(runs):
         start = time.perf_counter()
         with open(path, "w", encoding="utf-8", newline="") as out:
             writer = csv.writer(out, quoting=csv.QUOTE_ALL, lineterminator="\r\n")
-            writer.writerow(["RNumber", "Name", "Amount", "Due", "Memo"])
+            writer.writerow(["RNumber", "CTime", "Creator", "MTime", "Modifier", "Name", "Amount", "Due", "Memo"])
             writer.writerows(records)
         seconds = time.perf_counter() - start
         best = seconds if best is None else min(best, seconds)
@@ -48,8 +69,7 @@ def export(path, rows, runs):
 
 if sys.argv[1] == "write":
     write(sys.argv[2], int(sys.argv[3]))
-elif sys.argv[1] == "count":
-    with open(sys.argv[2], encoding="utf-8", newline="") as back:
-        print(sum(1 for _ in csv.reader(back)))
+elif sys.argv[1] == "check":
+    check(sys.argv[2])
 else:
     export(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))

@@ -252,7 +252,9 @@ bool HDBCSVBatchCommand::Export(HServer& server)
         return false;
     }
     SetRequestText("page", kExportPage);
-    SetRequestText("DID", std::to_string(options.databaseID).c_str());
+    // A number, as a request's "DID" reads: the page compares it with the
+    // databases' ids.
+    GetRequestArgs().FindOrAdd("DID")->GetValue().SetInt(options.databaseID);
     SetRequestText("CT", "1");
     SetRequestText("FieldName", options.headerRow ? "1" : "");
     SetRequestText("VID", "all");

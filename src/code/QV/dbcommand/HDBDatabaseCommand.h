@@ -73,7 +73,8 @@ public:
     // written. Needs the create right (and the write right on each
     // numbered record it updates) and a posted form; 101 when the key
     // names no file, 13952 for a duplicate in a unique field, 14013 past
-    // 100000 records. Batches of 1000 rows before a failure stay stored.
+    // 100000 records. A failure stores nothing of the file; a "Creator"
+    // column names the creators only for the administrator.
     const HValue* MargeCSV(HArgs& args);
     const HValue* InitImportCSVField(HArgs& args);
     const HValue* AddImportCSVField(HArgs& args);

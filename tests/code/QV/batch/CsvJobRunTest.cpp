@@ -6,6 +6,7 @@
 // line and a failed exit status; a failing import, with or without "-d",
 // and a job killed at random points store nothing of the file.
 #include <gtest/gtest.h>
+#include <picojson.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -183,6 +184,7 @@ TEST_F(CsvJobRun, OptionErrorsFailTheJobWithTheirLogLine)
 {
     const std::string path = WriteCSV("orders.csv", {{"1", "", "", "", "", "A", "1"}});
     fs::create_directories(scratch / "folder.csv");
+    fs::remove(scratch / "tx5/page/DBCommandLineExport.html");
     // An option without its value is refused before the job's log opens,
     // as for every job: its line goes to the console.
     const struct {
@@ -331,6 +333,47 @@ TEST_F(CsvJobRun, AJobKilledAnywhereStoresAllOrNothingAndRunsAgain)
         ASSERT_EQ(Job({"-d", "-l", Id(0), "-i", path, "-f"}).exitCode, 0) << Log();
     }
     EXPECT_EQ(Records(kRows + 10), replaced);
+}
+
+// The export through the installation's own page: every record in the
+// layout that the import reads, in the character set of "-e" (Shift_JIS,
+// read here by Python's cp932 codec), with the names of the columns first;
+// that file imported again with "-d" gives the same records.
+TEST_F(CsvJobRun, AnExportInShiftJISImportsBackToTheSameRecords)
+{
+    const std::string path = WriteCSV("orders.csv", {{"3", "", "", "", "", "\u2460\u3231\u9ad9\uff5e, \\\"hi\\\"", "12.5"},
+                                                     {"", "", "", "", "", "two\\nlines", "7"},
+                                                     {"", "", "", "", "", "\uff76\uff85", ""}});
+    ASSERT_EQ(Job({"-l", Id(0), "-i", path, "-f", "-e", "UTF-8"}).exitCode, 0) << Log();
+    const std::map<int32_t, std::string> before = Records();
+    const std::map<int32_t, std::string> expected = {
+        {3, "①㈱髙～, \"hi\"|12.500000"}, {4, "two\r\nlines|7.000000"}, {5, "ｶﾅ|-"}};
+    ASSERT_EQ(before, expected);
+
+    const std::string out = Home() + "/out.csv";
+    const CgiResult run = Job({"-l", Id(0), "-o", out, "-f", "-e", "Shift_JIS"});
+    ASSERT_EQ(run.exitCode, 0) << run.output << Log();
+    const std::string bytes = ReadWhole(out);
+    picojson::value read;
+    ASSERT_EQ(picojson::parse(read, RunPythonReference("csv_read_rows_cp932.py", bytes)), "") << bytes;
+    const picojson::array& rows = read.get<picojson::array>();
+    ASSERT_EQ(rows.size(), 4u) << bytes;
+    const auto cells = [&](size_t row) {
+        std::vector<std::string> texts;
+        for (const picojson::value& cell : rows[row].get<picojson::array>())
+            texts.push_back(cell.get<std::string>());
+        return texts;
+    };
+    EXPECT_EQ(cells(0), (std::vector<std::string>{"RNumber", "CTime", "Creator", "MTime", "Modifier", "Name", "Amount"}));
+    const std::vector<std::string> first = cells(1);
+    ASSERT_EQ(first.size(), 7u);
+    EXPECT_EQ(first[0], "3");
+    EXPECT_EQ(first[5], "①㈱髙～, \"hi\"");
+    EXPECT_EQ(first[6], "12.500000");
+    EXPECT_EQ(cells(2).at(5), "two\nlines");
+
+    ASSERT_EQ(Job({"-d", "-l", Id(0), "-i", out, "-f", "-e", "Shift_JIS"}).exitCode, 0) << Log();
+    EXPECT_EQ(Records(), before);
 }
 
 // An export runs the installation's page "DBCommandLineExport" with the
