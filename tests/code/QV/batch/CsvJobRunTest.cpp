@@ -171,7 +171,7 @@ TEST_F(CsvJobRun, AnImportWritesEveryRowAndDeleteAllStartsAgain)
     const CgiResult run = Job({"-l", Id(0), "-i", path, "-f", "-e", "UTF-8"});
     ASSERT_EQ(run.exitCode, 0) << run.output << Log();
     const std::map<int32_t, std::string> expected = {
-        {3, "Tea, green|12.500000"}, {4, "Rice|7.000000"}, {5, "Salt|-"}};
+        {3, "Tea, green|12.500000"}, {4, "Rice|7.000000"}, {5, "Salt|1000.000000"}};
     EXPECT_EQ(Records(), expected) << Log();
 
     const std::string again = WriteCSV("again.csv", {{"", "", "", "", "", "Only", "1"}});

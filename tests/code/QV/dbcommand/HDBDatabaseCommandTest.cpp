@@ -907,7 +907,7 @@ TEST_F(HDBDatabaseCommandCSVDraftTest, MargeCSVMergesTheDraftsFileIntoTheRecords
     EXPECT_EQ(*InterfaceOf<HRecord>(first)->GetValue(amount), HValue().SetReal(2.5));
     HObject* nine = FindRecordByNumber(inner, 9);
     ASSERT_NE(nine, nullptr);
-    EXPECT_TRUE(InterfaceOf<HRecord>(nine)->GetValue(amount)->IsEmpty()) << "1,000 is no number";
+    EXPECT_EQ(*InterfaceOf<HRecord>(nine)->GetValue(amount), HValue().SetReal(1000)) << "1,000 with its comma";
     HObject* next = FindRecordByNumber(inner, 10);
     ASSERT_NE(next, nullptr) << "the unnumbered row follows the highest number";
     EXPECT_EQ(*InterfaceOf<HRecord>(next)->GetValue(amount), HValue().SetReal(7));

@@ -56,6 +56,33 @@ constexpr int kFileDoesNotOpen = 101;
 // Digits after the "." that a Number cell may have.
 constexpr int kNumberDecimals = 10;
 
+// A number as spreadsheets write it, with grouping commas ("1,000",
+// "-1,234.5"), without them; any other comma leaves the text as it is, so
+// that it reads as no number.
+std::string WithoutGroupingCommas(std::string_view text)
+{
+    const size_t point = std::min(text.find('.'), text.size());
+    if (text.substr(0, point).find(',') == std::string_view::npos)
+        return std::string(text);
+    const size_t sign = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    const std::string_view integer = text.substr(sign, point - sign);
+    const auto digits = [](std::string_view part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    const size_t first = integer.find(',');
+    if (first > 3 || !digits(integer.substr(0, first)))
+        return std::string(text);
+    std::string out(text.substr(0, sign + first));
+    size_t at = first;
+    for (; at < integer.size(); at += 4) {
+        if (integer[at] != ',' || at + 4 > integer.size() || !digits(integer.substr(at + 1, 3)))
+            return std::string(text);
+        out += integer.substr(at + 1, 3);
+    }
+    out += text.substr(point);
+    return out;
+}
+
 // The type id, an unknown name counting as String.
 int32_t TypeOf(HDBField* field)
 {
@@ -321,8 +348,8 @@ void SetFieldValueFromText(HObject* record, HDBField* field, int32_t type, const
         HBasicString<> trimmed(text.c_str());
         TrimSpaces(trimmed, true);
         double number = 0;
-        const char* digits = trimmed.GetText() ? trimmed.GetText() : "";
-        if (ParseNumberText(digits, static_cast<int>(std::string_view(digits).size()), kNumberDecimals, number)) {
+        const std::string digits = WithoutGroupingCommas(trimmed.GetText() ? trimmed.GetText() : "");
+        if (ParseNumberText(digits.c_str(), static_cast<int>(digits.size()), kNumberDecimals, number)) {
             store(HValue().SetReal(number));
             NoteDecimals(statistics, fid, text);
         }

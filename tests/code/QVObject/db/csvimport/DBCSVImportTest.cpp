@@ -140,7 +140,7 @@ HValue Real(double number)
 
 // Each encoding Python writes: the same rows come back with their commas,
 // quotes, line breaks (LF turned into CR LF) and Japanese text; a Number
-// cell with a comma stores nothing, "12.50" stores 12.5; a short row
+// cell "1,000" stores 1000, "12.50" stores 12.5; a short row
 // leaves its missing fields empty.
 TEST_F(DBCSVImportTest, FilesWrittenByPythonsCSVModuleBecomeRecordsInEveryIndex)
 {
@@ -163,7 +163,7 @@ TEST_F(DBCSVImportTest, FilesWrittenByPythonsCSVModuleBecomeRecordsInEveryIndex)
     };
     const Expected expected[] = {
         {"a, b", Real(12.5), "line one\r\nline two"},
-        {"say \"hi\"", HValue(), "crlf\r\nkept"},
+        {"say \"hi\"", Real(1000), "crlf\r\nkept"},
         {"漢字かな", Real(7), ""},
         {"short", HValue(), ""},
     };
@@ -269,13 +269,22 @@ TEST_F(DBCSVImportTest, EachFieldTypeStoresItsCellByItsRules)
     time.Set(10, 30, 0, 0);
     const Case cases[] = {
         {"Number", "x", "12.50", Real(12.5), nullptr, 2, 0, 0},
-        // A grouping comma makes no number: the value stays as it was.
-        {"Number", "x", "1,000", TextValue("x"), nullptr, 0, 0, 0},
-        {"Number", "x", "-1,234.5", TextValue("x"), nullptr, 0, 0, 0},
+        // Grouping commas as spreadsheets write them are read without them;
+        // any other comma makes no number and the value stays as it was.
+        {"Number", "x", "1,000", Real(1000), nullptr, 0, 0, 0},
+        {"Number", "x", "-1,234.5", Real(-1234.5), nullptr, 1, 0, 0},
+        {"Number", "x", "12,345,678", Real(12345678), nullptr, 0, 0, 0},
+        {"Number", "x", "999,999.25", Real(999999.25), nullptr, 2, 0, 0},
         {"Number", "x", "1,00", TextValue("x"), nullptr, 0, 0, 0},
+        {"Number", "x", "1,0000", TextValue("x"), nullptr, 0, 0, 0},
+        {"Number", "x", "1234,567", TextValue("x"), nullptr, 0, 0, 0},
         {"Number", "x", ",1", TextValue("x"), nullptr, 0, 0, 0},
+        {"Number", "x", "-,100", TextValue("x"), nullptr, 0, 0, 0},
         {"Number", "x", "1,,000", TextValue("x"), nullptr, 0, 0, 0},
         {"Number", "x", "1000,", TextValue("x"), nullptr, 0, 0, 0},
+        {"Number", "x", "1,000,", TextValue("x"), nullptr, 0, 0, 0},
+        {"Number", "x", "1.000,5", TextValue("x"), nullptr, 0, 0, 0},
+        {"Number", "x", "1,a00", TextValue("x"), nullptr, 0, 0, 0},
         {"Number", "x", "-1234.5", Real(-1234.5), nullptr, 1, 0, 0},
         {"Number", "x", "7", Real(7), nullptr, 0, 0, 0},
         // Trimmed to parse, counted untrimmed: "5 " after the ".".
