@@ -252,6 +252,35 @@ protected:
         }
         system.actions.actions.clear();
     }
+    // One run in a child process with the main store committed, closed
+    // and opened anew there: work is the run and its request's end, its
+    // answer the child's exit code. With a span the child is killed after
+    // a random part of up to one and a half spans; then the main store is
+    // checked by Python and opened again here.
+    void RunInChild(const std::function<int()>& work, std::mt19937& random, std::chrono::microseconds span)
+    {
+        const std::string mainPath = scratch / "main.odbx";
+        ASSERT_TRUE(main.Commit(1) && main.Close(nullptr)) << main.GetErrorText();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!main.Open(mainPath.c_str(), 2, nullptr, 20, nullptr))
+                _exit(4);
+            ForgetDBConnectMode();
+            _exit(work());
+        }
+        if (span.count() > 0) {
+            std::uniform_int_distribution<long> delay(0, span.count() * 3 / 2);
+            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+            kill(child, SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        ASSERT_EQ(IntegrityInPython(mainPath), "ok");
+        ASSERT_TRUE(main.Open(mainPath.c_str(), 2, nullptr, 20, nullptr)) << main.GetErrorText();
+        ForgetDBConnectMode();
+    }
     // Reads back what a store file holds, the store opened read-only.
     std::string Stored(uint32_t id, const std::string& path, const std::string& name)
     {
@@ -885,7 +914,6 @@ protected:
 
 TEST_F(DBConverterKillTest, AKilledRunLeavesEveryStoreOldOrWhollyNewAndTheNextRunCompletes)
 {
-    const std::string mainPath = scratch / "main.odbx";
     std::mt19937 random(20261228);
     // A whole run's time, to spread the kills over it.
     auto measure = [&] {
@@ -910,25 +938,14 @@ TEST_F(DBConverterKillTest, AKilledRunLeavesEveryStoreOldOrWhollyNewAndTheNextRu
         dynamic_cast<HTarget*>(FindDBRoot())->RemoveObject("Convert");
         dynamic_cast<HTarget*>(FindDBRoot())->SetProperty("Version", "2.0");
         const std::vector<uint32_t> ids = MakeOldDatabases();
-        ASSERT_TRUE(main.Commit(1) && main.Close(nullptr)) << main.GetErrorText();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (!main.Open(mainPath.c_str(), 2, nullptr, 20, nullptr))
-                _exit(4);
-            GetVanto80ToQuaden90().Run(0, 0, 0);
-            // Commit(1) outside the request's final phase only writes into
-            // the open transaction, which _exit would drop.
-            _exit(main.CommitNow() ? 0 : 2);
-        }
-        std::uniform_int_distribution<long> delay(0, whole.count() * 3 / 2);
-        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
-        ASSERT_EQ(IntegrityInPython(mainPath), "ok");
-        ASSERT_TRUE(main.Open(mainPath.c_str(), 2, nullptr, 20, nullptr)) << main.GetErrorText();
+        ASSERT_NO_FATAL_FAILURE(RunInChild(
+            [&] {
+                GetVanto80ToQuaden90().Run(0, 0, 0);
+                // Commit(1) outside the request's final phase only writes
+                // into the open transaction, which _exit would drop.
+                return main.CommitNow() ? 0 : 2;
+            },
+            random, whole));
         const std::string rootVersion = Root("", "Version");
         int converted = 0;
         for (uint32_t id : ids) {
@@ -1074,7 +1091,6 @@ protected:
 
 TEST_F(DBConverterModeFiveKillTest, AKilledRunKeepsTheUserStoreUntilTheRootIsWrittenAndTheNextRunTranslates)
 {
-    const std::string mainPath = scratch / "main.odbx";
     const std::string userStore = DataFolder() + "/dbuser.odbx";
     std::mt19937 random(20261229);
     const auto reset = [&] {
@@ -1102,35 +1118,21 @@ TEST_F(DBConverterModeFiveKillTest, AKilledRunKeepsTheUserStoreUntilTheRootIsWri
         SCOPED_TRACE("round " + std::to_string(round));
         reset();
         ids = MakeModeFiveData();
-        ASSERT_TRUE(main.Commit(1) && main.Close(nullptr)) << main.GetErrorText();
         // Round 0 stops the run just before its commit, the rest at random.
         const bool beforeCommit = round == 0;
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (!main.Open(mainPath.c_str(), 2, nullptr, 20, nullptr))
-                _exit(4);
-            ForgetDBConnectMode();
-            GetVanto80ToQuaden90().Run(0, 0, 0);
-            if (beforeCommit)
-                _exit(0);
-            // The request's end: the commit for real, then the file actions.
-            if (!main.CommitNow())
-                _exit(2);
-            RunQueuedRemovals();
-            _exit(0);
-        }
-        if (!beforeCommit) {
-            std::uniform_int_distribution<long> delay(0, whole.count() * 3 / 2);
-            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-            kill(child, SIGKILL);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
-        ASSERT_EQ(IntegrityInPython(mainPath), "ok");
-        ASSERT_TRUE(main.Open(mainPath.c_str(), 2, nullptr, 20, nullptr)) << main.GetErrorText();
-        ForgetDBConnectMode();
+        ASSERT_NO_FATAL_FAILURE(RunInChild(
+            [&] {
+                GetVanto80ToQuaden90().Run(0, 0, 0);
+                if (beforeCommit)
+                    return 0;
+                // The request's end: the commit for real, then the file
+                // actions.
+                if (!main.CommitNow())
+                    return 2;
+                RunQueuedRemovals();
+                return 0;
+            },
+            random, beforeCommit ? std::chrono::microseconds(0) : whole));
         int converted = 0;
         for (uint32_t id : ids) {
             const std::string state = StoreState(id);
@@ -1339,7 +1341,6 @@ protected:
 
 TEST_F(DBConverterModeTwoKillTest, AKilledMoveLosesNoFileAndTheNextRunCompletes)
 {
-    const std::string mainPath = scratch / "main.odbx";
     const std::string folder = DataFolder();
     std::mt19937 random(20261230);
     std::vector<uint32_t> ids = MakeModeTwoData();
@@ -1355,29 +1356,18 @@ TEST_F(DBConverterModeTwoKillTest, AKilledMoveLosesNoFileAndTheNextRunCompletes)
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         ids = MakeModeTwoData();
-        ASSERT_TRUE(main.Commit(1) && main.Close(nullptr)) << main.GetErrorText();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (!main.Open(mainPath.c_str(), 2, nullptr, 20, nullptr))
-                _exit(4);
-            GetVanto80ToQuaden90().Run(0, 0, 0);
-            // The program commits both in one transaction (the stores share
-            // its connection); here the root's store, which says the run
-            // is done, comes last.
-            if ((groupware.IsOpen() && !groupware.CommitNow()) || !main.CommitNow())
-                _exit(2);
-            RunQueuedRemovals();
-            _exit(0);
-        }
-        std::uniform_int_distribution<long> delay(0, whole.count() * 3 / 2);
-        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
-        ASSERT_EQ(IntegrityInPython(mainPath), "ok");
-        ASSERT_TRUE(main.Open(mainPath.c_str(), 2, nullptr, 20, nullptr)) << main.GetErrorText();
+        ASSERT_NO_FATAL_FAILURE(RunInChild(
+            [&] {
+                GetVanto80ToQuaden90().Run(0, 0, 0);
+                // The program commits both in one transaction (the stores
+                // share its connection); here the root's store, which says
+                // the run is done, comes last.
+                if ((groupware.IsOpen() && !groupware.CommitNow()) || !main.CommitNow())
+                    return 2;
+                RunQueuedRemovals();
+                return 0;
+            },
+            random, whole));
         ExpectNothingLost();
         if (Root("", "Version") != "9.0")
             replacedHalfWay += MainStoreState(MainStoreFile()) == "new";

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -131,26 +130,14 @@ TEST_F(DBNotifyRemindersTest, EveryDueRecordIsRemindedPast500)
     EXPECT_EQ(5u, s_queued.size()) << "the records due on the 19th";
 }
 
-// The queue files of a user as Python reads them (each a Windows text file
-// with its coding header): per file, sorted, the event word, application,
-// database key, object id, actor and data text.
-std::string QueuedReminders(const std::string& scratch, uint32_t user)
+// The queue files of a user as Python reads them (fixtures/
+// read_queued_reminders.py).
+std::string QueuedReminders(uint32_t user)
 {
     std::string folder;
     if (!GetUserQueueFolder(user, folder))
         return "(no folder)";
-    const std::string script = scratch + "/read_reminders.py";
-    std::ofstream(script) << "import os, sys\n"
-                             "out = []\n"
-                             "for name in os.listdir(sys.argv[1]):\n"
-                             "    text = open(os.path.join(sys.argv[1], name), 'rb').read().decode('utf-8')\n"
-                             "    lines = text[:-2].split('\\r\\n')\n"
-                             "    ok = text.endswith('\\r\\n') and lines[0] == '# coding: utf-8'\n"
-                             "    f = lines[1:]\n"
-                             "    out.append(' '.join([f[0], f[1], f[3], f[4], f[9], f[12]]) if ok else 'bad ' + name)\n"
-                             "for line in sorted(out):\n"
-                             "    print(line)\n";
-    return RunPythonScript(script + "' '" + folder, "");
+    return RunPythonScript(QV_TEST_SOURCE_DIR "/fixtures/read_queued_reminders.py' '" + folder, "");
 }
 
 // The reminder run through the notification queue's own writer: every
@@ -182,7 +169,7 @@ TEST_F(DBNotifyRemindersTest, EveryDueRecordReachesTheReadersQueueOnce)
     std::sort(lines.begin(), lines.end());
     for (const std::string& line : lines)
         expected += line + "\n";
-    EXPECT_EQ(QueuedReminders(scratch.Path(), member->GetID()), expected);
+    EXPECT_EQ(QueuedReminders(member->GetID()), expected);
     std::vector<std::string> none;
     std::string secondFolder;
     if (GetUserQueueFolder(second->GetID(), secondFolder))
