@@ -459,6 +459,8 @@ bool ReplaceMainStore(HObject* root)
         return false;
     if (!FillNewMainStore(made, kept) || !MoveFile(made.c_str(), main.c_str(), false))
         return false;
+    // the closed store's emptied journal, which no file belongs to any more
+    DeleteFile((made + "-journal").c_str());
     MarkResult(root, "UserGroup");
     return true;
 }

@@ -838,7 +838,8 @@ TEST_F(DBConverterTest, ModeTwoDeletesTheOldFilesOnlyOnceTheyWereTakenOver)
         ForgetDBConnectMode();
         ASSERT_EQ(GetDBConnectMode(), 2);
         EXPECT_EQ(RunAndCommit(), 0u);
-        EXPECT_FALSE(fs::exists(folder + "/quaden.odbx.new"));
+        for (const char* made : {"/quaden.odbx.new", "/quaden.odbx.new-journal"})
+            EXPECT_FALSE(fs::exists(folder + made)) << made;
         if (c.userStoreTaken) {
             // The user store with the groupware's children and the kept
             // settings of the main store (the fixture's), made anew.
