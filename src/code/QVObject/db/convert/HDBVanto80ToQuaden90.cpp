@@ -385,6 +385,11 @@ bool FillNewMainStore(const std::string& path, const HKeptMainSettings& kept)
     HSQLiteDatabase store;
     if (!store.Open(path.c_str(), kReadWrite, nullptr, 0, nullptr))
         return false;
+    // Made whole by a run that stopped before it took the main store's
+    // name: nothing to add twice.
+    HObject* root = store.GetRoot();
+    if (!root->GetObject("DBUser") && root->GetObject("Config") && root->GetObject("Projects"))
+        return store.Close(nullptr);
     bool done = false;
     try {
         RootChild(store, "Quaden", "Object");
@@ -417,11 +422,13 @@ bool FillNewMainStore(const std::string& path, const HKeptMainSettings& kept)
 }
 
 // The main store gives way to the stand-alone product's user store; the
-// groupware's settings of the old main store are carried over. The new
-// main store is made whole under a name of its own and only then takes
-// the main store's name, so that a run stopped at any moment leaves the
-// old main store or the whole new one, never a user store without the
-// groupware's settings. Both old files are kept as backups first.
+// groupware's settings of the old main store are carried over. Both old
+// files are first copied to their backups; then the user store moves to a
+// name of its own, is made whole there and only then takes the main
+// store's name. A run stopped at any moment leaves the old main store or
+// the whole new one in place, never a user store without the groupware's
+// settings, and the next run goes on from a user store left under its
+// own name without copying the backups again.
 bool ReplaceMainStore(HObject* root)
 {
     const HDBConvertHooks& hooks = GetDBConvertHooks();
@@ -430,7 +437,9 @@ bool ReplaceMainStore(HObject* root)
     const std::string folder = GetConvertDataFolder();
     const std::string users = InFolder(folder, "dbuser.odbx");
     const std::string main = InFolder(folder, "quaden.odbx");
-    if (!FileExists(users.c_str()))
+    const std::string made = main + ".new";
+    const bool resuming = !FileExists(users.c_str()) && FileExists(made.c_str());
+    if (!resuming && !FileExists(users.c_str()))
         return false;
     HKeptMainSettings kept;
     HObject* config = SystemObject("Config");
@@ -444,16 +453,14 @@ bool ReplaceMainStore(HObject* root)
     // pages of its open transaction.
     if (!hooks.closeMainStore())
         return false;
-    const std::string made = main + ".new";
-    if (!CopyFile(users.c_str(), (users + ".bak").c_str(), false) ||
-        !CopyFile(main.c_str(), (main + ".bak").c_str(), false) || !CopyFile(users.c_str(), made.c_str(), false) ||
-        !FillNewMainStore(made, kept) || !MoveFile(made.c_str(), main.c_str(), false)) {
-        DeleteFile(made.c_str());
+    if (!resuming && (!CopyFile(users.c_str(), (users + ".bak").c_str(), false) ||
+                      !CopyFile(main.c_str(), (main + ".bak").c_str(), false) ||
+                      !MoveFile(users.c_str(), made.c_str(), false)))
         return false;
-    }
-    // Taken over: the main store holds it now and its backup the file as
-    // it was; a later run must not take it over again.
-    DeleteFile(users.c_str());
+    if (!FillNewMainStore(made, kept) || !MoveFile(made.c_str(), main.c_str(), false))
+        return false;
+    // the closed store's emptied journal, which no file belongs to any more
+    DeleteFile((made + "-journal").c_str());
     MarkResult(root, "UserGroup");
     return true;
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/OneStoreTestSystem.h"
 #include "db/DBTestSupport.h"
 #include "db/StoreIntegrity.h"
 #include "QVObject/common/IdVectors.h"
@@ -240,6 +242,7 @@ protected:
         RunQueuedRemovals();
         return next;
     }
+    // The file removals the request queued, carried out.
     void RunQueuedRemovals()
     {
         const std::string remove = "remove ";
@@ -248,6 +251,35 @@ protected:
                 unlink(action.substr(remove.size()).c_str());
         }
         system.actions.actions.clear();
+    }
+    // One run in a child process with the main store committed, closed
+    // and opened anew there: work is the run and its request's end, its
+    // answer the child's exit code. With a span the child is killed after
+    // a random part of up to one and a half spans; then the main store is
+    // checked by Python and opened again here.
+    void RunInChild(const std::function<int()>& work, std::mt19937& random, std::chrono::microseconds span)
+    {
+        const std::string mainPath = scratch / "main.odbx";
+        ASSERT_TRUE(main.Commit(1) && main.Close(nullptr)) << main.GetErrorText();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!main.Open(mainPath.c_str(), 2, nullptr, 20, nullptr))
+                _exit(4);
+            ForgetDBConnectMode();
+            _exit(work());
+        }
+        if (span.count() > 0) {
+            std::uniform_int_distribution<long> delay(0, span.count() * 3 / 2);
+            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+            kill(child, SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        ASSERT_EQ(IntegrityInPython(mainPath), "ok");
+        ASSERT_TRUE(main.Open(mainPath.c_str(), 2, nullptr, 20, nullptr)) << main.GetErrorText();
+        ForgetDBConnectMode();
     }
     // Reads back what a store file holds, the store opened read-only.
     std::string Stored(uint32_t id, const std::string& path, const std::string& name)
@@ -806,7 +838,8 @@ TEST_F(DBConverterTest, ModeTwoDeletesTheOldFilesOnlyOnceTheyWereTakenOver)
         ForgetDBConnectMode();
         ASSERT_EQ(GetDBConnectMode(), 2);
         EXPECT_EQ(RunAndCommit(), 0u);
-        EXPECT_FALSE(fs::exists(folder + "/quaden.odbx.new"));
+        for (const char* made : {"/quaden.odbx.new", "/quaden.odbx.new-journal"})
+            EXPECT_FALSE(fs::exists(folder + made)) << made;
         if (c.userStoreTaken) {
             // The user store with the groupware's children and the kept
             // settings of the main store (the fixture's), made anew.
@@ -882,7 +915,6 @@ protected:
 
 TEST_F(DBConverterKillTest, AKilledRunLeavesEveryStoreOldOrWhollyNewAndTheNextRunCompletes)
 {
-    const std::string mainPath = scratch / "main.odbx";
     std::mt19937 random(20261228);
     // A whole run's time, to spread the kills over it.
     auto measure = [&] {
@@ -907,25 +939,14 @@ TEST_F(DBConverterKillTest, AKilledRunLeavesEveryStoreOldOrWhollyNewAndTheNextRu
         dynamic_cast<HTarget*>(FindDBRoot())->RemoveObject("Convert");
         dynamic_cast<HTarget*>(FindDBRoot())->SetProperty("Version", "2.0");
         const std::vector<uint32_t> ids = MakeOldDatabases();
-        ASSERT_TRUE(main.Commit(1) && main.Close(nullptr)) << main.GetErrorText();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (!main.Open(mainPath.c_str(), 2, nullptr, 20, nullptr))
-                _exit(4);
-            GetVanto80ToQuaden90().Run(0, 0, 0);
-            // Commit(1) outside the request's final phase only writes into
-            // the open transaction, which _exit would drop.
-            _exit(main.CommitNow() ? 0 : 2);
-        }
-        std::uniform_int_distribution<long> delay(0, whole.count() * 3 / 2);
-        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
-        ASSERT_EQ(IntegrityInPython(mainPath), "ok");
-        ASSERT_TRUE(main.Open(mainPath.c_str(), 2, nullptr, 20, nullptr)) << main.GetErrorText();
+        ASSERT_NO_FATAL_FAILURE(RunInChild(
+            [&] {
+                GetVanto80ToQuaden90().Run(0, 0, 0);
+                // Commit(1) outside the request's final phase only writes
+                // into the open transaction, which _exit would drop.
+                return main.CommitNow() ? 0 : 2;
+            },
+            random, whole));
         const std::string rootVersion = Root("", "Version");
         int converted = 0;
         for (uint32_t id : ids) {
@@ -1071,7 +1092,6 @@ protected:
 
 TEST_F(DBConverterModeFiveKillTest, AKilledRunKeepsTheUserStoreUntilTheRootIsWrittenAndTheNextRunTranslates)
 {
-    const std::string mainPath = scratch / "main.odbx";
     const std::string userStore = DataFolder() + "/dbuser.odbx";
     std::mt19937 random(20261229);
     const auto reset = [&] {
@@ -1099,35 +1119,21 @@ TEST_F(DBConverterModeFiveKillTest, AKilledRunKeepsTheUserStoreUntilTheRootIsWri
         SCOPED_TRACE("round " + std::to_string(round));
         reset();
         ids = MakeModeFiveData();
-        ASSERT_TRUE(main.Commit(1) && main.Close(nullptr)) << main.GetErrorText();
         // Round 0 stops the run just before its commit, the rest at random.
         const bool beforeCommit = round == 0;
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (!main.Open(mainPath.c_str(), 2, nullptr, 20, nullptr))
-                _exit(4);
-            ForgetDBConnectMode();
-            GetVanto80ToQuaden90().Run(0, 0, 0);
-            if (beforeCommit)
-                _exit(0);
-            // The request's end: the commit for real, then the file actions.
-            if (!main.CommitNow())
-                _exit(2);
-            RunQueuedRemovals();
-            _exit(0);
-        }
-        if (!beforeCommit) {
-            std::uniform_int_distribution<long> delay(0, whole.count() * 3 / 2);
-            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-            kill(child, SIGKILL);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
-        ASSERT_EQ(IntegrityInPython(mainPath), "ok");
-        ASSERT_TRUE(main.Open(mainPath.c_str(), 2, nullptr, 20, nullptr)) << main.GetErrorText();
-        ForgetDBConnectMode();
+        ASSERT_NO_FATAL_FAILURE(RunInChild(
+            [&] {
+                GetVanto80ToQuaden90().Run(0, 0, 0);
+                if (beforeCommit)
+                    return 0;
+                // The request's end: the commit for real, then the file
+                // actions.
+                if (!main.CommitNow())
+                    return 2;
+                RunQueuedRemovals();
+                return 0;
+            },
+            random, beforeCommit ? std::chrono::microseconds(0) : whole));
         int converted = 0;
         for (uint32_t id : ids) {
             const std::string state = StoreState(id);
@@ -1154,6 +1160,241 @@ TEST_F(DBConverterModeFiveKillTest, AKilledRunKeepsTheUserStoreUntilTheRootIsWri
         }
     }
     EXPECT_GT(killedHalfWay, 0) << "the kills did fall inside runs";
+}
+
+
+// The system object of a mode 2 run: the application's root "DB" in the
+// fixture's store, everything else in the groupware's main store, a file of
+// the data folder that the run may close and replace; the next use opens
+// whatever file then bears its name.
+class ModeTwoTestSystem : public OneStoreTestSystem {
+public:
+    ModeTwoTestSystem(HSQLiteDatabase& applications, HSQLiteDatabase& groupware, std::string path)
+        : OneStoreTestSystem(applications), m_applications(applications), m_groupware(groupware),
+          m_path(std::move(path))
+    {
+    }
+    HObject* GetObject(const char* name) override
+    {
+        if (std::strcmp(name, "DB") == 0)
+            return m_applications.GetRoot()->GetObject(name);
+        if (!m_groupware.IsOpen() && !m_groupware.Open(m_path.c_str(), 2, nullptr, 20, nullptr))
+            return nullptr;
+        return m_groupware.GetRoot()->GetObject(name);
+    }
+    int SetObject(const char* name, HObject* object) override
+    {
+        return GetObject("Config") ? m_groupware.GetRoot()->SetObject(name, object) : 0;
+    }
+
+private:
+    HSQLiteDatabase& m_applications;
+    HSQLiteDatabase& m_groupware;
+    std::string m_path;
+};
+
+// Mode 2 killed at random moments: the groupware's main store stays the
+// old one or becomes the whole new one, neither old file is lost (each is
+// in its place or in its backup once taken over), every store file stays
+// sound, and the next run completes with the original main store as the
+// backup.
+class DBConverterModeTwoKillTest : public DBConverterTest {
+protected:
+    void SetUp() override
+    {
+        DBConverterTest::SetUp();
+        modeTwo = std::make_unique<ModeTwoTestSystem>(main, groupware, MainStoreFile());
+        modeTwo->runner = &system.actions;
+        s_groupware = &groupware;
+        GetDBConvertHooks().closeMainStore = [] {
+            s_groupware->Close(nullptr);
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        if (groupware.IsOpen())
+            groupware.Close(nullptr);
+        modeTwo.reset();
+        SetSystem(&system);
+        s_groupware = nullptr;
+        DBConverterTest::TearDown();
+    }
+    std::string MainStoreFile() { return DataFolder() + "/quaden.odbx"; }
+    // The data of one round: the groupware's main store, the stand-alone
+    // product's user store (many users, so that copying it takes a while)
+    // and administrator file, the root and three databases of version 8.
+    std::vector<uint32_t> MakeModeTwoData()
+    {
+        if (groupware.IsOpen())
+            groupware.Close(nullptr);
+        for (const char* name : {"quaden.odbx", "quaden.odbx.bak", "quaden.odbx.new", "dbuser.odbx",
+                                 "dbuser.odbx.bak", "dbadmin", "admin"})
+            fs::remove(DataFolder() + "/" + name);
+        {
+            HSQLiteDatabase store;
+            EXPECT_TRUE(store.Create(MainStoreFile().c_str(), 3, nullptr)) << store.GetErrorText();
+            HTarget* settings = Make(store, store.GetRoot(), "Config");
+            settings->SetProperty("Ver", kGroupwareVer);
+            settings->SetProperty("Marker", "groupware");
+            Append(store, MakeChild(store, settings, "StartMenus", "List"))->SetProperty("Name", "menu");
+            Append(store, MakeChild(store, Make(store, store.GetRoot(), "Bookmark"), "Links", "List"))
+                ->SetProperty("Name", "link");
+            EXPECT_TRUE(store.Commit(1) && store.Close(nullptr));
+        }
+        {
+            HSQLiteDatabase store;
+            const std::string path = DataFolder() + "/dbuser.odbx";
+            EXPECT_TRUE(store.Create(path.c_str(), 3, nullptr)) << store.GetErrorText();
+            Make(store, store.GetRoot(), "Marker")->SetProperty("Name", "users");
+            HObject* users = MakeChild(store, store.GetRoot(), "Users", "List");
+            HDateTime changed = HDateTime::None();
+            changed.Set(2020, 4, 1, 9, 30, 0, 0);
+            for (int i = 0; i < 400; ++i) {
+                HTarget* user = Append(store, users);
+                user->SetProperty("Account", ("user" + std::to_string(i)).c_str());
+                user->SetProperty("PasswordChangeDate", HValue().SetDateTime(changed));
+            }
+            MakeChild(store, store.GetRoot(), "Groups", "List");
+            Make(store, store.GetRoot(), "DBUser");
+            EXPECT_TRUE(store.Commit(1) && store.Close(nullptr));
+        }
+        WriteFile(DataFolder() + "/dbadmin", "old administrators");
+        for (auto& [id, store] : open)
+            store->Close(nullptr);
+        open.clear();
+        auto* root = dynamic_cast<HTarget*>(FindDBRoot());
+        InterfaceOf<HCollection>(root->GetObject("Databases"))->RemoveAll();
+        for (const char* name : {"BrokenDBs", "Convert", "Support", "MailServer"})
+            root->RemoveObject(name);
+        root->SetProperty("Version", "8");
+        root->SetProperty("ConnectQuaden", 0);
+        Items(main, Make(main, root, "Support"), "UIDs")->Add(IdValue(7));
+        Make(main, root, "MailServer")->SetProperty("SMTP", "smtp.example.jp");
+        std::vector<uint32_t> ids;
+        for (int n = 0; n < 3; ++n) {
+            ids.push_back(OldDatabase(("D" + std::to_string(n)).c_str(), "8", [](HSQLiteDatabase& store,
+                                                                                  HObject* inner) {
+                HObject* fields = MakeChild(store, inner, "Fields", "DBFields");
+                for (int i = 0; i < 30; ++i)
+                    OldAccess(store, Append(store, fields, "DBField"), "Access", 1, 1, 1);
+            }));
+        }
+        ForgetDBConnectMode();
+        system.actions.actions.clear();
+        return ids;
+    }
+    // What the main store file holds: "old", "new" (the user store made
+    // the groupware's) or what is wrong.
+    std::string MainStoreState(const std::string& path)
+    {
+        if (IntegrityInPython(path) != "ok")
+            return "damaged";
+        if (StoreText(path, "Config", "Marker") == "groupware" && StoreText(path, "Marker", "Name") == "(no Marker)")
+            return "old";
+        const std::string state = StoreText(path, "Marker", "Name") + " " + StoreText(path, "Config", "Ver") + " " +
+                                  StoreText(path, "Config", "Marker") + " " + StoreText(path, "Projects", "class") +
+                                  " " + StoreText(path, "DBUser", "class") + " " +
+                                  StoreText(path, "Users[399]", "PasswordChangeDate") + " " +
+                                  StoreText(path, "Config/StartMenus[0]", "Name") + " " +
+                                  StoreText(path, "Bookmark/Links[0]", "Name");
+        return state == "users 10851 groupware ProjectList (no DBUser) - menu link" ? "new" : state;
+    }
+    // Nothing of the old files is lost, every store file is sound.
+    void ExpectNothingLost()
+    {
+        const std::string folder = DataFolder();
+        const std::string state = MainStoreState(MainStoreFile());
+        EXPECT_TRUE(state == "old" || state == "new") << state;
+        const bool taken = state == "new";
+        EXPECT_EQ(taken ? MainStoreState(folder + "/quaden.odbx.bak") : "old", "old");
+        if (taken) {
+            EXPECT_EQ(StoreText(folder + "/dbuser.odbx.bak", "Users[399]", "Account"), "user399");
+            EXPECT_EQ(IntegrityInPython(folder + "/dbuser.odbx.bak"), "ok");
+        } else {
+            // In its place, or moved aside to be made the main store.
+            const std::string users = folder + (fs::exists(folder + "/dbuser.odbx") ? "/dbuser.odbx" : "/quaden.odbx.new");
+            EXPECT_EQ(StoreText(users, "Users[399]", "Account"), "user399");
+            EXPECT_EQ(IntegrityInPython(users), "ok");
+            if (users.ends_with(".new")) {
+                EXPECT_EQ(StoreText(folder + "/dbuser.odbx.bak", "Users[399]", "Account"), "user399");
+            }
+        }
+        const std::string admin = fs::exists(folder + "/admin") ? "/admin" : "/dbadmin";
+        EXPECT_EQ(ReadWholeFile(folder + admin), "old administrators");
+    }
+    // The request's end: both stores committed for real (the root's last,
+    // see the child below), then the queued file removals.
+    void EndRun()
+    {
+        if (groupware.IsOpen()) {
+            EXPECT_TRUE(groupware.CommitNow()) << groupware.GetErrorText();
+            groupware.Close(nullptr);
+        }
+        EXPECT_TRUE(main.CommitNow()) << main.GetErrorText();
+        RunQueuedRemovals();
+    }
+
+    HSQLiteDatabase groupware;
+    std::unique_ptr<ModeTwoTestSystem> modeTwo;
+    static inline HSQLiteDatabase* s_groupware = nullptr;
+};
+
+TEST_F(DBConverterModeTwoKillTest, AKilledMoveLosesNoFileAndTheNextRunCompletes)
+{
+    const std::string folder = DataFolder();
+    std::mt19937 random(20261230);
+    std::vector<uint32_t> ids = MakeModeTwoData();
+    ASSERT_TRUE(main.Commit(1));
+    ASSERT_EQ(GetDBConnectMode(), 2);
+    const auto start = std::chrono::steady_clock::now();
+    GetVanto80ToQuaden90().Run(0, 0, 0);
+    EndRun();
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    ASSERT_EQ(MainStoreState(MainStoreFile()), "new");
+    ASSERT_EQ(Root("", "Version"), "9.0");
+    int replacedHalfWay = 0;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ids = MakeModeTwoData();
+        ASSERT_NO_FATAL_FAILURE(RunInChild(
+            [&] {
+                GetVanto80ToQuaden90().Run(0, 0, 0);
+                // The program commits both in one transaction (the stores
+                // share its connection); here the root's store, which says
+                // the run is done, comes last.
+                if ((groupware.IsOpen() && !groupware.CommitNow()) || !main.CommitNow())
+                    return 2;
+                RunQueuedRemovals();
+                return 0;
+            },
+            random, whole));
+        ExpectNothingLost();
+        if (Root("", "Version") != "9.0")
+            replacedHalfWay += MainStoreState(MainStoreFile()) == "new";
+        for (uint32_t id : ids) {
+            const std::string version = Stored(id, "", "Version");
+            EXPECT_TRUE(version == "8" || version == "9.0") << id << ": " << version;
+        }
+
+        ForgetDBConnectMode();
+        GetVanto80ToQuaden90().Run(0, 0, 0);
+        EndRun();
+        EXPECT_EQ(Root("", "Version"), "9.0");
+        EXPECT_TRUE(Broken("BrokenDBs").empty());
+        for (uint32_t id : ids)
+            EXPECT_EQ(Stored(id, "", "Version"), "9.0") << id;
+        EXPECT_EQ(MainStoreState(MainStoreFile()), "new");
+        EXPECT_EQ(MainStoreState(folder + "/quaden.odbx.bak"), "old") << "the original main store is the backup";
+        EXPECT_EQ(StoreText(folder + "/dbuser.odbx.bak", "Marker", "Name"), "users");
+        EXPECT_FALSE(fs::exists(folder + "/dbuser.odbx"));
+        EXPECT_FALSE(fs::exists(folder + "/quaden.odbx.new"));
+        EXPECT_EQ(ReadWholeFile(folder + "/admin"), "old administrators");
+        EXPECT_FALSE(fs::exists(folder + "/dbadmin"));
+        EXPECT_EQ(StoreText(MainStoreFile(), "Config/Support/UIDs", "count"), "1");
+        EXPECT_EQ(StoreText(MainStoreFile(), "Config/MailConfig", "SMTP"), "smtp.example.jp");
+    }
+    EXPECT_GT(replacedHalfWay, 0) << "some kills fell between the replacement and the commit";
 }
 
 namespace {

@@ -3,11 +3,13 @@
 // second run of the same reminder day does nothing; the day turns at 04:00.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "PythonReference.h"
 #include "ScopedTimeZone.h"
 #include "db/DesignRightTestSupport.h"
 #include "QVObject/common/AlertQueue.h"
@@ -18,6 +20,9 @@
 #include "QVObject/db/notifymail/DBNotifyReminders.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
+#include "QVObject/notify/AlertQueueFiles.h"
+#include "QVObject/notify/HAlertManager.h"
+#include "QVObject/notify/QueueFolderListing.h"
 #include "TXTools/values/HDateTime.h"
 
 namespace {
@@ -71,6 +76,9 @@ protected:
     }
     void TearDown() override
     {
+        // what a test left in the process's queue goes
+        GetAlertManager().RestoreClaims();
+        GetAlertManager().Flush(true);
         GetAlertQueueHooks() = HAlertQueueHooks();
         DBDesignRightTest::TearDown();
     }
@@ -120,6 +128,56 @@ TEST_F(DBNotifyRemindersTest, EveryDueRecordIsRemindedPast500)
     system.requestTime = static_cast<int32_t>(Local(2026, 7, 16, 4, 5));
     ASSERT_TRUE(RunAppReminders(did));
     EXPECT_EQ(5u, s_queued.size()) << "the records due on the 19th";
+}
+
+// The queue files of a user as Python reads them (fixtures/
+// read_queued_reminders.py).
+std::string QueuedReminders(uint32_t user)
+{
+    std::string folder;
+    if (!GetUserQueueFolder(user, folder))
+        return "(no folder)";
+    return RunPythonScript(QV_TEST_SOURCE_DIR "/fixtures/read_queued_reminders.py' '" + folder, "");
+}
+
+// The reminder run through the notification queue's own writer: every
+// record due, far past 500, lies in the reader's queue as a reminder of
+// its own, queued once; the user who may not read the records gets none.
+TEST_F(DBNotifyRemindersTest, EveryDueRecordReachesTheReadersQueueOnce)
+{
+    ScopedTimeZone zone("Asia/Tokyo");
+    static std::map<std::string, int> s_queuedTimes;
+    s_queuedTimes.clear();
+    GetAlertManager().Flush(true);
+    GetAlertQueueHooks().queueAlertEvent = [](int kind, int subtype, const HInternalAlertData& alert,
+                                              const std::vector<uint32_t>& users) {
+        ++s_queuedTimes[alert.OID];
+        return HAlertLogic::QueueAlertEvent(kind, subtype, alert, users) ? static_cast<int>(users.size()) : 0;
+    };
+    GetAlertQueueHooks().flushAlertQueue = &FlushAlertQueue;
+    system.requestTime = static_cast<int32_t>(Local(2026, 7, 15, 9, 0));
+    constexpr int kDue = 620;
+    AddRecords(kDue, HDate{2026, 7, 18});
+    AddRecords(5, HDate{2026, 7, 19});
+    ASSERT_TRUE(RunAppReminders(did));
+    GetAlertManager().Flush(true);
+
+    std::string expected;
+    std::vector<std::string> lines;
+    for (int n = 1; n <= kDue; ++n)
+        lines.push_back("remind Library " + std::to_string(did) + " " + std::to_string(n) + " 運用管理者 期日の3日前です");
+    std::sort(lines.begin(), lines.end());
+    for (const std::string& line : lines)
+        expected += line + "\n";
+    EXPECT_EQ(QueuedReminders(member->GetID()), expected);
+    std::vector<std::string> none;
+    std::string secondFolder;
+    if (GetUserQueueFolder(second->GetID(), secondFolder))
+        ListQueueFolder(secondFolder, none);
+    EXPECT_TRUE(none.empty()) << "the second user may not read the records";
+    EXPECT_EQ(s_queuedTimes.size(), static_cast<size_t>(kDue));
+    for (const auto& [oid, times] : s_queuedTimes)
+        EXPECT_EQ(times, 1) << oid;
 }
 
 TEST_F(DBNotifyRemindersTest, TheReminderDayTurnsAtFour)
