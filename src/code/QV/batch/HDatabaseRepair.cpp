@@ -40,6 +40,7 @@
 
 namespace {
 
+constexpr int kNotThisProgram = 501;
 constexpr int kNoSuchTemplate = 501;
 constexpr int kNoTemplateStore = 502;
 constexpr int kUnusableIndex = 1;
@@ -48,7 +49,7 @@ HQVSystem& QVSystem()
 {
     auto* system = dynamic_cast<HQVSystem*>(&HSystem::GetInstance());
     if (!system)
-        HTHROW(HServerException, kNoSuchTemplate);
+        HTHROW(HServerException, kNotThisProgram);
     return *system;
 }
 
