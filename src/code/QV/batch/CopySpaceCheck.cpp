@@ -3,19 +3,13 @@
 
 #include <limits>
 
-uint64_t CopySpaceReserve(int32_t configuredMinimum)
+HCopySpaceCheck CheckCopySpace(uint64_t available, uint64_t size, uint64_t minimum)
 {
-    const uint64_t minimum = configuredMinimum < 0 ? (uint64_t{1} << 31) : static_cast<uint64_t>(configuredMinimum);
-    return 2 * minimum;
-}
-
-HCopySpaceCheck CheckCopySpace(uint64_t available, uint64_t size, int32_t configuredMinimum)
-{
+    constexpr uint64_t kLargest = std::numeric_limits<uint64_t>::max();
     HCopySpaceCheck check;
-    const uint64_t reserve = CopySpaceReserve(configuredMinimum);
+    const uint64_t reserve = minimum > kLargest / 2 ? kLargest : 2 * minimum;
     // A size so large that the sum would wrap can never fit.
-    check.needed = size > std::numeric_limits<uint64_t>::max() - reserve ? std::numeric_limits<uint64_t>::max()
-                                                                          : size + reserve;
+    check.needed = size > kLargest - reserve ? kLargest : size + reserve;
     if (available < reserve)
         check.verdict = HCopySpaceCheck::kBelowReserve;
     else if (available < check.needed)

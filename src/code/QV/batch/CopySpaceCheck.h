@@ -13,9 +13,6 @@ struct HCopySpaceCheck {
     uint64_t needed = 0;
 };
 
-// Twice the configured minimum; a configured value below 0 stands for a
-// minimum that does not fit 32 bits and counts as 2 GiB.
-uint64_t CopySpaceReserve(int32_t configuredMinimum);
 // The check for a copy of size bytes onto a file system with available
-// bytes free.
-HCopySpaceCheck CheckCopySpace(uint64_t available, uint64_t size, int32_t configuredMinimum);
+// bytes free, against the system's minimum free space in bytes.
+HCopySpaceCheck CheckCopySpace(uint64_t available, uint64_t size, uint64_t minimum);

@@ -181,7 +181,7 @@ bool HBackupBatchCommand::CopyStore(const char* source, const char* target)
     GetDirectoryPart(target, folder);
     if (GetAvailableDiskBytes(folder.GetText(), available)) {
         const HCopySpaceCheck check = CheckCopySpace(available, static_cast<uint64_t>(status.st_size),
-                                                     HSystem::GetInstance().GetMinimumDiskFreeSpace());
+                                                     HSystem::GetInstance().GetMinimumDiskFreeBytes());
         if (check.verdict != HCopySpaceCheck::kEnough) {
             LogError(0, "No disk free space %llu < %llu", static_cast<unsigned long long>(available),
                      static_cast<unsigned long long>(check.needed));

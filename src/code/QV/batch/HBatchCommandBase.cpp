@@ -412,7 +412,7 @@ bool HBatchCommandBase::CopyFileChecked(const char* src, const char* dst, bool f
         target = ".";
     uint64_t available = 0;
     if (GetAvailableDiskBytes(target.GetText(), available)) {
-        const int32_t minimum = HSystem::GetInstance().GetMinimumDiskFreeSpace();
+        const uint64_t minimum = HSystem::GetInstance().GetMinimumDiskFreeBytes();
         if (CheckCopySpace(available, 0, minimum).verdict == HCopySpaceCheck::kBelowReserve) {
             LogError(0, "No disk free space (%llu)", static_cast<unsigned long long>(available));
             return false;

@@ -22,6 +22,7 @@
 #include "objects/model/HObject.h"
 #include "objects/model/ObjectLookup.h"
 #include "objects/shell/HGeneralServer.h"
+#include "objects/store/HSQLiteDatabase.h"
 
 namespace {
 
@@ -57,19 +58,25 @@ bool IsCloudMode()
     return server && server->IsCloudMode();
 }
 
-// Reading the mail settings opened the main store, and reading their
-// passwords may have sealed them in its objects: it is closed again, so that
-// the rest of the run neither holds it nor writes what the mail changed.
+// Reading the mail settings opens the main store, and reading their
+// passwords may seal them in its objects. A store open for reading only is
+// closed again afterwards, so that the rest of the run neither holds it nor
+// finds that change in a store it may not write; one open for writing stays
+// as the job left it.
 class HMainStoreCloser {
 public:
-    HMainStoreCloser() = default;
+    HMainStoreCloser() : m_system(dynamic_cast<HGeneralSystemLayer*>(&HSystem::GetInstance())) {}
     ~HMainStoreCloser()
     {
-        if (auto* system = dynamic_cast<HGeneralSystemLayer*>(&HSystem::GetInstance()))
-            system->GetMainStore().store.Close(nullptr);
+        HSQLiteDatabase* main = m_system ? &m_system->GetMainStore().store : nullptr;
+        if (main && main->IsOpen() && main->GetOpenMode() == HDatabase::kReadOnly && !m_system->GetLoginUser())
+            main->Close(nullptr);
     }
     HMainStoreCloser(const HMainStoreCloser&) = delete;
     HMainStoreCloser& operator=(const HMainStoreCloser&) = delete;
+
+private:
+    HGeneralSystemLayer* m_system = nullptr;
 };
 
 } // namespace

@@ -40,6 +40,7 @@
 
 namespace {
 
+constexpr int kNotThisProgram = 501;
 constexpr int kNoSuchTemplate = 501;
 constexpr int kNoTemplateStore = 502;
 constexpr int kUnusableIndex = 1;
@@ -48,7 +49,7 @@ HQVSystem& QVSystem()
 {
     auto* system = dynamic_cast<HQVSystem*>(&HSystem::GetInstance());
     if (!system)
-        HTHROW(HServerException, kNoSuchTemplate);
+        HTHROW(HServerException, kNotThisProgram);
     return *system;
 }
 
@@ -214,6 +215,8 @@ int HDatabaseBatchCommand::RepairDatabase(uint32_t dbId)
         HBrokenIndexes broken;
         FindBrokenIndexes(GetDatabaseInner(dbId, 1), broken);
         QVSystem().CloseDatabase(dbId);
+        if (!broken.Any())
+            return 1;
         const HWriteModeScope writing;
         try {
             // Each rebuild may commit and reload the store, so each takes
@@ -234,8 +237,7 @@ int HDatabaseBatchCommand::RepairDatabase(uint32_t dbId)
                 LogMessage("Repair WhatsNew Index");
                 RebuildWhatsNewIndex(dbId);
             }
-            if (broken.Any())
-                CommitAndCloseDatabase(dbId);
+            CommitAndCloseDatabase(dbId);
         } catch (...) {
             DropStore(dbId);
             throw;
@@ -263,6 +265,8 @@ int HDatabaseBatchCommand::RepairTemplate(uint32_t templateId)
         FindBrokenIndexes(inner, broken);
         entry->ResetInner();
         QVSystem().CloseTemplateDatabase(templateId);
+        if (!broken.Any())
+            return 1;
         const HWriteModeScope writing;
         try {
             inner = entry->GetInnerWithMode(-1);
@@ -283,9 +287,7 @@ int HDatabaseBatchCommand::RepairTemplate(uint32_t templateId)
                 LogMessage("Remove WhatsNew Index");
                 EmptyMapChild(inner, "WhatsNew");
             }
-            if (broken.Any())
-                entry->CommitInner();
-            entry->ResetInner();
+            entry->CommitInner();
         } catch (...) {
             entry->ResetInner();
             DropStore(templateId);

@@ -230,7 +230,7 @@ bool HOptimizeBatchCommand::OptimizeStore(const std::string& path)
     if (folder.empty())
         folder = ".";
     if (GetAvailableDiskBytes(folder.c_str(), available)) {
-        const int32_t minimum = HSystem::GetInstance().GetMinimumDiskFreeSpace();
+        const uint64_t minimum = HSystem::GetInstance().GetMinimumDiskFreeBytes();
         if (CheckCopySpace(available, 0, minimum).verdict == HCopySpaceCheck::kBelowReserve) {
             LogError(0, "No disk free space [%s] [%llu]", path.c_str(), static_cast<unsigned long long>(available));
             EndEarly();

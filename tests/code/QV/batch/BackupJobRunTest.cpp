@@ -194,6 +194,18 @@ TEST_F(BackupJobRun, RefusedFoldersAndSettingsFailBeforeAnythingIsCopied)
     EXPECT_FALSE(fs::exists(Home() + "/relative"));
 }
 
+// A minimum free space beyond 32 bits counts whole: twice a thousand
+// million gigabytes is more than any file system here keeps free.
+TEST_F(BackupJobRun, AMinimumFreeSpaceBeyond32BitsStopsTheCopy)
+{
+    std::ofstream(Home() + "/debug.ini", std::ios::app) << "[System]\nMinimumDiskFreeSpace=1000000000GB\n";
+    const CgiResult run = Backup({"-s"});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("Error : No disk free space ("), std::string::npos) << run.output;
+    for (const std::string& name : Finished())
+        EXPECT_EQ(name.find("txbackup2"), std::string::npos) << "no finished backup: " << name;
+}
+
 TEST_F(BackupJobRun, AFullFileSystemStopsTheBackupWithAClearError)
 {
     fs::create_directories(Backups());

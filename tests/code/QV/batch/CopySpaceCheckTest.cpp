@@ -16,7 +16,7 @@ TEST(CopySpaceCheck, SixtyFourBitSizesAreMeasuredRight)
     const struct {
         uint64_t available;
         uint64_t size;
-        int32_t minimum;  // configured bytes; -1 a minimum beyond 32 bits
+        uint64_t minimum;  // the system's minimum free space
         int verdict;
         uint64_t needed;
     } cases[] = {
@@ -28,16 +28,19 @@ TEST(CopySpaceCheck, SixtyFourBitSizesAreMeasuredRight)
         {8 * kGiB, 4 * kGiB + 10, 0, HCopySpaceCheck::kEnough, 4 * kGiB + 10},
         {4 * kGiB + 9, 4 * kGiB + 10, 0, HCopySpaceCheck::kTooSmallForFile, 4 * kGiB + 10},
         // Terabytes free.
-        {3 * kTiB, 2 * kTiB, 1000 * static_cast<int32_t>(kMiB), HCopySpaceCheck::kEnough, 2 * kTiB + 2000 * kMiB},
+        {3 * kTiB, 2 * kTiB, 1000 * kMiB, HCopySpaceCheck::kEnough, 2 * kTiB + 2000 * kMiB},
         {2 * kTiB + 5, 2 * kTiB, 0, HCopySpaceCheck::kEnough, 2 * kTiB},
         {2 * kTiB - 1, 2 * kTiB, 0, HCopySpaceCheck::kTooSmallForFile, 2 * kTiB},
         // Below twice the minimum, whatever the file.
         {150 * kMiB, 0, 100 * kMiB, HCopySpaceCheck::kBelowReserve, 200 * kMiB},
         {200 * kMiB, 0, 100 * kMiB, HCopySpaceCheck::kEnough, 200 * kMiB},
         {200 * kMiB, 1, 100 * kMiB, HCopySpaceCheck::kTooSmallForFile, 200 * kMiB + 1},
-        // A minimum beyond 32 bits counts as 2 GiB, so 4 GiB stay free.
-        {3 * kGiB, 1, -1, HCopySpaceCheck::kBelowReserve, 4 * kGiB + 1},
-        {5 * kTiB, kGiB, -1, HCopySpaceCheck::kEnough, 5 * kGiB},
+        // A minimum beyond 32 bits is kept whole: 5 GiB keeps 10 GiB free.
+        {9 * kGiB, 1, 5 * kGiB, HCopySpaceCheck::kBelowReserve, 10 * kGiB + 1},
+        {10 * kGiB + kMiB, kMiB, 5 * kGiB, HCopySpaceCheck::kEnough, 10 * kGiB + kMiB},
+        {5 * kTiB, kGiB, 5 * kGiB, HCopySpaceCheck::kEnough, 11 * kGiB},
+        // A minimum whose double would wrap leaves no room at all.
+        {UINT64_MAX - 1, 0, UINT64_MAX / 2 + 1, HCopySpaceCheck::kBelowReserve, UINT64_MAX},
         // No minimum set.
         {0, 0, 0, HCopySpaceCheck::kEnough, 0},
         // A size that would wrap the sum never fits.

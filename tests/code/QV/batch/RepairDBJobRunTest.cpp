@@ -84,8 +84,8 @@ protected:
         }
     }
     // A template in the catalogue with a store of its own: one field with
-    // an index and a what's-new map, each holding an entry of an object
-    // that is gone.
+    // an index, a what's-new map and a creator index, each holding an entry
+    // of an object that is gone.
     void MakeTemplate()
     {
         auto* templates =
@@ -114,6 +114,16 @@ protected:
         const uint32_t goneID = gone->GetID();
         ASSERT_EQ(InterfaceOf<HMap>(index)->Add(RepairText("x"), gone), 1);
         ASSERT_EQ(InterfaceOf<HMap>(whatsNew)->Add(HValue().SetTimeStamp(1700000000), gone), 1);
+        // A creator's record list, as the creator index keeps it, naming
+        // the object that goes.
+        HObject* creators = GetChildObject(root, "CreatorIndex", IFACE_MAP, "DWordMap");
+        HPersist* creator = CreateObjectByClassName("UniqueStringMap", creators);
+        ASSERT_EQ(InterfaceOf<HMap>(creators)->Add(HValue().SetInt(7), creator), 1);
+        HPersist* holder = CreateObjectByClassName("Object", creator);
+        ASSERT_EQ(InterfaceOf<HMap>(creator)->Add(RepairText(kCreatorRecords), holder), 1);
+        HObject* records =
+            GetRelationObject(holder, "Index", RELATION_MAP, "CreatorRecords", HDBRecordsRelation::kClassName);
+        ASSERT_EQ(InterfaceOf<HMap>(records)->Add(HValue().SetInt(1), gone), 1);
         ASSERT_TRUE(store.Commit(1) && store.Close(nullptr));
         ASSERT_TRUE(store.Open(DataPath(tid).c_str(), 3, nullptr, 10, nullptr));
         ForgetStoredObject(store.GetObject("Database"), goneID);
@@ -222,11 +232,12 @@ TEST_F(RepairDBJobRun, BrokenIndexesAreRebuiltAndSoundStoresLeftAlone)
                                     std::string("Repair WhatsNew Index"), std::string("Repair Database End"),
                                     "Repair Database " + DataPath(soundDid), "Repair Template " + DataPath(tid),
                                     "Remove Field Index (" + std::to_string(templateField) + ")",
-                                    std::string("Remove WhatsNew Index"), std::string("Repair Template End")})
+                                    std::string("Remove Creator Index"), std::string("Remove WhatsNew Index"),
+                                    std::string("Repair Template End")})
         EXPECT_TRUE(Has(log, line)) << line << "\n" << log;
     for (const std::string& line : {"Repair Field Index (" + std::to_string(memo) + ")",
                                     "Repair Composite Index (" + std::to_string(byTitle) + ")",
-                                    std::string("Remove Creator Index"), std::string("Error : Repair Failed.")})
+                                    std::string("Error : Repair Failed.")})
         EXPECT_FALSE(Has(log, line)) << line << "\n" << log;
     EXPECT_EQ(ReadWholeFile(DataPath(soundDid)), soundBefore) << "a sound database is not written";
     EXPECT_EQ(IntegrityInPython(path), "ok");
@@ -240,6 +251,7 @@ TEST_F(RepairDBJobRun, BrokenIndexesAreRebuiltAndSoundStoresLeftAlone)
     HObject* templateIndex = FindField(templateInner, templateField)->GetObject("Index");
     EXPECT_EQ(templateIndex->GetProperty("Count")->GetInt(), 0) << "a template's broken index is emptied";
     EXPECT_EQ(templateInner->GetObject("WhatsNew")->GetProperty("Count")->GetInt(), 0);
+    EXPECT_EQ(templateInner->GetObject("CreatorIndex"), nullptr) << "a template's broken creator index goes";
     templateStore.Close(nullptr);
 
     // Repaired, the database is sound: a second run finds nothing to do.

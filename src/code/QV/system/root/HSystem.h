@@ -92,6 +92,8 @@ public:
     virtual void CheckDiskFreeSpace();
     // The minimum as a 32-bit count; -1 when it does not fit.
     int32_t GetMinimumDiskFreeSpace() const;
+    // The minimum in bytes, whatever its size.
+    uint64_t GetMinimumDiskFreeBytes() const { return m_minimumDiskFreeSpace; }
     // Saves the session, then runs the queued file actions.
     virtual void Commit();
     // Closes the session, then now and then sweeps day-old temporary files.
