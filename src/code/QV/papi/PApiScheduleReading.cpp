@@ -19,6 +19,8 @@
 #include "QVObject/schedule/CalendarLogicAccess.h"
 #include "QVObject/schedule/HSharedCalendarMap.h"
 #include "TXTools/process/HException.h"
+#include "objects/calendar/HCalendarItem.h"
+#include "objects/calendar/HCalendarWrapper.h"
 #include "objects/access/HAccess.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
@@ -109,14 +111,27 @@ HSharedCalendarMap* FindEventMap()
     }
 }
 
+// The stored event a day's row or the map's wrapper shows; the row itself
+// when it shows none.
+HObject* StoredEvent(HSharedCalendarMap& map, HObject* row)
+{
+    auto* wrapper = dynamic_cast<HCalendarWrapper*>(row);
+    HCalendarItem* item = wrapper ? wrapper->GetItem() : nullptr;
+    if (HObject* event = item ? item->GetObject(map.GetStore()) : nullptr)
+        return event;
+    HCollection* events = FindEventList();
+    HObject* listed = events ? events->GetByID(row->GetID()) : nullptr;
+    return listed ? listed : row;
+}
+
 // The login user may read the event. The rights are judged on the stored
-// event, not on its day's view, which shows another member's private event
-// as a busy time.
+// event, not on its day's view or the map's wrapper: the view shows another
+// member's private event as a busy time, and the wrapper answers no read of
+// an event the user may not read, so it would look like a public one. The
+// event list holds no series nor banner, so it cannot stand in for them.
 bool MayRead(HSharedCalendarMap& map, HObject* row)
 {
-    HCollection* events = FindEventList();
-    HObject* stored = events ? events->GetByID(row->GetID()) : nullptr;
-    HObject* judged = stored ? stored : row;
+    HObject* judged = StoredEvent(map, row);
     return map.CanReadEvent(judged) && !IsCommentDenied(judged, 0, false);
 }
 

@@ -450,6 +450,13 @@ TEST_F(MemoService, FaultsOfTheFilesStoreNothing)
          "19105", "content"},
     };
     ASSERT_EQ(Ask("MemoAddMemos", "<add_memo><memo subject=\"Before6670\"/></add_memo>").error, "");
+    // A refusal after an item was written keeps nothing of the request
+    // either.
+    EXPECT_EQ(Ask("MemoAddMemos", "<add_memo><memo subject=\"Probe6670\"/></add_memo>"
+                                  "<add_memo><memo subject=\"\"/></add_memo>")
+                  .error,
+              "10204");
+    EXPECT_EQ(Stored("hanako", {"Probe6670"}), std::vector<int>{0});
     for (const auto& c : cases) {
         // A good item first: it is not kept either.
         const BrowserAnswer answer =

@@ -4,7 +4,10 @@
 // notification list add nothing, and both actions answer alike. The
 // versions of a phone memo left for hanako by taro: listed for her alone,
 // compared with what the client holds, checked against the stored memo.
+// The custom database application's record notices, as far as the reader
+// may read the records.
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +16,12 @@
 #include <vector>
 
 #include "QV/program/ProgramEntry.h"
+#include "QVObject/db/access/HDBAccess.h"
+#include "QVObject/db/catalogue/HDBDatabase.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "QVObject/db/records/HDBRecords.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
 #include "objects/model/HMap.h"
@@ -42,6 +51,10 @@ protected:
     {
         std::filesystem::remove(CalendarPath());
         std::filesystem::remove(Home() + "/tx5/module/Schedule");
+        // The custom database application's switch and stores, when a test made them.
+        std::filesystem::remove(Home() + "/tx5/module/Library");
+        std::filesystem::remove(Home() + "/tx5/data/db.odbx");
+        std::filesystem::remove_all(Home() + "/tx5/data/db");
         LoginThroughLighttpd::TearDown();
     }
     static std::string CalendarPath() { return Home() + "/tx5/data/calendar.odbx"; }
@@ -175,6 +188,124 @@ TEST_F(NotificationService, CabinetFilesOthersChangedUntilOpened)
     EXPECT_EQ(Modules(read.body), std::vector<std::string>{"wst.cabinet:" + file + " " + version + " remove;"})
         << read.body;
     std::filesystem::remove(Home() + "/tx5/page/OpenedFile6670.html");
+}
+
+// Hanako's notices of the custom database application: taro administers
+// the database, whose records only their creators read. She is told of
+// her own record, of a deleted one and of the database as a whole; not of
+// taro's record, of a changed record that is gone, of a database being
+// removed, nor of a notice older than "start". The stores are written here
+// as the application keeps them.
+TEST_F(NotificationService, RecordNoticesOfRecordsSheMayRead)
+{
+    std::ofstream(Home() + "/tx5/module/Library") << "";
+    const std::string catalogue = Home() + "/tx5/data/db.odbx";
+    std::filesystem::remove(catalogue);
+    const uint32_t taro = static_cast<uint32_t>(std::stoul(m_ids["taro"]));
+    const uint32_t hanako = static_cast<uint32_t>(std::stoul(m_ids["hanako"]));
+    uint32_t did = 0, gone = 0;
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create(catalogue.c_str(), 3, nullptr));
+        HPersist* root = store.CreateObject("Object");
+        ASSERT_EQ(store.SetObject("DB", root), 1);
+        auto* databases = InterfaceOf<HCollection>(GetChildObject(root, "Databases", IFACE_COLLECTION, "List"));
+        ASSERT_NE(databases, nullptr);
+        for (uint32_t* id : {&did, &gone}) {
+            HPersist* database = store.CreateObject(HDBDatabase::kClassName);
+            ASSERT_EQ(databases->Add(database), 1);
+            HDBAccess* edit = GetOrCreateAccessChild(database, "EditAccess");
+            edit->SetAllBits(0);
+            edit->SetValue(taro, HValue().SetInt(HDBBaseAccess::kAll));
+            *id = database->GetID();
+        }
+        ASSERT_EQ(InterfaceOf<HTarget>(databases->GetByID(gone))->SetObject("DeleteInfo", store.CreateObject("Object")),
+                  1);
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+    const std::string records = Home() + "/tx5/data/db/" + std::to_string(did) + ".dbmx";
+    std::filesystem::create_directories(Home() + "/tx5/data/db");
+    {
+        HSQLiteDatabase store;
+        std::filesystem::remove(records);
+        ASSERT_TRUE(store.Create(records.c_str(), 3, nullptr));
+        HPersist* inner = store.CreateObject("Object");
+        ASSERT_EQ(store.SetObject("Database", inner), 1);
+        HDBAccess* access = GetOrCreateAccessChild(inner, "Access");
+        access->SetAllBits(0);
+        access->SetProperty("Creator", static_cast<int>(HDBBaseAccess::kRead));
+        auto* map = dynamic_cast<HDBRecords*>(store.CreateObject(HDBRecords::kClassName));
+        ASSERT_EQ(InterfaceOf<HTarget>(inner)->SetObject("Records", map), 1);
+        for (const auto& [number, creator] : {std::pair{1, taro}, std::pair{2, hanako}}) {
+            HPersist* record = store.CreateObject(HDBRecord::kClassName);
+            ASSERT_EQ(map->Add(HValue().SetInt(number), record), 1);
+            record->SetProperty("RNumber", number);
+            record->SetProperty("UID", static_cast<int>(creator));
+        }
+        inner->SetProperty("LastNumber", 2);
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+    const std::string customOnly = " module_id=\"qd.customapp\" start=\"2026-01-01T00:00:00Z\"";
+    const BrowserAnswer none = Ask("NotificationGetNotificationVersions", "", customOnly);
+    ASSERT_EQ(none.error, "") << none.body;
+    EXPECT_EQ(Modules(none.body), std::vector<std::string>{"qd.customapp:"}) << none.body;
+
+    // Her notices, in her personal store.
+    const int32_t recent = static_cast<int32_t>(std::time(nullptr)) - 600;
+    const std::string d = std::to_string(did);
+    {
+        HSQLiteDatabase store;
+        const std::string personal = Home() + "/tx5/data/personal/" + m_ids["hanako"] + ".odbx";
+        ASSERT_TRUE(store.Open(personal.c_str(), 3, nullptr, 10, nullptr)) << personal;
+        HObject* db = GetChildObject(store.GetObject("Personal"), "DB", IFACE_TARGET, "Object");
+        HMap* libraries = InterfaceOf<HMap>(GetChildObject(db, "Libraries", IFACE_MAP, "DWordMap"));
+        ASSERT_NE(libraries, nullptr);
+        for (const uint32_t database : {did, gone}) {
+            auto* data = dynamic_cast<HObject*>(CreateObjectByClassName(HTarget::kClassName, db));
+            ASSERT_EQ(libraries->Add(HValue().SetInt(static_cast<int32_t>(database)), data), 1);
+            data->SetProperty("DID", static_cast<int>(database));
+        }
+        const struct {
+            uint32_t database;
+            int number;
+            const char* type;
+            int32_t mtime;
+        } notices[] = {
+            {did, 1, "rm", recent}, {did, 2, "ra", recent},      {did, 7, "rd", recent},   {did, 8, "rm", recent},
+            {did, 0, "rb", recent}, {did, 2, "rm", 1700000000}, {gone, 0, "rb", recent},
+        };
+        for (const auto& n : notices) {
+            HObject* data = libraries->Lookup(HValue().SetInt(static_cast<int32_t>(n.database)));
+            auto* list = InterfaceOf<HCollection>(GetRelationObject(data, "RecordNotices", RELATION_LIST, "Parent", "Relation"));
+            ASSERT_NE(list, nullptr);
+            // Every notice is kept in "RecordNoticesAll" and listed in its database's relation.
+            auto* all = InterfaceOf<HCollection>(GetChildObject(db, "RecordNoticesAll", IFACE_COLLECTION, "List"));
+            auto* notice = dynamic_cast<HObject*>(CreateObjectByClassName(HTarget::kClassName, db));
+            ASSERT_EQ(all->AddTail(notice), 1);
+            ASSERT_EQ(list->AddTail(notice), 1);
+            notice->SetProperty("DID", static_cast<int>(n.database));
+            notice->SetProperty("RNumber", n.number);
+            notice->SetProperty("Type", n.type);
+            notice->SetProperty("MTime", HValue().SetTimeStamp(n.mtime));
+        }
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+    const BrowserAnswer hers = Ask("NotificationGetNotificationVersions", Sent("qd.customapp", d + "-1", "5"), customOnly);
+    ASSERT_EQ(hers.error, "") << hers.body;
+    const std::string version = std::to_string(recent);
+    // The stored items in the order of their texts, then what the client
+    // holds that is no longer listed.
+    EXPECT_EQ(Modules(hers.body),
+              std::vector<std::string>{"qd.customapp:" + d + "-0 " + version + " add;" + d + "-2 " + version + " add;" +
+                                       d + "-7 " + version + " add;" + d + "-1 5 remove;"})
+        << hers.body;
+    // Taro keeps no notices of his own.
+    const BrowserAnswer his = Ask("NotificationGetNotificationVersions", "", customOnly, "taro");
+    EXPECT_EQ(Modules(his.body), std::vector<std::string>{"qd.customapp:"}) << his.body;
+
 }
 
 TEST_F(NotificationService, PhoneMemoVersionsAreTheRecipientsAlone)

@@ -680,4 +680,54 @@ TEST_F(ScheduleService, AnotherUsersPrivateEventStaysHidden)
     EXPECT_EQ(Ask("ScheduleGetEventsById", "", "<event_id>" + id + "</event_id>").error, "");
 }
 
+// Another user's event is answered to taro alike by date and by id: a
+// public one, one-off, banner or series, both ways; a private one neither
+// way.
+TEST_F(ScheduleService, AnotherUsersEventIsAnsweredAlikeByDateAndById)
+{
+    const std::vector<std::string> day = DaysFromATuesday(20, {0, 1, 14});
+    const std::string period = " start=\"" + day[0] + "T00:00:00+09:00\" end=\"" + day[1] + "T00:00:00+09:00\"";
+    const std::string members = "<members><member><user id=\"" + m_ids["hanako"] + "\"/></member></members>";
+    const std::string at = "<when><datetime start=\"" + day[0] + "T10:00:00+09:00\" end=\"" + day[0] +
+                           "T11:00:00+09:00\"/></when>";
+    const struct {
+        const char* what;
+        std::string event;
+        bool readable;
+    } cases[] = {
+        {"public", "<schedule_event event_type=\"normal\" detail=\"Visit\">" + members + at + "</schedule_event>", true},
+        {"private",
+         "<schedule_event event_type=\"normal\" detail=\"Visit\" public_type=\"private\">" + members + at +
+             "</schedule_event>",
+         false},
+        {"banner",
+         "<schedule_event event_type=\"banner\" detail=\"Trip\">" + members + "<when><date start=\"" + day[0] +
+             "\" end=\"" + day[1] + "\"/></when></schedule_event>",
+         true},
+        {"series",
+         "<schedule_event event_type=\"repeat\" detail=\"Weekly\">" + members +
+             "<repeat_info><condition type=\"week\" week=\"2\" start_date=\"" + day[0] + "\" end_date=\"" + day[2] +
+             "\" start_time=\"12:00:00\" end_time=\"13:00:00\"/></repeat_info></schedule_event>",
+         true},
+        {"private series",
+         "<schedule_event event_type=\"repeat\" detail=\"Weekly\" public_type=\"private\">" + members +
+             "<repeat_info><condition type=\"week\" week=\"2\" start_date=\"" + day[0] + "\" end_date=\"" + day[2] +
+             "\" start_time=\"14:00:00\" end_time=\"15:00:00\"/></repeat_info></schedule_event>",
+         false},
+    };
+    for (const auto& c : cases) {
+        const std::string id = AddedId(Ask("ScheduleAddEvents", "", c.event));
+        ASSERT_NE(id, "") << c.what;
+        const BrowserAnswer byDate =
+            AskAs("taro", "secret1", "ScheduleGetEventsByTarget", period, "<user id=\"" + m_ids["hanako"] + "\"/>");
+        EXPECT_EQ(byDate.error, "") << c.what << byDate.body;
+        EXPECT_EQ(byDate.body.find("key=\"" + id + "\"") != std::string::npos, c.readable) << c.what << byDate.body;
+        const BrowserAnswer byId = AskAs("taro", "secret1", "ScheduleGetEventsById", "", "<event_id>" + id + "</event_id>");
+        EXPECT_EQ(byId.error, c.readable ? "" : "501") << c.what << byId.body;
+        EXPECT_EQ(byId.body.find("<event key=\"" + id + "\"/>") != std::string::npos, c.readable) << c.what;
+        // She reads her own both ways.
+        EXPECT_EQ(Ask("ScheduleGetEventsById", "", "<event_id>" + id + "</event_id>").error, "") << c.what;
+    }
+}
+
 }  // namespace
