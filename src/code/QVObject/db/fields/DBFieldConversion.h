@@ -1,7 +1,7 @@
 // Rewriting the stored values of a field whose type changes. A change of
 // type is all or nothing: every value is first checked to convert (a text
 // that is no number does not become 0, it stops the change before anything
-// is written), then the values are rewritten in batches of 1000 records
+// is written), then the values are rewritten in batches of 10,000 records
 // that go into the store's open transaction, each followed by a reload so
 // that memory stays bounded, inside one savepoint. Nothing is committed for
 // real on the way, so a failure rolls the savepoint back and a process that
