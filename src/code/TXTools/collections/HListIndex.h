@@ -1,7 +1,8 @@
 // HListIndex<List>: the positions of an HLinkedList in list order, each with
 // its item, kept in an array beside it so that a search of an ordered list
 // bisects instead of walking it, without touching the list's nodes. The array is rebuilt on first use after the list changed (the
-// list's change count says when), so no caller has to keep it in step.
+// list's change count says when), so no caller has to keep it in step;
+// callers that tell it of their insertions and removals save the rebuild.
 #pragma once
 
 #include <algorithm>
@@ -51,6 +52,21 @@ public:
             ++at;
         }
         m_entries.insert(at, Entry{inserted, inserted->item});
+        m_changeCount = list.GetChangeCount();
+    }
+
+    // Keeps the array in step with the node just unlinked from `removed`
+    // (its address only is compared), so that removals one at a time, as a
+    // leaf sees them when an index entry moves, do not walk the list anew.
+    void NoteRemoved(const List& list, Position removed)
+    {
+        if (m_changeCount + 1 != list.GetChangeCount())
+            return;
+        const auto at = std::find_if(m_entries.begin(), m_entries.end(),
+                                     [&](const Entry& entry) { return entry.position == removed; });
+        if (at == m_entries.end())
+            return;
+        m_entries.erase(at);
         m_changeCount = list.GetChangeCount();
     }
 

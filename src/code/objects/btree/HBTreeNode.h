@@ -538,6 +538,7 @@ void HBTreeNode<T>::AfterChildRemoval(Position position, HBTreeNode* child)
     }
     child->Delete();
     m_items.DeleteAt(position);
+    m_index.NoteRemoved(m_items, position);
     SetModified();
 }
 
@@ -552,6 +553,7 @@ void HBTreeNode<T>::RemoveAt(T* item, Position position, HPersist** object)
         m_cursor = Following(position);
     m_tree->ForgetItem(item);
     m_items.DeleteAt(position);
+    m_index.NoteRemoved(m_items, position);
     SetModified();
 }
 

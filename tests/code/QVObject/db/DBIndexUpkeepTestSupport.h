@@ -175,7 +175,9 @@ protected:
         const HValue oldMTime = *record->GetProperty("MTime");
         const int32_t now = ++clock;
         record->SetProperty("MTime", HValue().SetTimeStamp(now));
-        UpdateWhatsNewIndex(Inner(), inner->GetObject("WhatsNew"), record, oldMTime, *record->GetProperty("MTime"));
+        // Taken afresh first: arguments are evaluated in no fixed order.
+        HObject* fresh = Inner();
+        UpdateWhatsNewIndex(fresh, fresh->GetObject("WhatsNew"), record, oldMTime, *record->GetProperty("MTime"));
         const auto change = [&](uint32_t fid, const HValue& value) {
             HRecord* values = InterfaceOf<HRecord>(record);
             const HValue old = *values->GetValue(fid);

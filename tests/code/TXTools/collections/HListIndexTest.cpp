@@ -1,6 +1,7 @@
 // The position array beside an ordered pointer list: bisection answers the
 // same position as a walk from the tail, also after the list was changed
-// behind the index's back, and an insertion it is told of keeps it in step.
+// behind the index's back, and insertions and removals it is told of keep
+// it in step.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -91,6 +92,38 @@ TEST(HListIndexTest, NotedInsertionsKeepTheIndexInStep)
     // Told of an insertion after an unseen change, it rebuilds instead.
     list.RemoveAt(list.GetHeadPosition());
     index.NoteInserted(list, list.AddHead(Item(1)));
+    ExpectSameAsWalk(index, list);
+}
+
+TEST(HListIndexTest, NotedRemovalsKeepTheIndexInStep)
+{
+    HPtrList list;
+    for (intptr_t key : {1, 3, 3, 5, 7, 9, 11})
+        list.AddTail(Item(key));
+    HListIndex<HPtrList> index;
+    ExpectSameAsWalk(index, list);
+    // Head, middle, tail and the last one, each noted as a leaf notes it.
+    for (int at : {0, 2, 4, 0, 1, 1, 0}) {
+        Position gone = list.FindIndex(at);
+        list.RemoveAt(gone);
+        index.NoteRemoved(list, gone);
+        ExpectSameAsWalk(index, list);
+    }
+    EXPECT_EQ(list.GetCount(), 0);
+    // Told of a removal after an unseen change, it rebuilds instead.
+    for (intptr_t key : {2, 4, 6})
+        list.AddTail(Item(key));
+    ExpectSameAsWalk(index, list);
+    list.AddTail(Item(8));
+    Position gone = list.GetHeadPosition();
+    list.RemoveAt(gone);
+    index.NoteRemoved(list, gone);
+    ExpectSameAsWalk(index, list);
+    // A position the index never held leaves it to rebuild.
+    ExpectSameAsWalk(index, list);
+    Position stranger = list.GetHeadPosition();
+    list.RemoveAt(stranger);
+    index.NoteRemoved(list, reinterpret_cast<Position>(&list));
     ExpectSameAsWalk(index, list);
 }
 

@@ -270,10 +270,10 @@ TEST_F(DBFieldDefinitionsTest, ATypeNotAmongTheChangeableOnesIsIgnored)
 
 TEST_F(DBFieldDefinitionsTest, ATextThatIsNoNumberStopsTheChangeWithNothingConverted)
 {
-    std::vector<uint32_t> ids = NumberTitles(2500);
+    std::vector<uint32_t> ids = NumberTitles(25000);
     // Far into the third batch, after two batches went into the transaction.
     const HValue wrong = TextValue("12abc");
-    Edit(ids[2400], &wrong, nullptr);
+    Edit(ids[24000], &wrong, nullptr);
     Reload();
     const std::vector<std::string> before = IndexSnapshot();
     std::vector<std::string> values;
@@ -282,7 +282,7 @@ TEST_F(DBFieldDefinitionsTest, ATextThatIsNoNumberStopsTheChangeWithNothingConve
 
     EXPECT_EQ(ThrownCode<HToolsException>([&] { Modify(title, "Number", {{"Sort", IntegerValue(1)}}); }), 13708);
     EXPECT_EQ(Details()["ConvertField"], "Title");
-    EXPECT_EQ(Details()["ConvertRecord"], GetValueText(*Record(ids[2400])->GetProperty("RNumber")));
+    EXPECT_EQ(Details()["ConvertRecord"], GetValueText(*Record(ids[24000])->GetProperty("RNumber")));
     EXPECT_STREQ(Field(title)->GetProperty("Type")->GetString(), "String");
     for (size_t i = 0; i < ids.size(); ++i)
         ASSERT_EQ(Shown(ValueOf(ids[i], title)), values[i]) << i;
@@ -291,7 +291,8 @@ TEST_F(DBFieldDefinitionsTest, ATextThatIsNoNumberStopsTheChangeWithNothingConve
 
 TEST_F(DBFieldDefinitionsTest, AConvertedFieldsIndexesEqualARebuild)
 {
-    const std::vector<uint32_t> ids = NumberTitles(2300);
+    // Three batches of the conversion.
+    const std::vector<uint32_t> ids = NumberTitles(23000);
     Reload();
     Modify(title, "Number", {{"Sort", IntegerValue(1)}});
     Modify(amount, "String");
