@@ -3,18 +3,19 @@
 // ScheduleAddEvents), each timed in turns with the same work through the
 // shipped pages in a password login's session (ScheduleWeek's day view,
 // ScheduleEntry's form), so "plain_ms" is the page's time and "vs_plain"
-// what the API costs over it. The work is the server's processes', so the
-// figures are wall times; the benchmark's own CPU time is the client's
-// only. One installation with one user and a day of
-// events, served by one lighttpd for the whole process and stopped by its
-// pid when the process ends.
+// what the API costs over it. An API request carries the user's password,
+// so each one pays the check of the stored digest that a page's session
+// paid once at its login. The work is done in the server's processes: the
+// figures are wall times, the benchmark's own CPU time is the client's.
+// One installation with one user and a day of events, served by one
+// lighttpd for the whole process and stopped by its pid when it ends.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "BenchSize.h"
 #include "BenchUsers.h"
@@ -46,6 +47,12 @@ std::string TwoDigits(int value)
     return (value < 10 ? "0" : "") + std::to_string(value);
 }
 
+// "2030-05-14T" for month 5, day 14.
+std::string DateOf(int month, int day)
+{
+    return std::to_string(kYear) + "-" + TwoDigits(month) + "-" + TwoDigits(day) + "T";
+}
+
 class ScheduleInstallation {
 public:
     explicit ScheduleInstallation(int events) : m_events(events)
@@ -60,7 +67,7 @@ public:
             return;
         for (int i = 0; i < events; ++i) {
             const int minutes = 9 * 60 + 30 * i;
-            const std::string date = std::to_string(kYear) + "-" + TwoDigits(kMonth) + "-" + TwoDigits(kDay) + "T";
+            const std::string date = DateOf(kMonth, kDay);
             if (!AddByApi(date + TwoDigits(minutes / 60) + ":" + TwoDigits(minutes % 60) + ":00+09:00",
                           date + TwoDigits((minutes + 30) / 60) + ":" + TwoDigits((minutes + 30) % 60) + ":00+09:00"))
                 return;
@@ -74,11 +81,9 @@ public:
     // The day's events as the API lists them: how many.
     size_t DayByApi() const
     {
-        const std::string day = std::to_string(kYear) + "-" + TwoDigits(kMonth) + "-" + TwoDigits(kDay);
-        const std::string next = std::to_string(kYear) + "-" + TwoDigits(kMonth) + "-" + TwoDigits(kDay + 1);
         const LoopbackHttpAnswer answer = Api("ScheduleGetEvents",
-                                              " start=\"" + day + "T00:00:00+09:00\" end=\"" + next +
-                                                  "T00:00:00+09:00\"",
+                                              " start=\"" + DateOf(kMonth, kDay) + "00:00:00+09:00\" end=\"" +
+                                                  DateOf(kMonth, kDay + 1) + "00:00:00+09:00\"",
                                               "");
         return answer.status == 200 ? Occurrences(answer.body, "<event key=\"") : 0;
     }
@@ -97,7 +102,7 @@ public:
     // One more event through the API, in June, away from the day read.
     bool AddOneByApi()
     {
-        const std::string date = std::to_string(kYear) + "-06-" + TwoDigits(1 + m_apiAdds++ % 28) + "T";
+        const std::string date = DateOf(6, 1 + m_apiAdds++ % 28);
         return AddByApi(date + "10:00:00+09:00", date + "11:00:00+09:00");
     }
 
