@@ -11,12 +11,9 @@
 
 #include "BenchFolder.h"
 #include "BenchSize.h"
+#include "BenchUsers.h"
 #include "CgiProcess.h"
 #include "PairedTiming.h"
-#include "TXTools/crypto/PasswordDigest.h"
-#include "objects/model/HCollection.h"
-#include "objects/model/HPersist.h"
-#include "objects/store/HSQLiteDatabase.h"
 
 namespace {
 
@@ -35,7 +32,7 @@ public:
         std::ofstream(m_home + "/tx5/page/Members.html")
             << "'$x = $System.Access \"Login\"\nmember [$System.Login.Account]\n";
         m_account = "user" + std::to_string(users / 2);
-        if (WriteStore(users))
+        if (WriteBenchUsers(m_home + "/tx5/data/quaden.odbx", users, kPassword))
             LogIn();
     }
 
@@ -50,43 +47,14 @@ public:
     std::string Expected() const { return "member [" + m_account + "]"; }
 
 private:
-    bool WriteStore(int users)
-    {
-        HSQLiteDatabase store;
-        if (!store.Create((m_home + "/tx5/data/quaden.odbx").c_str(), 3, nullptr))
-            return false;
-        HPersist* list = store.CreateObject("Users");
-        store.SetObject("Users", list);
-        store.SetObject("Groups", store.CreateObject("Groups"));
-        HBasicString<> digest;
-        if (!MakePasswordDigest(digest, kPassword))
-            return false;
-        for (int i = 0; i < users; ++i) {
-            HPersist* user = store.CreateObject("User");
-            const std::string account = "user" + std::to_string(i);
-            user->SetProperty("Account", account.c_str());
-            user->SetProperty("Name", ("利用者" + std::to_string(i)).c_str());
-            user->SetProperty("_md5", digest.GetText());
-            InterfaceOf<HCollection>(list)->Add(user);
-        }
-        HPersist* config = store.CreateObject("Object");
-        store.SetObject("Config", config);
-        config->SetProperty("Ver", 10851);
-        config->SetProperty("SchemeVer", 12);
-        return store.Commit(1) && store.Close(nullptr);
-    }
-
     // The login page's seed cookie and ticket, then the password login.
     void LogIn()
     {
         const CgiResult page = Run("GET", "page=Login", "", "");
         const std::string seed = Cookie(page.output, "QVLOGINSEED");
-        const std::string field = "name=\"csrf_ticket\" value=\"";
-        const size_t at = page.output.find(field);
-        if (seed.empty() || at == std::string::npos)
+        const std::string ticket = FormTicket(page.output);
+        if (seed.empty() || ticket.empty())
             return;
-        const size_t start = at + field.size();
-        const std::string ticket = page.output.substr(start, page.output.find('"', start) - start);
         const CgiResult login = Run("POST", "", "QVLOGINSEED=" + seed,
                                     "_System=Login&_Login=1&page=Members&_Account=" + m_account +
                                         "&Password=" + kPassword + "&csrf_ticket=" + ticket);
