@@ -119,8 +119,9 @@ TEST(DateTimeCommand, DatesAndTimesFromNumbers)
         const std::string label = std::string(c.method) + " " + std::to_string(c.numbers[0]) + "," +
                                   std::to_string(c.numbers[1]) + "," + std::to_string(c.numbers[2]);
         EXPECT_EQ(!answer->IsEmpty(), c.valid) << label;
-        if (c.valid && std::string(c.method) == "GetTime")
+        if (c.valid && std::string(c.method) == "GetTime") {
             EXPECT_EQ(answer->GetTime()->hundredths, 0) << label;
+        }
     }
     CommandArgs none;
     EXPECT_TRUE(command.Call("GetDate", none)->IsEmpty());
