@@ -16,6 +16,7 @@
 
 #include "../program/LoginBrowser.h"
 #include "CgiProcess.h"
+#include "CsvImportStores.h"
 #include "objects/store/HOdbDatabase.h"
 #include "ServerProcess.h"
 
@@ -53,6 +54,11 @@ protected:
         fs::remove(Home() + "/Ravlet");
         fs::remove(LegacyPath());
         fs::remove(LegacyPath() + "x");
+        for (const uint32_t did : m_databases)
+            fs::remove(CsvDatabaseStore(Home(), did));
+        if (!m_databases.empty())
+            fs::remove(Home() + "/tx5/data/db.odbx");
+        fs::remove(Home() + "/import.csv");
         if (!m_cabinet.empty())
             fs::remove(m_cabinet);
     }
@@ -188,6 +194,8 @@ protected:
     std::string m_settings;
     // The cabinet store a test made, to go when it ends.
     std::string m_cabinet;
+    // The databases a test made.
+    std::vector<uint32_t> m_databases;
 };
 
 TEST_F(JobsDuringRequests, NothingIsLostOrHalfWrittenAndEveryAnswerIsClear)
@@ -270,7 +278,8 @@ TEST_F(JobsDuringRequests, NothingIsLostOrHalfWrittenAndEveryAnswerIsClear)
 // The jobs that write stores or delete files, one after another and two at
 // once, each as its command line, while the eight clients write: the store
 // conversion, deleting one object of the schedule store by id, the cabinet
-// file clean, saving mails, the mail deletion tool, and many short
+// file clean, saving mails, the mail deletion tool, a CSV import into a
+// database of the database application, and many short
 // maintenance windows that close while requests wait to write. A job that
 // takes no window ("-nomaint") deletes from the schedule store while the
 // schedule job's window closes.
@@ -333,17 +342,31 @@ TEST_F(JobsDuringRequests, StoreAndFileJobsAndClosingWindowsLoseNothing)
         ASSERT_TRUE(store.Close());
     }
 
+    // A database of the database application and 200 rows to import.
+    ASSERT_FALSE(fs::exists(Home() + "/tx5/data/db.odbx"));
+    std::vector<uint32_t> fields;
+    MakeCsvCatalogue(Home(), false, m_databases, fields);
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> imported;
+    for (int row = 0; row < 200; ++row) {
+        imported.push_back("csvrow" + std::to_string(row) + "z");
+        rows.push_back({"", "", "", "", "", imported.back(), std::to_string(row)});
+    }
+    const std::string csv = WriteImportCsv(Home() + "/import.csv", rows);
+
     const std::string saved = Home() + "/mailsaved";
     const Writes writes = WriteDuringJobs(
         {"convertdb", "migrate", "database -exec delete -odb calendar.odbx -oid " + byId + " -s", "migrate",
          "clncab -R -s", "migrate", "mailsave -date 2023/11/16 -path " + saved + " -s", "migrate",
-         Home() + "/Ravlet -s", "migrate", "migrate", "migrate", "migrate",
+         Home() + "/Ravlet -s", "migrate", "-csv -l " + std::to_string(m_databases[0]) + " -i " + csv + " -f -e UTF-8", "migrate", "migrate", "migrate",
          "schedule -exec delete -e 2000 & database -exec delete -odb calendar.odbx -oid " + alongside + " -nomaint -s",
          "migrate"});
     ExpectWritesKept(writes, CalendarPath());
     EXPECT_EQ(Counts(CalendarPath(), {"old1z", "old2z", "byid2001z", "alongside2001z", "stays2001z"}),
               (std::vector<int>{0, 0, 0, 0, 1}));
     EXPECT_EQ(Counts(LegacyPath() + "x", {"legacyz"}), std::vector<int>{1}) << "the old store was converted";
+    for (const int count : Counts(CsvDatabaseStore(Home(), m_databases[0]), imported))
+        EXPECT_EQ(count, 1) << "an imported row is missing or twice";
     EXPECT_TRUE(fs::exists(listedFile));
     EXPECT_FALSE(fs::exists(orphan));
     EXPECT_FALSE(fs::exists(Home() + "/tx5/data/maint")) << "every window closed";
