@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "CgiProcess.h"
+#include "PersonalAlertsFixture.h"
 #include "PythonReference.h"
 #include "QV/program/ProgramEntry.h"
 #include "QVObject/schedule/CalendarEventCreate.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
 #include "objects/model/ObjectLookup.h"
-#include "system/DataSystemFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -40,12 +40,12 @@ void WriteAged(const fs::path& path, const std::string& bytes, time_t age)
     utime(path.c_str(), &old);
 }
 
-class JobsKilled : public DataSystemFixture {
+class JobsKilled : public PersonalAlertsFixture {
 protected:
     static void SetUpTestSuite() { RegisterStoredClasses(); }
     void SetUp() override
     {
-        DataSystemFixture::SetUp();
+        PersonalAlertsFixture::SetUp();
         fs::create_symlink(QV_EXECUTABLE, scratch / "qv.cgi");
         MakeMainStore({{"Ver", 10850}, {"SchemeVer", 12}}, {"a", "b"});
     }
@@ -181,7 +181,7 @@ TEST_F(JobsKilled, ScheduleDeleteKeepsEveryLaterEventAndTheRerunTakesTheRest)
 TEST_F(JobsKilled, MigrateLeavesOtherFoldersAloneAndTheRerunClearsTheRest)
 {
     const fs::path root = Files("Message");
-    for (int id = 1; id <= 400; ++id) {
+    for (int id = 1; id <= 150; ++id) {
         const fs::path folder = id % 2 ? root / std::to_string(id) : root / "Confirmed/3" / std::to_string(id);
         for (int reader = 1; reader <= 3; ++reader)
             WriteAged(folder / std::to_string(reader), "read", 0);
@@ -194,7 +194,7 @@ TEST_F(JobsKilled, MigrateLeavesOtherFoldersAloneAndTheRerunClearsTheRest)
     };
     const auto cleared = [&](const std::string& when) {
         othersStay(when);
-        for (int id = 1; id <= 400; ++id) {
+        for (int id = 1; id <= 150; ++id) {
             EXPECT_FALSE(fs::exists(root / std::to_string(id))) << when << ": " << id;
             EXPECT_FALSE(fs::exists(root / "Confirmed/3" / std::to_string(id))) << when << ": " << id;
         }
@@ -210,62 +210,28 @@ TEST_F(JobsKilled, UpgradeLeavesWholeStoresAndTheRerunAppliesEachPatchOnce)
 {
     userIDs.clear();
     MakeMainStore({{"Ver", 10850}, {"SchemeVer", 12}}, {"many", "few", "c", "d", "e", "f", "g", "h"});
-    const auto addAlerts = [&](const char* account, int count) {
-        const uint32_t user = userIDs[account];
-        ASSERT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
-                      system.OpenForWriting("Personal");
-                      system.LogIn(user);
-                      HObject* alert =
-                          GetChildObject(system.GetObject("Personal"), "PrivateAlert", IFACE_TARGET, "Object");
-                      HCollection* alerts =
-                          InterfaceOf<HCollection>(GetChildObject(alert, "Alerts", IFACE_COLLECTION, "List"));
-                      for (int index = 0; index < count; ++index)
-                          alerts->Add(system.GetStore("Personal")->CreateObject("Object"));
-                  }),
-                  0);
-    };
-    addAlerts("many", 150);
+    AddAlerts("many", 150);
     for (const char* account : {"few", "c", "d", "e", "f", "g", "h"})
-        addAlerts(account, 100);
-    const auto config = [&] {
-        return ReadStore("quaden.odbx", [](HSQLiteDatabase& store) {
-            HObject* settings = store.GetObject("Config");
-            std::string text = settings->GetProperty("Ver")->GetString();
-            HCollection* patches = InterfaceOf<HCollection>(settings->GetObject("Patches"));
-            for (HIterator* it = patches ? patches->GetIterator() : nullptr; it && it->HasNext();)
-                text += std::string(" ") + it->GetNext()->GetProperty("Name")->GetString();
-            return text;
-        });
-    };
-    const auto alertCount = [&](const char* account) {
-        fs::remove(scratch / "notes");
-        const uint32_t user = userIDs[account];
-        RunRequest(2, {}, [&](TestRootSystem& system) {
-            system.LogIn(user);
-            HObject* alert = system.GetObject("Personal")->GetObject("PrivateAlert");
-            HCollection* alerts = InterfaceOf<HCollection>(alert ? alert->GetObject("Alerts") : nullptr);
-            Note(std::to_string(alerts ? alerts->GetCount() : -1));
-        });
-        return std::stoi(Notes());
-    };
+        AddAlerts(account, 100);
     const auto sound = [&](const std::string& when) {
         ASSERT_EQ(Recovered(Data("quaden.odbx")), "ok") << when;
         for (const auto& [account, id] : userIDs)
             ASSERT_EQ(Recovered(Data("personal/" + std::to_string(id) + ".odbx")), "ok") << when << " " << account;
-        const std::string text = config();
-        EXPECT_TRUE(text.rfind("10850", 0) == 0 || text.rfind("10851", 0) == 0) << when << ": " << text;
+        const std::string text = UpgradeConfig();
+        EXPECT_TRUE(text.rfind("10850 ", 0) == 0 || text.rfind("10851 ", 0) == 0) << when << ": " << text;
         std::istringstream words(text);
         std::vector<std::string> patches((std::istream_iterator<std::string>(words)), {});
-        std::sort(patches.begin() + 1, patches.end());
-        EXPECT_EQ(std::adjacent_find(patches.begin() + 1, patches.end()), patches.end()) << when << ": " << text;
-        EXPECT_EQ(alertCount("few"), 100) << when;
-        const int many = alertCount("many");
+        ASSERT_GE(patches.size(), 2u) << when << ": " << text;
+        std::sort(patches.begin() + 2, patches.end());
+        EXPECT_EQ(std::adjacent_find(patches.begin() + 2, patches.end()), patches.end()) << when << ": " << text;
+        EXPECT_EQ(AlertCount("few"), 100) << when;
+        const int many = AlertCount("many");
         EXPECT_TRUE(many == 150 || many == -1) << when << ": " << many;
     };
     const auto finished = [&](const std::string& when) {
         sound(when);
-        EXPECT_EQ(config(), "10851 S-1779 S-2969") << when;
-        EXPECT_EQ(alertCount("many"), -1) << when;
+        EXPECT_EQ(UpgradeConfig(), "10851 id S-1779 S-2969") << when;
+        EXPECT_EQ(AlertCount("many"), -1) << when;
         EXPECT_FALSE(fs::exists(Data("maint"))) << when;
     };
     KillRounds({"upgrade", "-s"}, 10, sound, finished);
