@@ -17,6 +17,7 @@
 #include "../program/LoginBrowser.h"
 #include "CgiProcess.h"
 #include "CsvImportStores.h"
+#include "QV/program/ProgramEntry.h"
 #include "objects/store/HOdbDatabase.h"
 #include "ServerProcess.h"
 
@@ -27,6 +28,12 @@ namespace fs = std::filesystem;
 
 class JobsDuringRequests : public LoginThroughLighttpd {
 protected:
+    // The database application's classes, for the import's catalogue.
+    static void SetUpTestSuite()
+    {
+        RegisterStoredClasses();
+        LoginThroughLighttpd::SetUpTestSuite();
+    }
     void SetUp() override
     {
         LoginThroughLighttpd::SetUp();
@@ -346,6 +353,8 @@ TEST_F(JobsDuringRequests, StoreAndFileJobsAndClosingWindowsLoseNothing)
     ASSERT_FALSE(fs::exists(Home() + "/tx5/data/db.odbx"));
     std::vector<uint32_t> fields;
     MakeCsvCatalogue(Home(), false, m_databases, fields);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(m_databases.size(), 2u);
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> imported;
     for (int row = 0; row < 200; ++row) {
