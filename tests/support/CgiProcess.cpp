@@ -92,3 +92,27 @@ CgiResult RunCgiProcess(const std::string& program, const std::vector<std::strin
     result.exitCode = WaitForChildProcess(child);
     return result;
 }
+
+bool RunAndKill(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
+                int delayMicroseconds)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.c_str()) != 0)
+            _exit(127);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    usleep(static_cast<useconds_t>(delayMicroseconds));
+    const bool running = kill(child, SIGKILL) == 0;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return running && WIFSIGNALED(status);
+}

@@ -17,3 +17,9 @@ struct CgiResult {
 CgiResult RunCgiProcess(const std::string& program, const std::vector<std::string>& arguments,
                         const std::map<std::string, std::string>& environment, const std::string& input,
                         const std::string& workingDirectory = "", int timeoutSeconds = 20);
+
+// Starts the program with the arguments in the folder (the caller's
+// environment, output discarded) and kills it (SIGKILL) after the delay;
+// true when it was still running then.
+bool RunAndKill(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
+                int delayMicroseconds);

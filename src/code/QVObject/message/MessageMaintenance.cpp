@@ -47,7 +47,8 @@ std::string StatusRoot()
     return std::string(GetGeneralSystem()->GetFileDirectory()) + "/" + kMessageStoreName;
 }
 
-// The sub-folders of the folder whose names are numbers, in name order.
+// The sub-folders of the folder named by a number as the system writes one
+// ("0123" is somebody else's folder, not number 123), in name order.
 template <class Visit>
 void ForEachNumberedFolder(const std::string& folder, Visit visit)
 {
@@ -55,8 +56,10 @@ void ForEachNumberedFolder(const std::string& folder, Visit visit)
     ListDirectory(folder.c_str(), &paths, EntryDirectory);
     for (auto* node = paths.GetHeadPosition(); node;) {
         const std::string path = paths.GetNext(node).GetText();
+        const std::string name = path.substr(path.rfind('/') + 1);
         uint32_t number = 0;
-        if (ParseDecimalDWord(path.substr(path.rfind('/') + 1).c_str(), number) && !visit(path, number))
+        if (IsIntegerText(name.c_str(), static_cast<int>(name.size())) &&
+            ParseDecimalDWord(name.c_str(), number) && !visit(path, number))
             return;
     }
 }
@@ -188,6 +191,10 @@ int32_t CleanMessageStatusFolders(int32_t seconds)
     StatusFolderCleaner cleaner(seconds);
     bool goOn = true;
     ForEachNumberedFolder(StatusRoot() + "/Confirmed", [&](const std::string& dbFolder, uint32_t dbid) {
+        // Store 0's folders lie directly below Message; a "Confirmed/0" is
+        // none of the numbered stores' and is left alone.
+        if (dbid == 0)
+            return true;
         ForEachNumberedFolder(dbFolder, [&](const std::string& path, uint32_t messageID) {
             goOn = cleaner.Clean(path, static_cast<int32_t>(dbid), messageID);
             return goOn;

@@ -4,7 +4,8 @@
 // the maintenance window of a run and what a failed run leaves, a second
 // instance, "-E" and the stop file, the "-e" deadline, "-kill" (which
 // signals only the job's own process), an interrupt, and the scheduler run
-// the way the README's cron line runs it.
+// the way the README's cron line runs it, also from the account's home;
+// and an installation that leaves the crontab alone.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 #include <sys/wait.h>
@@ -114,6 +116,32 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
+    }
+
+    // The loop job's template and its entry file: "now" due at this minute
+    // (with arguments that a shell would take apart), "later" half an hour
+    // away. The path of the entry file.
+    static std::string LoopEntries()
+    {
+        std::filesystem::create_directories(Home() + "/tx5/page/sched/dynamic");
+        std::filesystem::create_directories(Home() + "/tx5/data/sched/dynamic");
+        std::ofstream(Home() + "/tx5/page/sched/dynamic/loop") << "";
+        const time_t now = std::time(nullptr);
+        struct tm local {};
+        localtime_r(&now, &local);
+        // Clear of a minute's turn, so that "now" is the scheduler's minute too.
+        if (local.tm_sec > 55) {
+            std::this_thread::sleep_for(std::chrono::seconds(61 - local.tm_sec));
+            const time_t later = std::time(nullptr);
+            localtime_r(&later, &local);
+        }
+        const int other = (local.tm_min + 30) % 60;
+        const std::string entries = Home() + "/tx5/data/sched/dynamic/loop.ini";
+        std::ofstream(entries) << "[event:now]\nminute=" << local.tm_min << "\nhour=*\nday=*\nmonth=*\nweek=*\ntype=1\n"
+                               << "arguments=\"rounds=2 -s -e 60 x=';touch INJECTED' y=$(touch INJECTED)\"\nexecution=0\n"
+                               << "[event:later]\nminute=" << other
+                               << "\nhour=*\nday=*\nmonth=*\nweek=*\ntype=1\narguments=rounds=50\n";
+        return entries;
     }
 
     static ScratchDirectory* s_installation;
@@ -322,23 +350,7 @@ TEST_F(BatchJobRun, WithoutMaintenanceNoWindowIsSet)
 // run as cron runs it: a bare environment, the home folder as working folder.
 TEST_F(BatchJobRun, TheSchedulerStartsTheDueEntriesAsArgumentVectors)
 {
-    std::filesystem::create_directories(Home() + "/tx5/page/sched/dynamic");
-    std::filesystem::create_directories(Home() + "/tx5/data/sched/dynamic");
-    std::ofstream(Home() + "/tx5/page/sched/dynamic/loop") << "";
-    const time_t now = std::time(nullptr);
-    struct tm local {};
-    localtime_r(&now, &local);
-    // Clear of a minute's turn, so that "now" is the scheduler's minute too.
-    if (local.tm_sec > 55) {
-        std::this_thread::sleep_for(std::chrono::seconds(61 - local.tm_sec));
-        const time_t later = std::time(nullptr);
-        localtime_r(&later, &local);
-    }
-    const int other = (local.tm_min + 30) % 60;
-    std::ofstream(Home() + "/tx5/data/sched/dynamic/loop.ini")
-        << "[event:now]\nminute=" << local.tm_min << "\nhour=*\nday=*\nmonth=*\nweek=*\ntype=1\n"
-        << "arguments=\"rounds=2 -s -e 60 x=';touch INJECTED' y=$(touch INJECTED)\"\nexecution=0\n"
-        << "[event:later]\nminute=" << other << "\nhour=*\nday=*\nmonth=*\nweek=*\ntype=1\narguments=rounds=50\n"
+    std::ofstream(LoopEntries(), std::ios::app)
         << "[event:bad]\nminute=*/0\nhour=*\nday=*\nmonth=*\nweek=*\ntype=1\narguments=rounds=50\n";
     // No template: never run.
     std::ofstream(Home() + "/tx5/data/sched/dynamic/fail.ini")
@@ -360,4 +372,48 @@ TEST_F(BatchJobRun, TheSchedulerStartsTheDueEntriesAsArgumentVectors)
     for (const auto& entry : std::filesystem::recursive_directory_iterator(Home()))
         EXPECT_NE(entry.path().filename(), "INJECTED");
     EXPECT_FALSE(std::filesystem::exists(Maint())) << "the scheduler holds no window, the job ended its own";
+}
+
+// The README's line exactly as cron runs it: through /bin/sh, with cron's
+// few variables, from the account's home folder, which is not the
+// installation; the due entry runs once and writes into the installation.
+TEST_F(BatchJobRun, TheReadmeTimerLineRunsTheSchedulerFromTheAccountsHome)
+{
+    LoopEntries();
+    const ScratchDirectory account;
+    const std::string line = Home() + "/qv.cgi -x scheduler -s";
+    const CgiResult run = RunCgiProcess("/bin/sh", {"-c", line},
+                                        {{"PATH", "/usr/bin:/bin"}, {"HOME", account.Path()}, {"SHELL", "/bin/sh"},
+                                         {"LOGNAME", "qv"}},
+                                        "", account.Path(), 60);
+    EXPECT_EQ(run.exitCode, 0) << run.output << run.errorOutput;
+    EXPECT_EQ(CountLines(ReadWhole(Home() + "/loop.txt")), 2) << "the due entry ran once, the later one not";
+    EXPECT_NE(ReadWhole(Log("scheduler")).find("] Done -x loop rounds=2 "), std::string::npos) << ReadWhole(Log("scheduler"));
+    EXPECT_TRUE(std::filesystem::is_empty(account.Path())) << "nothing lands in the working folder";
+    EXPECT_FALSE(std::filesystem::exists(Maint()));
+}
+
+// The README's first command makes the installation with the installation
+// script and the first stores; neither calls crontab (a recording stand-in
+// first on PATH) nor writes into the account's home folder.
+TEST(BatchJobInstallation, TheInstallationAddsNothingToTheCrontab)
+{
+    const ScratchDirectory scratch;
+    const std::string bin = scratch / "bin", home = scratch / "home", calls = scratch / "crontab-calls";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(home);
+    std::ofstream(bin + "/crontab") << "#!/bin/sh\necho \"$@\" >> " << calls << "\n";
+    std::filesystem::permissions(bin + "/crontab", std::filesystem::perms::owner_all);
+    const std::map<std::string, std::string> environment = {{"PATH", bin + ":" + std::getenv("PATH")}, {"HOME", home}};
+    const std::string folder = scratch / "qv-home";
+    const CgiResult made =
+        RunCgiProcess(QV_SOURCE_ROOT "/scripts/new-installation.sh", {folder, QV_EXECUTABLE}, environment, "", home, 60);
+    ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+    const CgiResult stores = RunCgiProcess(folder + "/qv.cgi", {"-x", "InitialStores"}, environment, "", folder, 60);
+    ASSERT_EQ(stores.exitCode, 0) << stores.output << stores.errorOutput;
+    EXPECT_TRUE(std::filesystem::exists(folder + "/tx5/data/quaden.odbx"));
+    EXPECT_FALSE(std::filesystem::exists(calls)) << ReadWhole(calls);
+    EXPECT_TRUE(std::filesystem::is_empty(home));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find("cron"), std::string::npos) << entry.path();
 }

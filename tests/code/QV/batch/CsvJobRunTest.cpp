@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "CgiProcess.h"
+#include "CsvImportStores.h"
 #include "ChildProcesses.h"
 #include "PythonReference.h"
 #include "QV/program/ProgramEntry.h"
@@ -65,66 +66,11 @@ protected:
     // The catalogue "DB" with two databases: the first with the fields
     // "Name" (String, with uniqueNames indexed and unique) and "Amount"
     // (Number), the second without "Fields".
-    void MakeCatalogue(bool uniqueNames = false)
-    {
-        dids.clear();
-        fids.clear();
-        fs::create_directories(scratch / "tx5/data/db");
-        HSQLiteDatabase catalogue;
-        ASSERT_TRUE(catalogue.Create((scratch / "tx5/data/db.odbx").c_str(), 3, nullptr));
-        HPersist* root = catalogue.CreateObject("Object");
-        ASSERT_EQ(catalogue.SetObject("DB", root), 1);
-        auto* databases = dynamic_cast<HContainerList*>(catalogue.CreateObject("List"));
-        ASSERT_EQ(root->SetObject("Databases", databases), 1);
-        for (int i = 0; i < 2; ++i) {
-            auto* database = dynamic_cast<HDBDatabase*>(catalogue.CreateObject(HDBDatabase::kClassName));
-            ASSERT_EQ(databases->Add(database), 1);
-            dids.push_back(database->GetID());
-        }
-        ASSERT_TRUE(catalogue.Commit(1));
-        ASSERT_TRUE(catalogue.Close(nullptr));
-        for (size_t i = 0; i < dids.size(); ++i) {
-            HSQLiteDatabase store;
-            ASSERT_TRUE(store.Create(StorePath(dids[i]).c_str(), 3, nullptr));
-            HPersist* inner = store.CreateObject("Object");
-            ASSERT_EQ(store.SetObject("Database", inner), 1);
-            if (i == 0) {
-                auto* fields = dynamic_cast<HDBFields*>(store.CreateObject(HDBFields::kClassName));
-                ASSERT_EQ(inner->SetObject("Fields", fields), 1);
-                for (const auto& [name, type] : {std::pair{"Name", "String"}, std::pair{"Amount", "Number"}}) {
-                    auto* field = dynamic_cast<HDBField*>(store.CreateObject(HDBField::kClassName));
-                    ASSERT_EQ(fields->AddTail(field), 1);
-                    field->SetProperty("Name", name);
-                    field->SetProperty("Type", type);
-                    fids.push_back(field->GetID());
-                    if (std::string(name) == "Name" && uniqueNames) {
-                        field->SetProperty("ValidIndex", 1);
-                        field->SetProperty("NotDuplicate", 1);
-                        ASSERT_EQ(field->SetObject("Index", store.CreateObject(HDBIndexMap::kClassName)), 1);
-                    }
-                }
-            }
-            ASSERT_TRUE(store.Commit(1));
-            ASSERT_TRUE(store.Close(nullptr));
-        }
-    }
+    void MakeCatalogue(bool uniqueNames = false) { MakeCsvCatalogue(scratch.Path(), uniqueNames, dids, fids); }
     std::string StorePath(uint32_t did) const { return scratch / ("tx5/data/db/" + std::to_string(did) + ".dbmx"); }
-    // Python's csv writer: header, then the record number, the four stamps
-    // (which the import replaces) and the two fields.
     std::string WriteCSV(const char* name, const std::vector<std::vector<std::string>>& rows)
     {
-        const std::string path = scratch / name;
-        std::string job = "{\"path\": \"" + path + "\", \"encoding\": \"utf-8-sig\", \"rows\": [";
-        job += "[\"No\", \"CTime\", \"Creator\", \"MTime\", \"Modifier\", \"Name\", \"Amount\"]";
-        for (const auto& row : rows) {
-            job += ", [";
-            for (size_t c = 0; c < row.size(); ++c)
-                job += (c ? ", \"" : "\"") + row[c] + "\"";
-            job += "]";
-        }
-        job += "]}";
-        EXPECT_EQ(RunPythonScript(QV_TEST_SOURCE_DIR "/../QVObject/db/fixtures/write_import_csv.py", job), "ok\n");
-        return path;
+        return WriteImportCsv(scratch / name, rows);
     }
     CgiResult Job(const std::vector<std::string>& options)
     {

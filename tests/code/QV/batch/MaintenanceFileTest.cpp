@@ -1,8 +1,9 @@
 // The maintenance file's writers: a job's all-day window over no file, over
 // the administrator's window of tonight and over one in force; the
 // administrator's times; cancelling; a job run again after a crash; and
-// readers that never see half a file while writers change it. The request
-// stage's own reader (HMaintenanceWindow) is the judge of "in force".
+// readers that never see half a file while writers change it; a window
+// saved while a job ends its own. The request stage's own reader
+// (HMaintenanceWindow) is the judge of "in force".
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -199,4 +200,43 @@ TEST_F(MaintenanceFile, ReadersNeverSeeAHalfWrittenFile)
         waitpid(child, nullptr, 0);
     EXPECT_EQ(broken, 0) << "of " << reads << " reads";
     EXPECT_FALSE(HasMaint());
+}
+
+// The administrator saving tonight's window while a job ends its own: the
+// save is refused while the job's window stands and lands once it has
+// ended; the job's end never wipes a window saved after it, and what the
+// job had put aside comes back only in the job's own end.
+TEST_F(MaintenanceFile, AWindowSavedWhileAJobEndsItsOwnIsNeverLost)
+{
+    const time_t now = std::time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    const int hour = (local.tm_hour + 2) % 24;
+    for (int round = 0; round < 40; ++round) {
+        const bool withEarlier = round % 2 == 1;
+        if (withEarlier)
+            SetTonight();
+        ASSERT_TRUE(SetMaintWindow(Folder(), 0, 0, 0, 0, "busy", kJob, 10, false));
+        const std::string text = "admin" + std::to_string(round);
+        const pid_t administrator = fork();
+        if (administrator == 0) {
+            // Refused while the job's window is in force, as the page's
+            // answer would say; tried again until it is saved.
+            for (int attempt = 0; attempt < 100000; ++attempt) {
+                if (SetMaintWindow(Folder(), hour, 0, hour, 45, text.c_str(), nullptr, 0, false))
+                    _exit(0);
+            }
+            _exit(1);
+        }
+        usleep(static_cast<useconds_t>(round * 50));
+        ASSERT_TRUE(IsMaintOwnedBy(Folder(), kJob));
+        ASSERT_TRUE(WriteMaintFile(Folder(), true, 0));
+        int status = 0;
+        waitpid(administrator, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        EXPECT_NE(Maint().find("\r\n" + text + "\r\n"), std::string::npos) << "round " << round << ": " << Maint();
+        EXPECT_FALSE(IsMaintenanceInForce(Folder())) << "round " << round;
+        EXPECT_FALSE(HasBackup()) << "round " << round;
+        std::filesystem::remove(scratch / "maint");
+    }
 }

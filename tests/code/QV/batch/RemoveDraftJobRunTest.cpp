@@ -306,36 +306,6 @@ TEST_F(RemoveDraftJobRun, OptionsAndFailuresGiveTheirStatus)
     EXPECT_NE(run.output.find(" Error : failed to open ["), std::string::npos) << run.output;
 }
 
-namespace {
-
-// Starts qv with the arguments in the folder and kills it (SIGKILL) after
-// the delay; true when it was still running then.
-bool RunAndKill(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
-                int delayMicroseconds)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.c_str()) != 0)
-            _exit(127);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    usleep(static_cast<useconds_t>(delayMicroseconds));
-    const bool running = kill(child, SIGKILL) == 0;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return running && WIFSIGNALED(status);
-}
-
-} // namespace
-
 // Killed at random points and run again, "rmd" and "cleanup -exec" alike:
 // every store passes its integrity check, no draft entry names a file whose
 // bytes are gone, and a last whole run leaves no expired draft in any list.

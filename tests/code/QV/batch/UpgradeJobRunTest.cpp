@@ -15,7 +15,7 @@
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
 #include "objects/model/ObjectLookup.h"
-#include "system/DataSystemFixture.h"
+#include "PersonalAlertsFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -27,52 +27,14 @@ std::string ReadWhole(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-class UpgradeJobRun : public DataSystemFixture {
+class UpgradeJobRun : public PersonalAlertsFixture {
 protected:
     static void SetUpTestSuite() { RegisterStoredClasses(); }
     void SetUp() override
     {
-        DataSystemFixture::SetUp();
+        PersonalAlertsFixture::SetUp();
         fs::create_symlink(QV_EXECUTABLE, scratch / "qv.cgi");
         MakeMainStore({{"Ver", 10850}, {"SchemeVer", 12}}, {"many", "few"});
-    }
-    void Alerts(const char* account, int count)
-    {
-        const uint32_t user = userIDs[account];
-        ASSERT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
-                      system.OpenForWriting("Personal");
-                      system.LogIn(user);
-                      HObject* alert = GetChildObject(system.GetObject("Personal"), "PrivateAlert", IFACE_TARGET, "Object");
-                      HCollection* alerts = InterfaceOf<HCollection>(GetChildObject(alert, "Alerts", IFACE_COLLECTION, "List"));
-                      for (int index = 0; index < count; ++index)
-                          alerts->Add(system.GetStore("Personal")->CreateObject("Object"));
-                  }),
-                  0);
-    }
-    // The count of the user's alerts, -1 without the list.
-    int AlertCount(const char* account)
-    {
-        fs::remove(scratch / "notes");
-        const uint32_t user = userIDs[account];
-        RunRequest(2, {}, [&](TestRootSystem& system) {
-            system.LogIn(user);
-            HObject* alert = system.GetObject("Personal")->GetObject("PrivateAlert");
-            HCollection* alerts = InterfaceOf<HCollection>(alert ? alert->GetObject("Alerts") : nullptr);
-            Note(std::to_string(alerts ? alerts->GetCount() : -1));
-        });
-        return std::stoi(Notes());
-    }
-    std::string Config()
-    {
-        return ReadStore("quaden.odbx", [](HSQLiteDatabase& store) {
-            HObject* config = store.GetObject("Config");
-            std::string text = std::string(config->GetProperty("Ver")->GetString()) + " " +
-                               (config->GetProperty("SystemID")->IsEmpty() ? "no-id" : "id");
-            HCollection* patches = InterfaceOf<HCollection>(config->GetObject("Patches"));
-            for (HIterator* it = patches ? patches->GetIterator() : nullptr; it && it->HasNext();)
-                text += std::string(" ") + it->GetNext()->GetProperty("Name")->GetString();
-            return text;
-        });
     }
     CgiResult Upgrade()
     {
@@ -86,11 +48,11 @@ protected:
 
 TEST_F(UpgradeJobRun, VersionsAreRaisedAndEachPatchAppliedOnce)
 {
-    Alerts("many", 101);
-    Alerts("few", 100);
+    AddAlerts("many", 101);
+    AddAlerts("few", 100);
     const CgiResult run = Upgrade();
     EXPECT_EQ(run.exitCode, 0) << run.output << run.errorOutput << Log();
-    EXPECT_EQ(Config(), "10851 id S-1779 S-2969");
+    EXPECT_EQ(UpgradeConfig(), "10851 id S-1779 S-2969");
     EXPECT_EQ(AlertCount("many"), -1) << "more than 100 alerts: the list goes";
     EXPECT_EQ(AlertCount("few"), 100);
     std::string log = Log();
@@ -105,7 +67,7 @@ TEST_F(UpgradeJobRun, VersionsAreRaisedAndEachPatchAppliedOnce)
     log = Log();
     EXPECT_EQ(log.find("Upgrading"), std::string::npos) << log;
     EXPECT_EQ(log.find("Applying"), std::string::npos) << log;
-    EXPECT_EQ(Config(), "10851 id S-1779 S-2969");
+    EXPECT_EQ(UpgradeConfig(), "10851 id S-1779 S-2969");
 }
 
 TEST_F(UpgradeJobRun, APatchListedInAnotherLetterCaseIsNotAppliedAgain)
@@ -122,10 +84,10 @@ TEST_F(UpgradeJobRun, APatchListedInAnotherLetterCaseIsNotAppliedAgain)
         ASSERT_TRUE(store.Commit(1));
         store.Close(nullptr);
     }
-    Alerts("many", 150);
+    AddAlerts("many", 150);
     EXPECT_EQ(Upgrade().exitCode, 0) << Log();
     EXPECT_EQ(AlertCount("many"), 150) << "the listed patch did not run";
-    EXPECT_EQ(Config(), "10851 id s-2969 S-1779");
+    EXPECT_EQ(UpgradeConfig(), "10851 id s-2969 S-1779");
 }
 
 // The older separate product's data: the job converts the database

@@ -631,6 +631,11 @@ TEST_F(StatusFolderTest, FoldersOfGoneMessagesGoAndOthersAreConvertedOrLeftAlone
     const std::string goneConfirmed = Folder("Confirmed/" + d + "/999999");
     const std::string goneFile = Folder("Confirmed/77/1");
     const std::string namedConfirmed = Folder("Confirmed/" + d + "/x1");
+    // Not named as the system names a folder, or below no numbered store.
+    const std::string zeroFolder = Folder("0999999");
+    const std::string zeroConfirmed = Folder("Confirmed/" + d + "/0999999");
+    const std::string zeroStore = Folder("Confirmed/0/999999");
+    const std::string zeroNamedStore = Folder("Confirmed/077/1");
     converted.clear();
     GetMessageHooks().convertStatusFolder = [](int32_t file, uint32_t id) {
         converted.push_back(std::to_string(file) + "/" + std::to_string(id));
@@ -639,7 +644,8 @@ TEST_F(StatusFolderTest, FoldersOfGoneMessagesGoAndOthersAreConvertedOrLeftAlone
     EXPECT_EQ(CleanMessageStatusFolders(300), 6);
 
     EXPECT_EQ(converted, (std::vector<std::string>{d + "/" + std::to_string(distributed), "0/" + std::to_string(kept)}));
-    for (const std::string& path : {keptFolder, filesFolder, namedFolder, keptConfirmed, namedConfirmed})
+    for (const std::string& path : {keptFolder, filesFolder, namedFolder, keptConfirmed, namedConfirmed, zeroFolder,
+                                    zeroConfirmed, zeroStore, zeroNamedStore})
         EXPECT_TRUE(fs::exists(path)) << path;
     for (const std::string& path : {goneFolder, goneConfirmed, goneFile})
         EXPECT_FALSE(fs::exists(path)) << path;
