@@ -313,4 +313,24 @@ TEST_F(AddressService, TheModuleMustBeOn)
     EXPECT_EQ(Ask("AddressGetPersonalCardVersions", "").error, "19109");
 }
 
+// The two actions that only open the Address store for writing answer an
+// empty result, whatever they are sent, and change no card.
+TEST_F(AddressService, CopyAndSharedRemovalChangeNoCard)
+{
+    const std::string id = AddCard("Kept3310", "Desk3310");
+    ASSERT_NE(id, "");
+    const std::string stored = FileBytes(StorePath());
+    for (const char* action : {"AddressCopyPersonalCardsToOtherBook", "AddressRemoveSharedCards"}) {
+        for (const std::string& parameters : {std::string(), "<card_id>" + id + "</card_id>"}) {
+            const BrowserAnswer answer = Ask(action, parameters);
+            EXPECT_EQ(answer.error, "") << action << "\n" << answer.body;
+            EXPECT_NE(answer.body.find(std::string(action) + "Response"), std::string::npos) << answer.body;
+            EXPECT_EQ(FileBytes(StorePath()), stored) << action;
+        }
+    }
+    const BrowserAnswer versions = Ask("AddressGetPersonalCardVersions", "");
+    EXPECT_EQ(Keys(versions.body, "card_item").size(), 0u);
+    EXPECT_NE(versions.body.find("id=\"" + id + "\""), std::string::npos) << versions.body;
+}
+
 }  // namespace
