@@ -9,10 +9,12 @@
 #include <map>
 #include <string>
 
+#include "papi/InstallationSnapshot.h"
 #include "papi/SoapRequests.h"
 
 using namespace browser_tests;
 using namespace soap_requests;
+using installation_snapshot::Changed;
 
 namespace {
 
@@ -40,38 +42,7 @@ protected:
     }
     static constexpr const char* kModules[] = {"Address", "Mail", "MyFolder", "ToDo", "WorkFlow", "Schedule"};
 
-    // Every stored file under the data and file folders, path -> bytes; the
-    // gate that every request passes (it holds no one's data) is left out.
-    static std::map<std::string, std::string> Snapshot()
-    {
-        std::map<std::string, std::string> files;
-        for (const char* folder : {"/tx5/data", "/tx5/file"}) {
-            if (!std::filesystem::exists(Home() + folder))
-                continue;
-            for (const auto& entry : std::filesystem::recursive_directory_iterator(Home() + folder)) {
-                if (entry.is_regular_file() && entry.path().filename() != "maint.gate")
-                    files[entry.path().string()] = FileBytes(entry.path().string());
-            }
-        }
-        return files;
-    }
-
-    // The paths whose bytes differ, came or went, one a line.
-    static std::string Changed(const std::map<std::string, std::string>& before,
-                               const std::map<std::string, std::string>& after)
-    {
-        std::string changed;
-        for (const auto& [path, bytes] : before) {
-            const auto found = after.find(path);
-            if (found == after.end() || found->second != bytes)
-                changed += path + "\n";
-        }
-        for (const auto& [path, bytes] : after) {
-            if (!before.count(path))
-                changed += path + "\n";
-        }
-        return changed;
-    }
+    static installation_snapshot::Files Snapshot() { return installation_snapshot::Snapshot(Home()); }
 
     BrowserAnswer Call(const GuestCall& call, const std::string& user, const std::string& password)
     {
