@@ -1060,6 +1060,38 @@ TEST_F(MailServiceAttachments, ThroughZeepAndTheWsdl)
     EXPECT_EQ(AttachmentNames(delivered[0]), std::vector<std::string>{"two.txt"}) << delivered[0].serialize();
     EXPECT_EQ(Stored().Count("SentMail"), 1u);
 
+    // A new mail with an attachment, read at the receiver and in Sent.
+    const picojson::object send{
+        {"send_mail",
+         picojson::value(picojson::array{Json(
+             {{"account_id", Number(m_account)},
+              {"to_string", picojson::value("jiro@example.com")},
+              {"mail", Json({{"key", picojson::value(0.0)},
+                             {"version", picojson::value(0.0)},
+                             {"subject", picojson::value("Sent by zeep")},
+                             {"body", picojson::value("A new mail.")},
+                             {"file", picojson::value(picojson::array{
+                                          Json({{"id", picojson::value("s1")}, {"name", picojson::value("s.txt")}})})}})},
+              {"file", picojson::value(picojson::array{
+                           Json({{"id", picojson::value("s1")},
+                                 {"content", Json({{"base64_bytes", picojson::value("emVlcCBmaWxl")}})}})})}})})}};
+    const auto sent = zeep_calls::Run(s_server->BaseURL(), {call("MailSendMails", send)});
+    valid(sent, 1u);
+    const picojson::array afterSend = Delivered();
+    ASSERT_EQ(afterSend.size(), 2u);
+    EXPECT_EQ(afterSend[1].get("subject").to_str(), "Sent by zeep");
+    EXPECT_EQ(afterSend[1].get("recipients").serialize(), "[\"jiro@example.com\"]");
+    EXPECT_NE(afterSend[1].get("body").to_str().find("A new mail."), std::string::npos) << afterSend[1].serialize();
+    EXPECT_EQ(AttachmentNames(afterSend[1]), std::vector<std::string>{"s.txt"}) << afterSend[1].serialize();
+    ASSERT_TRUE(afterSend[1].get("attachments").is<picojson::array>());
+    EXPECT_EQ(afterSend[1].get("attachments").get<picojson::array>()[0].get("sha256").to_str(), Sha256Hex("zeep file"));
+    const StoredState afterSendState = Stored();
+    EXPECT_EQ(afterSendState.Count("SentMail"), 2u);
+    bool inSent = false;
+    for (const StoredMail& mail : afterSendState.mails)
+        inSent = inSent || (mail.type == "SentMail" && mail.subject == "Sent by zeep");
+    EXPECT_TRUE(inSent);
+
     const picojson::object draft{
         {"save_mail",
          picojson::value(picojson::array{Json(
