@@ -1178,3 +1178,47 @@ TEST_F(MailServiceAttachments, SessionWritesNeedTheRequestToken)
 }
 
 }  // namespace
+
+namespace {
+
+// With the cabinet's attachment limit at 1 KiB, a 2 KiB file sent or saved
+// with a mail is refused: nothing reaches the receiver, the personal store
+// keeps its bytes and no cabinet file is left.
+TEST_F(MailServiceAttachments, OversizedAttachmentsAreRefusedAndStoreNothing)
+{
+    ASSERT_TRUE(RunInChildProcess([&] {
+        HSQLiteDatabase store;
+        if (!store.Open((Home() + "/tx5/data/quaden.odbx").c_str(), 2, nullptr, 10, nullptr))
+            return false;
+        HPersist* cabinet = store.CreateObject("Object");
+        cabinet->SetProperty("AttachedFileLimit", 1);
+        return store.GetObject("Config")->SetObject("Cabinet", cabinet) == 1 && store.Commit(1) &&
+               store.Close(nullptr);
+    }));
+    HBasicString<> content(std::string(2048, 'z').c_str());
+    Base64EncodeString(content);
+    const std::string mail = "<mail key=\"0\" version=\"0\" subject=\"Big\" body=\"b\">"
+                             "<file id=\"b1\" name=\"big.txt\" size=\"2048\" mime_type=\"text/plain\"/></mail>"
+                             "<file id=\"b1\"><content>" + std::string(content.GetText()) + "</content></file>";
+    const std::string before = FileBytes(PersonalStore());
+    for (const auto& [action, item] : {std::pair{"MailSendMails", "send_mail"}, std::pair{"MailSaveDraftMails", "save_mail"}}) {
+        const BrowserAnswer answer =
+            Ask("taro", "secret1", action, Composed(item, " to_string=\"jiro@example.com\"", mail));
+        EXPECT_EQ(answer.error, "14906") << action << "\n" << answer.body;
+        EXPECT_TRUE(FileBytes(PersonalStore()) == before) << action;
+        EXPECT_TRUE(Delivered().empty()) << action;
+        EXPECT_FALSE(std::filesystem::exists(Home() + "/tx5/file/Cabinet") &&
+                     !std::filesystem::is_empty(Home() + "/tx5/file/Cabinet"))
+            << action;
+    }
+    // A file within the limit still goes.
+    const std::string small = "<mail key=\"0\" version=\"0\" subject=\"Small\" body=\"b\">"
+                              "<file id=\"s1\" name=\"small.txt\"/></mail>"
+                              "<file id=\"s1\"><content>emVlcCBmaWxl</content></file>";
+    const BrowserAnswer sent = Ask("taro", "secret1", "MailSendMails",
+                                   Composed("send_mail", " to_string=\"jiro@example.com\"", small));
+    EXPECT_EQ(sent.error, "") << sent.body;
+    EXPECT_EQ(Delivered().size(), 1u);
+}
+
+}  // namespace
