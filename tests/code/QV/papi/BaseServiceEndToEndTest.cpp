@@ -184,26 +184,33 @@ TEST_F(BaseService, TheAdministratorDownloadsAStoredFile)
                                               << m_ids["hanako"] << "\r\n";
     std::filesystem::create_directories(Home() + "/tx5/file/Quaden");
     std::ofstream(Home() + "/tx5/file/Quaden/3", std::ios::binary) << std::string("ab\0c\xff", 5);
-    Envelope envelope;
-    envelope.action = "BaseFileDownload";
-    envelope.service = "base";
-    std::string body = envelope.Text();
-    body.replace(body.find("<parameters>"), 12, "<parameters file_id=\"3\">");
-    ForgetFailedLogins();
-    const auto answers =
-        Browse({Login("hanako", "hana-pw", "&page=QVIndex"), AdminLogin("admin-pw", "QVIndex"), Soap(body, "PApiBase")});
-    ASSERT_EQ(answers.size(), 3u);
-    EXPECT_EQ(answers[2].error, "") << answers[2].body;
+    // The download of a file id in the administrator's session, or by the
+    // credentials alone.
+    auto download = [&](const std::string& fileID, bool session) {
+        Envelope envelope = session ? Envelope() : AsUser("hanako", "hana-pw", "BaseFileDownload");
+        envelope.action = "BaseFileDownload";
+        envelope.service = "base";
+        std::string body = envelope.Text();
+        body.replace(body.find("<parameters>"), 12, "<parameters file_id=\"" + fileID + "\">");
+        ForgetFailedLogins();
+        std::vector<Step> steps;
+        if (session)
+            steps = {Login("hanako", "hana-pw", "&page=QVIndex"), AdminLogin("admin-pw", "QVIndex")};
+        steps.push_back(Soap(body, "PApiBase"));
+        const auto answers = Browse(steps);
+        EXPECT_EQ(answers.size(), steps.size());
+        return answers.empty() ? BrowserAnswer{} : answers.back();
+    };
+    const BrowserAnswer stored = download("3", true);
+    EXPECT_EQ(stored.error, "") << stored.body;
     // "ab\0c\xff" in base64.
-    EXPECT_EQ(ElementText(answers[2].body, "content"), "YWIAY/8=") << answers[2].body;
-    std::string missing = body;
-    missing.replace(missing.find("file_id=\"3\""), 11, "file_id=\"4\"");
-    ForgetFailedLogins();
-    const auto none =
-        Browse({Login("hanako", "hana-pw", "&page=QVIndex"), AdminLogin("admin-pw", "QVIndex"), Soap(missing, "PApiBase")});
-    ASSERT_EQ(none.size(), 3u);
-    EXPECT_NE(none[2].error, "") << none[2].body;
-    EXPECT_EQ(ElementText(none[2].body, "content"), "");
+    EXPECT_EQ(ElementText(stored.body, "content"), "YWIAY/8=") << stored.body;
+    const BrowserAnswer none = download("4", true);
+    EXPECT_NE(none.error, "") << none.body;
+    EXPECT_EQ(ElementText(none.body, "content"), "");
+    const BrowserAnswer credentials = download("3", false);
+    EXPECT_EQ(credentials.error, "10103") << credentials.body;
+    EXPECT_EQ(ElementText(credentials.body, "content"), "");
     std::filesystem::remove_all(Home() + "/tx5/file/Quaden");
     std::filesystem::remove(Home() + "/tx5/data/admin");
 }
