@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "papi/InstallationSnapshot.h"
 #include "papi/ServiceAnswers.h"
 #include "papi/SoapRequests.h"
 
@@ -331,6 +332,39 @@ TEST_F(AddressService, CopyAndSharedRemovalChangeNoCard)
     const BrowserAnswer versions = Ask("AddressGetPersonalCardVersions", "");
     EXPECT_EQ(Keys(versions.body, "card_item").size(), 0u);
     EXPECT_NE(versions.body.find("id=\"" + id + "\""), std::string::npos) << versions.body;
+}
+
+// With the installation's upload limit at 1 MiB, a picture over it is
+// refused with the upload fault before anything is stored; the same card
+// with a small picture is taken.
+TEST_F(AddressService, APictureOverTheUploadLimitIsRefused)
+{
+    const std::string settings = Home() + "/qv.ini";
+    std::stringstream text;
+    text << std::ifstream(settings).rdbuf();
+    const std::string original = text.str();
+    std::ofstream(settings) << std::regex_replace(original, std::regex("UploadMaxFileSize=10M\n"),
+                                                  "UploadMaxFileSize=1M\n");
+    auto card = [](const std::string& last, const std::string& content) {
+        return "<add_card><card book_id=\"-1\"><personal_name><part>" + last +
+               "</part><part>Hanako</part></personal_name><personal_reading><part>やまだ</part><part>はなこ</part>"
+               "</personal_reading><image name=\"big.png\" file_id=\"f1\" "
+               "mime_type=\"image/png\"/></card><file id=\"f1\"><content>" + content + "</content></file></add_card>";
+    };
+    // 'A' digits stand for zero bytes, three for every four.
+    const std::string over((1024 * 1024 + 3) / 3 * 4, 'A');
+    const std::string png =
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+    const auto before = installation_snapshot::Snapshot(Home());
+    const BrowserAnswer refused = Ask("AddressAddCards", card("Big8802", over));
+    EXPECT_EQ(refused.error, "10602") << refused.body.substr(0, 400);
+    EXPECT_NE(refused.body.find("<soap:Fault>"), std::string::npos) << refused.body.substr(0, 400);
+    EXPECT_EQ(installation_snapshot::Changed(before, installation_snapshot::Snapshot(Home())), "");
+    EXPECT_EQ(Stored({"Big8802"}), std::vector<int>{0});
+    const BrowserAnswer taken = Ask("AddressAddCards", card("Fits8802", png));
+    EXPECT_EQ(taken.error, "") << taken.body.substr(0, 400);
+    EXPECT_EQ(Stored({"Fits8802"}), std::vector<int>{1});
+    std::ofstream(settings) << original;
 }
 
 }  // namespace
