@@ -140,6 +140,23 @@ void ReadOthers(HXPathDocument& document, int32_t i, const std::string& name)
     Check<uint32_t>([&](uint32_t& o) { return base.GetMyGroupId(i, o); });
     Check<uint32_t>([&](uint32_t& o) { return base.GetOrganizationId(i, o); });
     Check<uint32_t>([&](uint32_t& o) { return base.GetUserId(i, o); });
+    // The typed readers every service's finder builds on, by a name the
+    // services use and by the input's own.
+    for (const char* attribute : {"start", name.c_str()}) {
+        Check<int>([&](int& o) { return base.GetAttrBool(attribute, o); });
+        Check<int32_t>([&](int32_t& o) { return base.GetAttrLong(attribute, o); });
+        Check<uint32_t>([&](uint32_t& o) { return base.GetAttrULong(attribute, o); });
+        Check<int32_t>([&](int32_t& o) { return base.GetItemLong(attribute, i, o); });
+        Check<uint32_t>([&](uint32_t& o) { return base.GetItemULong(attribute, i, o); });
+        Check<uint32_t>([&](uint32_t& o) { return base.GetItemVersion(attribute, i, o); });
+        Check<Str>([&](Str& o) { return base.GetItemIdText(attribute, i, o); });
+        try {
+            HDate date{};
+            base.GetAttrDate(attribute, date);
+        } catch (const HQVException& e) {
+            FUZZ_CHECK(e.GetCode() == 19106);
+        }
+    }
 
     // The Mail readers check their names themselves, so the input's own
     // name goes in beside the service's.

@@ -1,7 +1,10 @@
 // Reading a large SOAP request: a 1 MB envelope (a send of many ids and a
 // long text) parsed with the API's namespaces, then its header and the
 // last of its items read through the parameter finder, as an action would.
+// Beside it, the baseline: libxml2 alone reading the same bytes into a tree
+// with the options the server's reader passes it, nothing looked up.
 #include <benchmark/benchmark.h>
+#include <libxml/parser.h>
 
 #include <string>
 
@@ -52,5 +55,22 @@ void BM_SoapRequestParse(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(body.size()));
 }
 BENCHMARK(BM_SoapRequestParse)->Unit(benchmark::kMillisecond);
+
+void BM_SoapRequestParseLibxml2Only(benchmark::State& state)
+{
+    const std::string body = Envelope(BenchSize<size_t>(1 << 20, 16 << 10));
+    for (auto _ : state) {
+        xmlDocPtr document = xmlReadMemory(body.data(), static_cast<int>(body.size()), nullptr, "utf-8",
+                                           XML_PARSE_RECOVER | XML_PARSE_NONET);
+        if (!document) {
+            state.SkipWithError("libxml2 refused the envelope");
+            return;
+        }
+        benchmark::DoNotOptimize(document);
+        xmlFreeDoc(document);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(body.size()));
+}
+BENCHMARK(BM_SoapRequestParseLibxml2Only)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "QV/papi/PApiConventions.h"
 #include "QV/papi/PApiFileAnswer.h"
 #include "QV/server/HFileItem.h"
+#include "QV/server/HServer.h"
 #include "QV/system/root/HQVSystem.h"
 #include "QVObject/address/AddressFields.h"
 #include "QVObject/address/AddressGroups.h"
@@ -36,6 +37,7 @@
 #include "objects/model/HIterator.h"
 #include "objects/model/HProperties.h"
 #include "objects/model/HTarget.h"
+#include "objects/shell/HServerServices.h"
 #include "script/HXmlRpcValue.h"
 
 namespace {
@@ -43,6 +45,7 @@ namespace {
 constexpr int32_t kPersonalBook = -1;
 constexpr int32_t kAddressWrite = 20;
 constexpr int kCardRefused = 15101;
+constexpr int kUploadTooLarge = 10602;
 constexpr int kNotPersonalBook = 15121;
 constexpr int kNotWritable = 15122;
 // CanAccessAddressCard's modes.
@@ -191,6 +194,11 @@ HUploadedFile* AddBase64FileToMultiPart(const HBasicString<>& base64, const char
     HByteBuffer bytes;
     if (!Base64Decode(bytes, base64.GetText(), static_cast<uint32_t>(base64.GetLength())))
         PAPI_PARAMETER_ERROR("content", papi::kBadParameter);
+    // The installation's limit for an uploaded file holds as for a page's
+    // upload, before anything is written.
+    const int64_t limit = dynamic_cast<HServer&>(*GetServer()).GetSettings().uploadMaxFileBytes;
+    if (limit != 0 && static_cast<int64_t>(bytes.length) > limit)
+        HTHROW(HServerException, kUploadTooLarge);
     const char* folder = System().GetTempDirectory();
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);

@@ -11,6 +11,7 @@
 #include "QV/papi/PApiConventions.h"
 #include "QV/papi/PApiServices.h"
 #include "QV/papi/PApiWebServiceActions.h"
+#include "QV/server/HCGIArgs.h"
 #include "QV/server/HServer.h"
 #include "QV/system/root/HQVSystem.h"
 #include "TXTools/files/PathChecks.h"
@@ -18,6 +19,7 @@
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "TXTools/values/HDateTime.h"
 #include "objects/model/HArgs.h"
+#include "objects/model/HRecord.h"
 #include "objects/shell/HServerServices.h"
 #include "script/TextEscapes.h"
 #include "script/XmlRpcText.h"
@@ -108,6 +110,31 @@ const HValue* GetQVUrlPrefix()
     return Text(url);
 }
 
+// The request's "cmRoot" reflected back. It lands in the XML the page
+// writes, so it is escaped for an attribute value (which also suits element
+// text); the front end's headers do not reach it, as for the program's URL.
+const HValue* GetStaticUrlPrefix()
+{
+    HBasicString<> root;
+    GetRequestParameterText("cmRoot", root);
+    EscapeXmlAttribute(root);
+    return Text(root);
+}
+
+// The time stamp of the installation's first upgrade; the stored value
+// itself, not a copy.
+const HValue* GetFirstVersionUpTimeStamp()
+{
+    HObject* config = HSystem::GetInstance().GetObject("Config");
+    HObject* stamps = config ? config->GetObject("VersionUpTimeStamp") : nullptr;
+    HRecord* record = stamps ? InterfaceOf<HRecord>(stamps) : nullptr;
+    if (!record)
+        return Null();
+    auto position = record->GetValueList().GetHeadPosition();
+    const HValueItem* first = position ? record->GetValueList().GetNextItem(position) : nullptr;
+    return first ? &first->GetValue() : Null();
+}
+
 [[noreturn]] void ThrowError(HArgs& args)
 {
     if (args.GetCount() < 1)
@@ -153,6 +180,10 @@ const HValue* HPApiCommand::Helper(const char* method, HArgs& args, bool& handle
         return args.GetCount() >= 2 ? GetFileSize(args) : Null();
     if (StrICmp(method, "GetQVUrlPrefix") == 0)
         return GetQVUrlPrefix();
+    if (StrICmp(method, "GetStaticUrlPrefix") == 0)
+        return GetStaticUrlPrefix();
+    if (StrICmp(method, "GetFirstVersionUpTimeStamp") == 0)
+        return GetFirstVersionUpTimeStamp();
     if (StrICmp(method, "ToVersion") == 0)
         return hasArgument ? ToVersion(args) : Null();
     if (StrICmp(method, "ThrowError") == 0)

@@ -145,12 +145,16 @@ const HValue* ScheduleSearchFreeTimes(HPApiCommand& command)
     const std::vector<Span> slots = DraftSlots();
     HXmlRpcValue* result = command.NewResult();
     size_t selected = 0;
+    // Overlapping candidates may both hold a slot; the client gets it once.
+    std::vector<bool> taken(slots.size(), false);
     for (const Span& candidate : candidates) {
-        for (const Span& slot : slots) {
+        for (size_t i = 0; i < slots.size(); ++i) {
+            const Span& slot = slots[i];
             if (selected == kMostAnswers)
                 break;
-            if (slot.start < candidate.start || slot.end > candidate.end)
+            if (taken[i] || slot.start < candidate.start || slot.end > candidate.end)
                 continue;
+            taken[i] = true;
             auto item = std::make_unique<HXmlRpcValue>();
             if (!item->AddDateTimeMember("Start", LocalOf(slot.start)) ||
                 !item->AddDateTimeMember("End", LocalOf(slot.end)) || !result->AddArrayItem(item.get()))

@@ -89,8 +89,12 @@ void HServer::ReadCgiRequest()
     const int64_t length = ContentLength();
     if (length < 0)
         HTHROW(HServerException, kBadRequestCode);
-    if (m_settings.postMaxBytes != 0 && length > m_settings.postMaxBytes)
+    if (m_settings.postMaxBytes != 0 && length > m_settings.postMaxBytes) {
+        // A SOAP client gets this refusal as a fault too, though its body
+        // stays unread.
+        m_soap = hasType && StartsWithNoCase(contentType, "application/soap+xml");
         HTHROW(HServerException, 10601);
+    }
     if (length == 0)
         return;
     if (m_multipart) {

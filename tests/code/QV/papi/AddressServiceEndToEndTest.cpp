@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "papi/InstallationSnapshot.h"
 #include "papi/ServiceAnswers.h"
 #include "papi/SoapRequests.h"
 
@@ -311,6 +312,59 @@ TEST_F(AddressService, TheModuleMustBeOn)
 {
     std::filesystem::remove(Home() + "/tx5/module/Address");
     EXPECT_EQ(Ask("AddressGetPersonalCardVersions", "").error, "19109");
+}
+
+// The two actions that only open the Address store for writing answer an
+// empty result, whatever they are sent, and change no card.
+TEST_F(AddressService, CopyAndSharedRemovalChangeNoCard)
+{
+    const std::string id = AddCard("Kept3310", "Desk3310");
+    ASSERT_NE(id, "");
+    const std::string stored = FileBytes(StorePath());
+    for (const char* action : {"AddressCopyPersonalCardsToOtherBook", "AddressRemoveSharedCards"}) {
+        for (const std::string& parameters : {std::string(), "<card_id>" + id + "</card_id>"}) {
+            const BrowserAnswer answer = Ask(action, parameters);
+            EXPECT_EQ(answer.error, "") << action << "\n" << answer.body;
+            EXPECT_NE(answer.body.find(std::string(action) + "Response"), std::string::npos) << answer.body;
+            EXPECT_EQ(FileBytes(StorePath()), stored) << action;
+        }
+    }
+    const BrowserAnswer versions = Ask("AddressGetPersonalCardVersions", "");
+    EXPECT_EQ(Keys(versions.body, "card_item").size(), 0u);
+    EXPECT_NE(versions.body.find("id=\"" + id + "\""), std::string::npos) << versions.body;
+}
+
+// With the installation's upload limit at 1 MiB, a picture over it is
+// refused with the upload fault before anything is stored; the same card
+// with a small picture is taken.
+TEST_F(AddressService, APictureOverTheUploadLimitIsRefused)
+{
+    const std::string settings = Home() + "/qv.ini";
+    std::stringstream text;
+    text << std::ifstream(settings).rdbuf();
+    const std::string original = text.str();
+    std::ofstream(settings) << std::regex_replace(original, std::regex("UploadMaxFileSize=10M\n"),
+                                                  "UploadMaxFileSize=1M\n");
+    auto card = [](const std::string& last, const std::string& content) {
+        return "<add_card><card book_id=\"-1\"><personal_name><part>" + last +
+               "</part><part>Hanako</part></personal_name><personal_reading><part>やまだ</part><part>はなこ</part>"
+               "</personal_reading><image name=\"big.png\" file_id=\"f1\" "
+               "mime_type=\"image/png\"/></card><file id=\"f1\"><content>" + content + "</content></file></add_card>";
+    };
+    // 'A' digits stand for zero bytes, three for every four.
+    const std::string over((1024 * 1024 + 3) / 3 * 4, 'A');
+    const std::string png =
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+    const auto before = installation_snapshot::Snapshot(Home());
+    const BrowserAnswer refused = Ask("AddressAddCards", card("Big8802", over));
+    EXPECT_EQ(refused.error, "10602") << refused.body.substr(0, 400);
+    EXPECT_NE(refused.body.find("<soap:Fault>"), std::string::npos) << refused.body.substr(0, 400);
+    EXPECT_EQ(installation_snapshot::Changed(before, installation_snapshot::Snapshot(Home())), "");
+    EXPECT_EQ(Stored({"Big8802"}), std::vector<int>{0});
+    const BrowserAnswer taken = Ask("AddressAddCards", card("Fits8802", png));
+    EXPECT_EQ(taken.error, "") << taken.body.substr(0, 400);
+    EXPECT_EQ(Stored({"Fits8802"}), std::vector<int>{1});
+    std::ofstream(settings) << original;
 }
 
 }  // namespace

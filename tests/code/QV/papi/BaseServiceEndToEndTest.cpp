@@ -2,10 +2,15 @@
 // users and groups with, the lookups by id and login name with their
 // faults naming the parameter, the application list, and the file
 // download that only the administrator may use.
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "TXTools/crypto/PasswordDigest.h"
+#include "objects/model/HCollection.h"
+#include "objects/store/HSQLiteDatabase.h"
 #include "papi/SoapRequests.h"
 
 using namespace browser_tests;
@@ -129,6 +134,111 @@ TEST_F(BaseService, FileDownloadIsRefusedToUsers)
     const auto refused = Browse({Soap(withId, "PApiBase")});
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_EQ(refused[0].error, "10103") << refused[0].body;
+}
+
+// The system's organizations by their "Version" (0 when it is empty).
+TEST_F(BaseService, OrganizationVersionsFollowTheGroupsVersion)
+{
+    std::vector<std::string> ids;
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Open((Home() + "/tx5/data/quaden.odbx").c_str(), 3, nullptr, 10, nullptr));
+        HCollection* groups = InterfaceOf<HCollection>(store.GetObject("Groups"));
+        ASSERT_NE(groups, nullptr);
+        for (int version : {5, 0}) {
+            HPersist* group = store.CreateObject("Group");
+            group->SetProperty("Name", ("Org" + std::to_string(version)).c_str());
+            if (version)
+                group->SetProperty("Version", version);
+            groups->Add(group);
+            ids.push_back(std::to_string(group->GetID()));
+        }
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+    const BrowserAnswer all = Ask("BaseGetOrganizationVersions", "");
+    EXPECT_EQ(all.error, "") << all.body;
+    EXPECT_EQ(Elements(all.body, "organization_item", {"id", "version", "operation"}),
+              (std::vector<std::string>{ids[0] + ":5:add", ids[1] + ":0:add"}))
+        << all.body;
+    const BrowserAnswer some = Ask("BaseGetOrganizationVersions",
+                                   "<organization_item id=\"" + ids[0] + "\" version=\"4\"/>"
+                                   "<organization_item id=\"" + ids[1] + "\" version=\"0\"/>"
+                                   "<organization_item id=\"9999\" version=\"3\"/>");
+    EXPECT_EQ(Elements(some.body, "organization_item", {"id", "version", "operation"}),
+              (std::vector<std::string>{ids[0] + ":5:modify", "9999:3:remove"}))
+        << some.body;
+    const BrowserAnswer broken = Ask("BaseGetOrganizationVersions", "<organization_item version=\"1\"/>");
+    EXPECT_EQ(broken.error, "19105");
+    EXPECT_EQ(ElementText(broken.body, "cause"), "id");
+}
+
+// The administrator's session (a user's login, then the administration's
+// password) downloads a stored file in base64; the same user by her
+// credentials alone is refused.
+TEST_F(BaseService, TheAdministratorDownloadsAStoredFile)
+{
+    HBasicString<> digest;
+    ASSERT_TRUE(MakePasswordDigest(digest, "admin-pw"));
+    std::ofstream(Home() + "/tx5/data/admin") << digest.GetText() << ":" << time(nullptr) + 3600 << "\r\n"
+                                              << m_ids["hanako"] << "\r\n";
+    std::filesystem::create_directories(Home() + "/tx5/file/Quaden");
+    std::ofstream(Home() + "/tx5/file/Quaden/3", std::ios::binary) << std::string("ab\0c\xff", 5);
+    // The download of a file id in the administrator's session, or by the
+    // credentials alone.
+    auto download = [&](const std::string& fileID, bool session) {
+        Envelope envelope = session ? Envelope() : AsUser("hanako", "hana-pw", "BaseFileDownload");
+        envelope.action = "BaseFileDownload";
+        envelope.service = "base";
+        std::string body = envelope.Text();
+        body.replace(body.find("<parameters>"), 12, "<parameters file_id=\"" + fileID + "\">");
+        ForgetFailedLogins();
+        std::vector<Step> steps;
+        if (session)
+            steps = {Login("hanako", "hana-pw", "&page=QVIndex"), AdminLogin("admin-pw", "QVIndex")};
+        steps.push_back(Soap(body, "PApiBase"));
+        const auto answers = Browse(steps);
+        EXPECT_EQ(answers.size(), steps.size());
+        return answers.empty() ? BrowserAnswer{} : answers.back();
+    };
+    const BrowserAnswer stored = download("3", true);
+    EXPECT_EQ(stored.error, "") << stored.body;
+    // "ab\0c\xff" in base64.
+    EXPECT_EQ(ElementText(stored.body, "content"), "YWIAY/8=") << stored.body;
+    const BrowserAnswer none = download("4", true);
+    EXPECT_NE(none.error, "") << none.body;
+    EXPECT_EQ(ElementText(none.body, "content"), "");
+    const BrowserAnswer credentials = download("3", false);
+    EXPECT_EQ(credentials.error, "10103") << credentials.body;
+    EXPECT_EQ(ElementText(credentials.body, "content"), "");
+    std::filesystem::remove_all(Home() + "/tx5/file/Quaden");
+    std::filesystem::remove(Home() + "/tx5/data/admin");
+}
+
+// Dates and a code read leniently: a missing or malformed one stays empty.
+TEST_F(BaseService, WeathersByLocationEchoTheirParameters)
+{
+    WritePage("PApiWeatherProbe", "'set $r = $Command.PApi.TXWebSrvGetWeathersByLocation\n"
+                                  "start=[$r.StartDate] end=[$r.EndDate] code=[$r.LocationCode]\n");
+    const struct {
+        const char* attributes;
+        const char* expected;
+    } cases[] = {
+        {" start=\"2024-03-05\" end=\"2024-03-07\" location_code=\"JP-13\"",
+         "start=[da.2024.3.5] end=[da.2024.3.7] code=[JP-13]"},
+        {" start=\"2024-3-5\" location_code=\"\"", "start=[da.2024.3.5] end=[da.0.0.0] code=[]"},
+        {" start=\"soon\" end=\"2024/03/01\"", "start=[da.0.0.0] end=[da.0.0.0] code=[]"},
+        {"", "start=[da.0.0.0] end=[da.0.0.0] code=[]"},
+    };
+    for (const auto& c : cases) {
+        ForgetFailedLogins();
+        std::string body = AsUser("hanako", "hana-pw", "TXWebSrvGetWeathersByLocation").Text();
+        body.replace(body.find("<parameters>"), 12, std::string("<parameters") + c.attributes + ">");
+        const auto answers = Browse({Soap(body, "PApiWeatherProbe")});
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].error, "") << answers[0].body;
+        EXPECT_NE(answers[0].body.find(c.expected), std::string::npos) << c.attributes << "\n" << answers[0].body;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <string>
 
+#include "QV/papi/PApiBaseService.h"
 #include "QV/papi/PApiMailService.h"
 #include "QV/papi/PApiMailServiceSending.h"
 #include "QV/papi/PApiMemoService.h"
@@ -107,7 +108,8 @@ TEST(PApiTables, ActionsThatChangeDataAndPagesThatNeedAModule)
         const char* module;
     } pages[] = {{"PApiSchedule", "Schedule"}, {"papiworkflow", "WorkFlow"}, {"PApiAddress", "Address"},
                  {"PApiMail", "Mail"},         {"PApiToDo", "ToDo"},         {"PApiMemo", "MyFolder"},
-                 {"PApiBase", nullptr},        {"PApiStar", nullptr},        {nullptr, nullptr}};
+                 {"PApiBase", nullptr},        {"PApiStar", nullptr},        {"PApiMessage", nullptr},
+                 {"PApiNotification", nullptr}, {nullptr, nullptr}};
     for (const auto& c : pages) {
         const char* module = HPApiCommand::ModuleOfPage(c.page);
         EXPECT_STREQ(module ? module : "", c.module ? c.module : "") << (c.page ? c.page : "null");
@@ -228,6 +230,41 @@ TEST(PApiTables, ScheduleFollowAndMemoFileActionsInAnyCase)
     }
     for (const char* unknown : {"ScheduleAddFollow", "ScheduleSearchFreeTime", "MemoFileDownloads"})
         EXPECT_EQ(FindServiceAction(unknown), nullptr) << unknown;
+}
+
+}  // namespace
+
+namespace {
+
+// The actions whose answers the pages make alone: each reaches the one
+// handler that does nothing, in any case of its name, and answers null.
+TEST(PApiTables, ActionsWithoutWorkAnswerNull)
+{
+    const char* const names[] = {
+        "AddressGetModifyAllowBooks",     "AddressGetProfiles",
+        "AddressGetReadAllowBooks",       "AddressGetSharedBookVersions",
+        "AddressGetSharedBooksById",      "AddressGetSharedCardVersions",
+        "AddressGetSharedCardsById",      "AddressSetProfiles",
+        "BaseGetApplicationStatus",       "BaseGetCalendarEvents",
+        "BaseGetFrequentOrganizations",   "BaseGetFrequentUsers",
+        "ScheduleGetAddAllowFacilities",  "ScheduleGetAddAllowGroups",
+        "ScheduleGetAddAllowUsers",       "ScheduleGetModifyAllowFacilities",
+        "ScheduleGetModifyAllowGroups",   "ScheduleGetModifyAllowUsers",
+        "ScheduleGetReadAllowFacilities", "ScheduleGetReadAllowGroups",
+        "ScheduleGetReadAllowUsers",      "ScheduleGetRemoveAllowFacilities",
+        "ScheduleGetRemoveAllowGroups",   "ScheduleGetRemoveAllowUsers",
+        "ScheduleSearchEvents",           "ScheduleSetProfiles",
+        "TXWebSrvGetWeatherLocations",    "WorkflowGetProxies",
+        "WorkflowSetProxies",
+    };
+    for (const char* name : names) {
+        for (int how = 0; how < 3; ++how) {
+            const std::string cased = Cased(name, how);
+            EXPECT_EQ(FindServiceAction(cased.c_str()), &PApiNoWork) << cased;
+            HArgs args;
+            EXPECT_EQ(HPApiCommand::Instance().Call(cased.c_str(), args), &HValue::GetNullValue()) << cased;
+        }
+    }
 }
 
 }  // namespace

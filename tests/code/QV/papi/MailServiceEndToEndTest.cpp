@@ -1060,6 +1060,38 @@ TEST_F(MailServiceAttachments, ThroughZeepAndTheWsdl)
     EXPECT_EQ(AttachmentNames(delivered[0]), std::vector<std::string>{"two.txt"}) << delivered[0].serialize();
     EXPECT_EQ(Stored().Count("SentMail"), 1u);
 
+    // A new mail with an attachment, read at the receiver and in Sent.
+    const picojson::object send{
+        {"send_mail",
+         picojson::value(picojson::array{Json(
+             {{"account_id", Number(m_account)},
+              {"to_string", picojson::value("jiro@example.com")},
+              {"mail", Json({{"key", picojson::value(0.0)},
+                             {"version", picojson::value(0.0)},
+                             {"subject", picojson::value("Sent by zeep")},
+                             {"body", picojson::value("A new mail.")},
+                             {"file", picojson::value(picojson::array{
+                                          Json({{"id", picojson::value("s1")}, {"name", picojson::value("s.txt")}})})}})},
+              {"file", picojson::value(picojson::array{
+                           Json({{"id", picojson::value("s1")},
+                                 {"content", Json({{"base64_bytes", picojson::value("emVlcCBmaWxl")}})}})})}})})}};
+    const auto sent = zeep_calls::Run(s_server->BaseURL(), {call("MailSendMails", send)});
+    valid(sent, 1u);
+    const picojson::array afterSend = Delivered();
+    ASSERT_EQ(afterSend.size(), 2u);
+    EXPECT_EQ(afterSend[1].get("subject").to_str(), "Sent by zeep");
+    EXPECT_EQ(afterSend[1].get("recipients").serialize(), "[\"jiro@example.com\"]");
+    EXPECT_NE(afterSend[1].get("body").to_str().find("A new mail."), std::string::npos) << afterSend[1].serialize();
+    EXPECT_EQ(AttachmentNames(afterSend[1]), std::vector<std::string>{"s.txt"}) << afterSend[1].serialize();
+    ASSERT_TRUE(afterSend[1].get("attachments").is<picojson::array>());
+    EXPECT_EQ(afterSend[1].get("attachments").get<picojson::array>()[0].get("sha256").to_str(), Sha256Hex("zeep file"));
+    const StoredState afterSendState = Stored();
+    EXPECT_EQ(afterSendState.Count("SentMail"), 2u);
+    bool inSent = false;
+    for (const StoredMail& mail : afterSendState.mails)
+        inSent = inSent || (mail.type == "SentMail" && mail.subject == "Sent by zeep");
+    EXPECT_TRUE(inSent);
+
     const picojson::object draft{
         {"save_mail",
          picojson::value(picojson::array{Json(
@@ -1143,6 +1175,50 @@ TEST_F(MailServiceAttachments, SessionWritesNeedTheRequestToken)
     const BrowserAnswer saved = inSession("MailSaveDraftMails", "<request_token>" + token + "</request_token>" + draft);
     EXPECT_EQ(saved.error, "") << saved.body;
     EXPECT_EQ(Stored().Count("Note"), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// With the cabinet's attachment limit at 1 KiB, a 2 KiB file sent or saved
+// with a mail is refused: nothing reaches the receiver, the personal store
+// keeps its bytes and no cabinet file is left.
+TEST_F(MailServiceAttachments, OversizedAttachmentsAreRefusedAndStoreNothing)
+{
+    ASSERT_TRUE(RunInChildProcess([&] {
+        HSQLiteDatabase store;
+        if (!store.Open((Home() + "/tx5/data/quaden.odbx").c_str(), 2, nullptr, 10, nullptr))
+            return false;
+        HPersist* cabinet = store.CreateObject("Object");
+        cabinet->SetProperty("AttachedFileLimit", 1);
+        return store.GetObject("Config")->SetObject("Cabinet", cabinet) == 1 && store.Commit(1) &&
+               store.Close(nullptr);
+    }));
+    HBasicString<> content(std::string(2048, 'z').c_str());
+    Base64EncodeString(content);
+    const std::string mail = "<mail key=\"0\" version=\"0\" subject=\"Big\" body=\"b\">"
+                             "<file id=\"b1\" name=\"big.txt\" size=\"2048\" mime_type=\"text/plain\"/></mail>"
+                             "<file id=\"b1\"><content>" + std::string(content.GetText()) + "</content></file>";
+    const std::string before = FileBytes(PersonalStore());
+    for (const auto& [action, item] : {std::pair{"MailSendMails", "send_mail"}, std::pair{"MailSaveDraftMails", "save_mail"}}) {
+        const BrowserAnswer answer =
+            Ask("taro", "secret1", action, Composed(item, " to_string=\"jiro@example.com\"", mail));
+        EXPECT_EQ(answer.error, "14906") << action << "\n" << answer.body;
+        EXPECT_TRUE(FileBytes(PersonalStore()) == before) << action;
+        EXPECT_TRUE(Delivered().empty()) << action;
+        EXPECT_FALSE(std::filesystem::exists(Home() + "/tx5/file/Cabinet") &&
+                     !std::filesystem::is_empty(Home() + "/tx5/file/Cabinet"))
+            << action;
+    }
+    // A file within the limit still goes.
+    const std::string small = "<mail key=\"0\" version=\"0\" subject=\"Small\" body=\"b\">"
+                              "<file id=\"s1\" name=\"small.txt\"/></mail>"
+                              "<file id=\"s1\"><content>emVlcCBmaWxl</content></file>";
+    const BrowserAnswer sent = Ask("taro", "secret1", "MailSendMails",
+                                   Composed("send_mail", " to_string=\"jiro@example.com\"", small));
+    EXPECT_EQ(sent.error, "") << sent.body;
+    EXPECT_EQ(Delivered().size(), 1u);
 }
 
 }  // namespace

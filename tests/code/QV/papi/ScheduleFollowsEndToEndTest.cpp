@@ -3,6 +3,7 @@
 // back from the stores by Python's sqlite3 (store_texts.py, which checks
 // the file, and rows_with_text.py, which finds a follow's object id), each
 // refusal leaving every store as it was.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -506,6 +507,40 @@ TEST_F(ScheduleFollowService, FreeTimesWithinTheCandidates)
         {"hanako", "ScheduleSearchFreeTimes", morning + hanako, "19106", "condition",
          " search_time=\"1:00:00\" search_condition=\"xor\""},
     });
+}
+
+}  // namespace
+
+namespace {
+
+// Two overlapping candidates: each free slot comes once, in the order the
+// candidates select them (the first candidate's slots, then the second's
+// that the first did not hold), as the two searches alone answer.
+TEST_F(ScheduleFollowService, ASlotInsideTwoCandidatesComesOnce)
+{
+    const std::string hanako = "<member><user id=\"" + m_ids["hanako"] + "\"/></member>";
+    const std::string first = "<candidate start=\"2024-07-03T09:00:00+09:00\" end=\"2024-07-03T11:00:00+09:00\"/>";
+    const std::string second = "<candidate start=\"2024-07-03T10:00:00+09:00\" end=\"2024-07-03T12:00:00+09:00\"/>";
+    auto slots = [&](const std::string& candidates) {
+        const BrowserAnswer answer =
+            Ask("ScheduleSearchFreeTimes", " search_time=\"1:00:00\" search_condition=\"and\"", candidates + hanako);
+        EXPECT_EQ(answer.error, "") << answer.body;
+        std::vector<std::string> out;
+        const std::regex item("<free_time start=\"([^\"]+)\" end=\"([^\"]+)\"/>");
+        for (std::sregex_iterator it(answer.body.begin(), answer.body.end(), item), end; it != end; ++it)
+            out.push_back((*it)[1].str() + "/" + (*it)[2].str());
+        return out;
+    };
+    std::vector<std::string> expected = slots(first);
+    for (const std::string& slot : slots(second)) {
+        if (std::find(expected.begin(), expected.end(), slot) == expected.end())
+            expected.push_back(slot);
+    }
+    ASSERT_GE(expected.size(), 2u);
+    const std::vector<std::string> both = slots(first + second);
+    EXPECT_EQ(both, expected);
+    // 10:00-11:00 in Tokyo lies inside both candidates.
+    EXPECT_EQ(std::count(both.begin(), both.end(), "2024-07-03T01:00:00Z/2024-07-03T02:00:00Z"), 1) << both.size();
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 
 #include "ChildProcesses.h"
 #include "QVObject/schedule/ScheduleClasses.h"
+#include "objects/access/HAccess.h"
 #include "objects/model/HCollection.h"
+#include "objects/model/HMap.h"
 #include "papi/ScheduleStore.h"
 #include "papi/SoapRequests.h"
 
@@ -728,6 +730,67 @@ TEST_F(ScheduleService, AnotherUsersEventIsAnsweredAlikeByDateAndById)
         // She reads her own both ways.
         EXPECT_EQ(Ask("ScheduleGetEventsById", "", "<event_id>" + id + "</event_id>").error, "") << c.what;
     }
+}
+
+// A calendar closed by its access list: a reader the list leaves out gets
+// the read fault and the store stays as it was; one the list names reads
+// the (public) event; the owner always reads her own.
+TEST_F(ScheduleService, ACalendarClosedByItsAccessListIsNotRead)
+{
+    const std::string id = AddedId(Ask(
+        "ScheduleAddEvents", "",
+        "<schedule_event event_type=\"normal\" detail=\"Planning\">"
+        "<members><member><user id=\"" + m_ids["hanako"] + "\"/></member></members>"
+        "<when><datetime start=\"2024-03-12T10:00:00+09:00\" end=\"2024-03-12T11:00:00+09:00\"/></when>"
+        "</schedule_event>"));
+    ASSERT_NE(id, "");
+    const uint32_t hanako = static_cast<uint32_t>(std::stoul(m_ids["hanako"]));
+    const uint32_t taroId = static_cast<uint32_t>(std::stoul(m_ids["taro"]));
+    const std::string store = schedule_store::CalendarPath(Home());
+    // hanako's calendar's access list: herself, and taro at the level given
+    // (none: not listed).
+    auto writeAccess = [&](int taroLevel) { return RunInChildProcess([&] {
+        RegisterScheduleClasses();
+        HSQLiteDatabase calendar;
+        if (!calendar.Open(store.c_str(), 2, nullptr, 10, nullptr))
+            return false;
+        HObject* root = calendar.GetObject("Calendar");
+        HObject* users = root->GetObject("Users");
+        if (!users) {
+            users = calendar.CreateObject("DWordMap");
+            if (root->SetObject("Users", users) != 1)
+                return false;
+        }
+        HValue key;
+        key.SetInt(static_cast<int32_t>(hanako));
+        HObject* entry = InterfaceOf<HMap>(users)->Lookup(key);
+        if (!entry) {
+            entry = calendar.CreateObject("Object");
+            entry->SetProperty("UID", hanako);
+            if (!InterfaceOf<HMap>(users)->Add(key, entry))
+                return false;
+        }
+        auto* access = dynamic_cast<HAccess*>(calendar.CreateObject("Access"));
+        access->SetValue(hanako, HValue().SetInt(HAccess::kFull));
+        if (taroLevel)
+            access->SetValue(taroId, HValue().SetInt(taroLevel));
+        return entry->SetObject("Access", access) == 1 && calendar.Commit(1) && calendar.Close(nullptr);
+    }); };
+    ASSERT_TRUE(writeAccess(0));
+    const std::string period = " start=\"2024-03-12T00:00:00+09:00\" end=\"2024-03-13T00:00:00+09:00\"";
+    const std::string target = "<user id=\"" + m_ids["hanako"] + "\"/>";
+    const std::string stored = FileBytes(store);
+    const BrowserAnswer taro = AskAs("taro", "secret1", "ScheduleGetEventsByTarget", period, target);
+    EXPECT_EQ(taro.error, "14301") << taro.body;
+    EXPECT_EQ(taro.body.find("key=\"" + id + "\""), std::string::npos) << taro.body;
+    EXPECT_EQ(FileBytes(store), stored);
+    const BrowserAnswer own = Ask("ScheduleGetEventsByTarget", period, target);
+    EXPECT_EQ(own.error, "") << own.body;
+    EXPECT_NE(own.body.find("key=\"" + id + "\""), std::string::npos) << own.body;
+    ASSERT_TRUE(writeAccess(HAccess::kRead));
+    const BrowserAnswer allowed = AskAs("taro", "secret1", "ScheduleGetEventsByTarget", period, target);
+    EXPECT_EQ(allowed.error, "") << allowed.body;
+    EXPECT_NE(allowed.body.find("key=\"" + id + "\""), std::string::npos) << allowed.body;
 }
 
 }  // namespace

@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcesses.h"
+#include "QV/program/ProgramEntry.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HTarget.h"
+#include "objects/store/HSQLiteDatabase.h"
 #include "papi/CabinetStore.h"
 #include "papi/ServiceAnswers.h"
 #include "papi/ZeepCalls.h"
@@ -128,6 +133,23 @@ TEST_F(ZeepServices, APersonalCardThroughItsLife)
     filled["card"] = picojson::value(picojson::array{picojson::value(member)});
     fill["my_address_group"] = picojson::value(picojson::array{picojson::value(filled)});
     EXPECT_EQ(FirstKey(Hanako("AddressModifyCardsInMyAddressGroup", fill), "my_address_group"), key);
+    // The stored group (the id after "0-") holds the card among its members.
+    const uint32_t groupID = static_cast<uint32_t>(std::stoul(key.substr(2)));
+    const uint32_t cardID = static_cast<uint32_t>(std::stoul(id));
+    EXPECT_TRUE(RunInChildProcess([&] {
+        RegisterStoredClasses();
+        HSQLiteDatabase store;
+        if (!store.Open(StorePath().c_str(), 1, nullptr, 10, nullptr))
+            return false;
+        HPersist* stored = store.LoadObject(groupID, nullptr, nullptr);
+        HTarget* target = stored ? InterfaceOf<HTarget>(stored) : nullptr;
+        HObject* relation = target ? target->GetRelation("PersonIndex") : nullptr;
+        HCollection* members = relation ? InterfaceOf<HCollection>(relation) : nullptr;
+        const bool held = members && members->ContainsID(cardID) &&
+                          std::string(stored->GetProperty("Name")->GetString()) == "Zeepgroup4410";
+        store.Close(nullptr);
+        return held;
+    }));
 
     picojson::object search;
     search["book_id"] = picojson::value(-1.0);

@@ -231,12 +231,23 @@ TEST_F(ZeepMailService, MessageThreadsFollowsAndFilesThroughTheWsdl)
         {"follow_id", picojson::value(picojson::array{picojson::value(threadID + "-1")})}};
     const picojson::object folders{
         {"folder_id", picojson::value(picojson::array{picojson::value(99999.0)})}};
-    const auto answers = zeep_calls::Run(s_server->BaseURL(), {hanako("MessageGetThreadVersions", versions), hanako("MessageAddFollows", follow),
+    // The ids of the stored rows (every store of the installation) that hold
+    // the text, as Python's sqlite3 reads them.
+    auto rowsHolding = [&](const std::string& text) {
+        return RunPythonScript(QV_TEST_SOURCE_DIR "/papi/fixtures/rows_with_text.py", Home() + "/tx5/data\n" + text);
+    };
+    const std::string draftRowsBefore = rowsHolding("Zeep draft");
+    auto answers = zeep_calls::Run(s_server->BaseURL(), {hanako("MessageGetThreadVersions", versions), hanako("MessageAddFollows", follow),
                               taro("MessageFileDownload", download), hanako("MessageSearchThreads", search),
                               taro("MessageSaveDraftThreads", draft), hanako("MessageConfirmThreads", ids),
-                              hanako("MessageRemoveFollows", removeFollow), taro("MessageGetFoldersById", folders),
-                              hanako("MessageRemoveThreads", ids)});
-    ASSERT_EQ(answers.size(), 9u);
+                              hanako("MessageRemoveFollows", removeFollow), taro("MessageGetFoldersById", folders)});
+    ASSERT_EQ(answers.size(), 8u);
+    // The saved draft is stored.
+    EXPECT_EQ(draftRowsBefore, "");
+    EXPECT_NE(rowsHolding("Zeep draft"), "");
+    const auto removed = zeep_calls::Run(s_server->BaseURL(), {hanako("MessageRemoveThreads", ids)});
+    ASSERT_EQ(removed.size(), 1u);
+    answers.push_back(removed[0]);
     for (size_t i = 0; i < answers.size(); ++i) {
         ASSERT_EQ(answers[i].count("result"), 1u) << i << picojson::value(answers[i]).serialize();
         EXPECT_EQ(answers[i].at("schema").to_str(), "valid") << i << picojson::value(answers[i]).serialize();
