@@ -1,5 +1,6 @@
 // The database application's form readers over any request: the search
-// form, the notification, totaling, graph and condition-format forms, the
+// form, the notification form (also as the mail preview reads it, with the
+// listed fields from the form or from a list of its own), the totaling, graph and condition-format forms, the
 // form-view cell format and the defaults form. The first byte picks the
 // reader; the rest names parameters from the forms' own words with any
 // group, index and part suffix and gives each a value of any bytes (or a
@@ -21,11 +22,13 @@
 #include "QV/dbcommand/HDBVantoConditionFormatParameter.h"
 #include "QV/dbcommand/HDBVantoFormParameters.h"
 #include "QV/dbcommand/HDBVantoNotificationCGIParameter.h"
+#include "QV/dbcommand/HDBVantoNotificationMailPreviewParameter.h"
 #include "QV/dbcommand/HDBVantoSearchConditionParameter.h"
 #include "QV/server/HCGIArgs.h"
 #include "QVObject/db/catalogue/DBObjectCreator.h"
 #include "QVObject/db/totals/HDBTotalings.h"
 #include "TXTools/process/HException.h"
+#include "objects/model/HArgs.h"
 #include "objects/model/HVector.h"
 #include "objects/shell/HServerServices.h"
 
@@ -155,9 +158,8 @@ void ReadSearchForm()
     }
 }
 
-void ReadNotificationForm(bool skipValue)
+void ReadNotificationForm(HDBVantoNotificationCGIParameter& reader)
 {
-    HDBVantoNotificationCGIParameter reader(skipValue);
     reader.GetName();
     reader.GetType();
     reader.GetFID();
@@ -187,6 +189,21 @@ void ReadNotificationForm(bool skipValue)
         Allowing({10401, 10404, 10415, 13898, 13911}, "notification typed value",
                  [&] { reader.GetTypedValue(field->GetType(), field); });
     }
+}
+
+// The preview lists the fields of its own list when it has one, each value
+// as it stands and nothing else; without one, those of the form.
+void ReadPreviewForm(bool ownList, HArgs& fields)
+{
+    HDBVantoNotificationMailPreviewParameter reader(ownList ? &fields : nullptr);
+    ReadNotificationForm(reader);
+    if (!ownList)
+        return;
+    HVectorIterator* walk = reader.GetListedFields();
+    int32_t walked = 0;
+    for (; walk && walk->HasNext() && walked <= fields.GetCount(); ++walked)
+        FUZZ_CHECK(*walk->GetNext() == *fields.GetAt(walked));
+    FUZZ_CHECK(walked == fields.GetCount());
 }
 
 void ReadTotalingForm()
@@ -312,6 +329,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ~RequestArgsEmptied() { GetRequestArgs().DeleteAll(); }
     } emptied;
     GetRequestArgs().Add("DID")->GetValue().SetInt(static_cast<int32_t>(fixture.database.did));
+    // The preview's own list of fields, when it is to have one, comes first.
+    const bool preview = data[0] % 8 == 7;
+    const bool ownList = preview && data[0] / 8 % 2 == 0;
+    HArgs listed;
+    for (int count = ownList ? input.TakeByte() % 8 : 0; count > 0; --count) {
+        const std::string text = input.TakePart();
+        HValue value;
+        value.Parse(text.c_str(), static_cast<int>(text.size()));
+        listed.Add(value);
+    }
     for (int pairs = 0; pairs < 64 && input.Remaining() > 0; ++pairs) {
         const std::string name = NameOf(input);
         const uint8_t kind = input.TakeByte();
@@ -325,10 +352,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         GetRequestArgs().Add(name.c_str())->GetValue() = value;
         fixture.host.GetRequestParameters().Add(name.c_str())->GetValue() = value;
     }
-    switch (data[0] % 7) {
+    switch (data[0] % 8) {
     case 0: ReadSearchForm(); break;
-    case 1: ReadNotificationForm(false); break;
-    case 2: ReadNotificationForm(true); break;
+    case 1: {
+        HDBVantoNotificationCGIParameter reader(false);
+        ReadNotificationForm(reader);
+        break;
+    }
+    case 2: {
+        HDBVantoNotificationCGIParameter reader(true);
+        ReadNotificationForm(reader);
+        break;
+    }
+    case 7: ReadPreviewForm(ownList, listed); break;
     case 3: ReadTotalingForm(); break;
     case 4: ReadGraphForm(); break;
     case 5: ReadConditionFormatForm(); break;

@@ -2,7 +2,9 @@
 // fields (text, number, date, memo): the import of 100,000 rows written by
 // Python's csv module ("-d", so that every run starts from an empty
 // database) beside the sqlite3 program's ".import" of the same file into a
-// new table, timed in turns; and the export of the 100,000 records through
+// new table with the same indexes (one per indexed field, and those every
+// database keeps: record number, modification time, creator), timed in
+// turns; and the export of the 100,000 records through
 // the installation's export page beside Python's csv module writing the
 // same rows and columns, every cell quoted (csv_job.py).
 #include <benchmark/benchmark.h>
@@ -21,6 +23,7 @@
 #include "QVObject/db/catalogue/HDBDatabase.h"
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/fields/HDBFields.h"
+#include "QVObject/db/index/DBIndexMap.h"
 #include "objects/model/HContainerList.h"
 #include "objects/model/HPersist.h"
 #include "objects/store/HSQLiteDatabase.h"
@@ -28,6 +31,16 @@
 namespace {
 
 constexpr const char* kScript = "QV/batch/csv_job.py";
+
+// The database's fields, in the file's column order after the record
+// columns; the names are also the baseline table's column names.
+struct CsvJobField {
+    const char* name;
+    const char* type;
+    bool indexed;
+};
+constexpr CsvJobField kFields[] = {
+    {"Name", "String", true}, {"Amount", "Number", true}, {"Due", "Date", false}, {"Memo", "Text", false}};
 
 struct CsvJobInstallation {
     CsvJobInstallation()
@@ -62,12 +75,15 @@ struct CsvJobInstallation {
         store.SetObject("Database", inner);
         auto* fields = dynamic_cast<HDBFields*>(store.CreateObject(HDBFields::kClassName));
         inner->SetObject("Fields", fields);
-        for (const auto& [name, type] : {std::pair{"Name", "String"}, std::pair{"Amount", "Number"},
-                                         std::pair{"Due", "Date"}, std::pair{"Memo", "Text"}}) {
+        for (const CsvJobField& one : kFields) {
             auto* field = dynamic_cast<HDBField*>(store.CreateObject(HDBField::kClassName));
             fields->AddTail(field);
-            field->SetProperty("Name", name);
-            field->SetProperty("Type", type);
+            field->SetProperty("Name", one.name);
+            field->SetProperty("Type", one.type);
+            if (one.indexed) {
+                field->SetProperty("ValidIndex", 1);
+                field->SetObject("Index", store.CreateObject(HDBIndexMap::kClassName));
+            }
         }
         return store.Commit(1) && store.Close(nullptr);
     }
@@ -84,13 +100,24 @@ struct CsvJobInstallation {
     // The rows the export holds, header included, as Python's csv module
     // reads them; 0 when a record's cells are not those of its row.
     int ExportedRows() const { return std::atoi(RunPythonBaseline(kScript, "check " + exported).c_str()); }
+    // The table made first with the database's indexes, then the rows
+    // imported into it (the header row skipped).
     int SqliteImport() const
     {
         const std::string database = Folder().File("csvjob-plain.sqlite");
         std::remove(database.c_str());
-        return std::system(("sqlite3 '" + database + "' '.import --csv " + csv + " t'").c_str());
+        std::string schema = "CREATE TABLE t(No, CTime, Creator, MTime, Modifier";
+        std::string indexes = "CREATE INDEX t_no ON t(No); CREATE INDEX t_mtime ON t(MTime); "
+                              "CREATE INDEX t_creator ON t(Creator);";
+        for (const CsvJobField& one : kFields) {
+            schema += std::string(", ") + one.name;
+            if (one.indexed)
+                indexes += std::string(" CREATE INDEX t_") + one.name + " ON t(" + one.name + ");";
+        }
+        schema += "); " + indexes;
+        return std::system(("sqlite3 '" + database + "' \"" + schema + "\" '.import --csv --skip 1 " + csv + " t'")
+                               .c_str());
     }
-
     const std::string home = Folder().File("csvjob");
     const std::string csv = Folder().File("csvjob-rows.csv");
     const std::string exported = Folder().File("csvjob-export.csv");

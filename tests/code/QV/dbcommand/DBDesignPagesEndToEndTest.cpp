@@ -342,6 +342,11 @@ protected:
             each(notification ? notification->GetObject("Conditions") : nullptr, [&](HObject* condition) {
                 lines << "condition " << text(condition, "Name") << " " << text(condition, "Subject") << "\n";
             });
+            each(notification ? notification->GetObject("Remind") : nullptr, [&](HObject* reminder) {
+                lines << "reminder " << text(reminder, "Name") << " " << text(reminder, "Subject") << " "
+                      << text(reminder, "FID") << " " << reminder->GetProperty("DaySpanValue")->GetInt() << " "
+                      << text(reminder, "DaySpanExpr") << "\n";
+            });
             accessLine("Access", inner->GetObject("Access"));
             return store.Close(nullptr);
           } catch (...) {
@@ -608,6 +613,7 @@ protected:
             {"TotalingAdd", {{"Name", "t"}, {"Type", "Count"}, {"FID", amount}, {"SubFID1", amount}}, "13776"},
             {"GraphAdd", {{"Name", "g"}, {"GT", "bar"}, {"GFID1", amount}, {"TType1", "Count"}}, "13776"},
             {"ConditionAdd", {{"Name", "n"}, {"Subject", "s"}}, "13776"},
+            {"ReminderAdd", {{"Name", "r"}, {"Subject", "s"}, {"DaySpanValue", "2"}}, "13776"},
             {"SetGeneral", {{"Name", "z"}, {m_ids.at("taro"), "15"}}, "13776"},
             {"SetAccess", {{"Who", "User"}, {"Read", "1"}}, "13776"},
             {"RtoF", {{"Name", "f2"}}, "13776"},
@@ -623,6 +629,26 @@ protected:
     std::string did, amount;
     std::vector<std::string> before;
 };
+
+// A reminder set on the design page is stored among the database's
+// reminders with its date, days and direction; the subject preview puts
+// the database's name where the subject says "%L", and changes nothing.
+TEST_F(DBDesignPagesRefusals, AReminderIsSetAndASubjectPreviewedOnTheDesignPage)
+{
+    const std::string design = DesignQuery(did);
+    Submit(design, "ReminderAdd",
+           {{"Name", "期限"}, {"Subject", "期限です"}, {"FID", "CTime"}, {"DaySpanValue", "3"}, {"DaySpanExpr", "DA"}});
+    EXPECT_EQ(StoredOf(did, "reminder"), Lines{"reminder 期限 期限です CTime 3 DA"});
+    const std::vector<std::string> stored = Stored(did);
+    const BrowserAnswer page = Page(design);
+    EXPECT_TRUE(Shows(page, "] 期限</li>")) << page.body;
+    const auto previewed = AsAdministrator({Filled(page, design, "Preview", {{"Subject", "%L の期限"}})});
+    ASSERT_EQ(previewed.size(), 1u);
+    const BrowserAnswer& preview = previewed[0];
+    EXPECT_EQ(preview.error, "") << preview.body.substr(0, 300);
+    EXPECT_TRUE(Shows(preview, "<p id=\"previewsubject\">受注 の期限</p>")) << preview.body;
+    EXPECT_EQ(Stored(did), stored);
+}
 
 TEST_F(DBDesignPagesRefusals, AUserWithoutTheDesignRightIsRefusedAndChangesNothing)
 {

@@ -136,33 +136,66 @@ protected:
     HDBCommand command;
 };
 
+// Entry names join the record number, the field's name and the file's
+// name: a separator in either becomes "_", so that no entry unpacks outside
+// the folder it is unpacked into; other characters stay as they are.
 TEST_F(HDBCommandRecordSetFilesTest, TheArchiveHoldsWhatTheUserMayReadUnderUniqueNames)
 {
-    AddFile(docs, "a.txt", "first");
-    AddFile(docs, "a.txt", "second one");
-    AddFile(secret, "pay.txt", "salaries");
-    AddFile(docs, "../../escape.txt", "outside");
+    HDBField* mixed = NewField("File");
+    mixed->SetProperty("Name", "In/Out\\x");
+    const struct {
+        bool secretField;
+        const char* fileName;
+        const char* bytes;
+        const char* entry;
+    } files[] = {
+        {false, "a.txt", "first", "00007-Docs-a.txt"},
+        {false, "a.txt", "second one", "00007-Docs-a (2).txt"},
+        {false, "../../escape.txt", "outside", "00007-Docs-.._.._escape.txt"},
+        {false, "..\\..\\win.txt", "windows", "00007-Docs-.._.._win.txt"},
+        {false, "/abs.txt", "absolute", "00007-Docs-_abs.txt"},
+        {false, "tab\tand\x01.txt", "control", "00007-Docs-tab\tand\x01.txt"},
+        {false, "..", "dots", "00007-Docs-.."},
+        {true, "pay.txt", "salaries", nullptr},
+    };
+    for (const auto& one : files)
+        AddFile(one.secretField ? secret : docs, one.fileName, one.bytes);
+    AddFile(mixed, "a/b.txt", "mixed");
     ToggleRecordComments(did);
     AddCommentFile("memo.txt", "comment bytes");
+    AddCommentFile("../c\\d.txt", "second comment");
 
     As(second);
-    EXPECT_EQ(Archive(Collect(false), 1 << 20),
-              Line("00007-Docs-a.txt", "first") + Line("00007-Docs-a (2).txt", "second one") +
-                  Line("00007-Docs-.._.._escape.txt", "outside") + Line("00007-コメント-001-memo.txt", "comment bytes") +
-                  "test None\n");
+    std::string expected;
+    for (const auto& one : files)
+        if (one.entry)
+            expected += Line(one.entry, one.bytes);
+    expected += Line("00007-In_Out_x-a_b.txt", "mixed") + Line("00007-コメント-001-memo.txt", "comment bytes") +
+                Line("00007-コメント-002-.._c_d.txt", "second comment") + "test None\n";
+    const std::string read = Archive(Collect(false), 1 << 20);
+    EXPECT_EQ(read, expected);
+    // As Python's zipfile reads them back: no separator, no parent step.
+    for (const auto& one : files) {
+        if (!one.entry)
+            continue;
+        const std::string name = one.entry;
+        EXPECT_EQ(name.find_first_of("/\\"), std::string::npos) << name;
+        EXPECT_NE(name, "..");
+        EXPECT_NE(read.find(name + " "), std::string::npos) << name;
+    }
 
     // Every file, for a backup: the field the user may not read is in too.
     const auto every = Collect(true);
-    ASSERT_EQ(every.size(), 5u);
-    EXPECT_EQ(every[3].fieldName, "Secret");
-    EXPECT_EQ(every[3].fileName, "pay.txt");
+    ASSERT_EQ(every.size(), 11u);
+    EXPECT_EQ(every[7].fieldName, "Secret");
+    EXPECT_EQ(every[7].fileName, "pay.txt");
 
     // Comments the user may not read stay out.
     As(owner);
     SetCommentAccessLevel(did, "All", false, false);
     As(second);
     const auto withoutComments = Collect(false);
-    ASSERT_EQ(withoutComments.size(), 3u);
+    ASSERT_EQ(withoutComments.size(), 8u);
     EXPECT_FALSE(withoutComments.back().comment);
 }
 

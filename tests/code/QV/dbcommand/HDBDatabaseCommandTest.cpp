@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "QV/server/HMultiPart.h"
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/access/HDBBaseAccess.h"
+#include "QVObject/db/catalogue/DBShellHooks.h"
 #include "QVObject/db/catalogue/HDBFolder.h"
 #include "QVObject/db/index/DBIndexMap.h"
 #include "QVObject/db/links/HDBDefault.h"
@@ -954,6 +956,65 @@ TEST_F(HDBDatabaseCommandCSVDraftTest, MargeCSVRefusesBeforeItWritesAnything)
     system.formPost = true;
     EXPECT_EQ(Call("MargeCSV", {id, Text(theirs.c_str()), Int(0)}), "code 101");
     EXPECT_EQ(Call("MargeCSV", {id, Text(key.c_str()), Int(0)}), "2");
+}
+
+// A value a unique field already holds, repeated in the last row of a
+// file of three 1000-row batches: the answer is 13952 with the field named,
+// and once the request's changes are dropped (as a failed request drops
+// them) the store files are byte for byte as before, so the batches that
+// were committed in between are gone too.
+TEST_F(HDBDatabaseCommandCSVDraftTest, MargeCSVWithADuplicateInALateRowKeepsNothing)
+{
+    HDBField* unique = NewField("String");
+    unique->SetProperty("Name", "Code");
+    unique->SetProperty("ValidIndex", 1);
+    unique->SetProperty("NotDuplicate", 1);
+    ASSERT_EQ(unique->SetObject("Index", store->CreateObject(HDBIndexMap::kClassName)), 1);
+    const uint32_t code = unique->GetID();
+    {
+        HDBCSVFieldDraft draft(key.c_str(), true);
+        draft.Add(std::to_string(code).c_str());
+    }
+    HBasicString<> path;
+    ASSERT_TRUE(HDBDraftKey(key.c_str()).GetFilePath(path) && HDBDraftKey(key.c_str()).CreateFolder());
+    {
+        std::ofstream file(path.GetText(), std::ios::binary);
+        for (int row = 1; row <= 2500; ++row)
+            file << "c" << (row == 2500 ? 7 : row) << "\r\n";
+    }
+    CommitAll();
+    const std::string storeFile = scratch / ("store" + std::to_string(did) + ".dbmx");
+    const std::string mainFile = scratch / "main.odbx";
+    auto bytes = [](const std::string& name) {
+        std::ifstream file(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const std::string storeBefore = bytes(storeFile);
+    const std::string mainBefore = bytes(mainFile);
+    ASSERT_FALSE(storeBefore.empty());
+    system.formPost = true;
+    system.actions.actions.clear();
+    Request({});
+    // The parameters the page shows, as the program's hook would set them.
+    static std::map<std::string, std::string> set;
+    set.clear();
+    GetDBShellHooks().setRequestParameter = [](const char* name, const HValue& value) {
+        set[name] = value.GetTag() == HValue::kString ? value.GetString() : std::to_string(value.GetInt());
+    };
+    const std::string answer = Call("MargeCSV", {Int(static_cast<int32_t>(did)), Text(key.c_str()), Int(0)});
+    GetDBShellHooks().setRequestParameter = nullptr;
+    EXPECT_EQ(answer, "code 13952");
+    EXPECT_EQ(set, (std::map<std::string, std::string>{{"DuplicateField", "Code"},
+                                                       {"DuplicateFieldID", std::to_string(code)}}));
+    EXPECT_TRUE(system.actions.actions.empty()) << "the file stays for another try";
+    // The catalogue's file is checked as it lies: the request wrote nothing
+    // there before the failure.
+    store->Reopen();
+    Rebind();
+    EXPECT_EQ(bytes(storeFile), storeBefore);
+    EXPECT_EQ(bytes(mainFile), mainBefore);
+    EXPECT_EQ(FindRecordByNumber(inner, 1), nullptr);
+    EXPECT_EQ(FindRecordByNumber(inner, 2500), nullptr);
 }
 
 // A "Creator" column names the creator only when the administrator

@@ -16,6 +16,7 @@
 #include "objects/model/HCollection.h"
 #include "objects/model/ObjectLookup.h"
 #include "objects/store/DatabasePath.h"
+#include "QVObject/db/access/DBAccessEdits.h"
 
 namespace {
 
@@ -140,6 +141,82 @@ TEST_F(HDBOnlineDBCommandTest, AnImportedTemplateBecomesADatabaseInTheFolder)
     EXPECT_EQ(Text(database, "Name"), "Sales");
     EXPECT_EQ(Text(GetDatabaseInner(database->GetID(), 0), "Memo"), "installed");
     EXPECT_EQ(Call("ImportTemplate", {}, {Int(999)}), "code 13960");
+}
+
+// The install form, for the template downloaded under the key.
+CommandParameters InstallForm(const std::string& key)
+{
+    return {{"SSID", HValue().SetString(key.c_str())},
+            {"Name", HValue().SetString("Sales")},
+            {"DbmzCount", HValue().SetInt(1)},
+            {"ID", HValue().SetInt(0)}};
+}
+
+int32_t DatabaseCount()
+{
+    HObject* databases = GetDBRoot()->GetObject("Databases");
+    return databases ? InterfaceOf<HCollection>(databases)->GetCount() : 0;
+}
+
+// Installing makes a database: a logged-in user whom the creation rights
+// leave out is refused as a database file's import refuses him, with no
+// entry and no store file made; the owner, who has the right, installs.
+TEST_F(HDBOnlineDBCommandTest, AddDBMNeedsTheRightToCreateADatabase)
+{
+    system.admin = true;
+    SetCreateAccessEntry("All", true, false);
+    SetCreateAccessEntry(std::to_string(owner->GetID()).c_str(), true, true);
+    system.admin = false;
+    system.formPost = true;
+    ASSERT_EQ(Call("Init"), "(null)");
+    As(second);
+    const std::string key = Call("ImportTemplate", {}, {Int(PositionOf(1) + 1)});
+    ASSERT_NE(key.rfind("code", 0), 0U) << key;
+    const std::set<uint32_t> files = StoreFilesOnDisk();
+    const int32_t count = DatabaseCount();
+    EXPECT_EQ(Call("AddDBM", InstallForm(key)), "code 13794");
+    EXPECT_EQ(DatabaseCount(), count);
+    EXPECT_EQ(StoreFilesOnDisk(), files);
+    As(owner);
+    const std::string mine = Call("ImportTemplate", {}, {Int(PositionOf(1) + 1)});
+    const std::string did = Call("AddDBM", InstallForm(mine));
+    ASSERT_NE(did.rfind("code", 0), 0U) << did;
+    EXPECT_EQ(DatabaseCount(), count + 1);
+}
+
+// A template whose store also holds an object of a class no database store
+// holds is refused with 13987 and installs nothing: when the catalogue
+// serves it (refused at the download) and when the downloaded store is
+// swapped for such a store before the install.
+TEST_F(HDBOnlineDBCommandTest, AStoreHoldingAForeignClassInstallsNothing)
+{
+    system.formPost = true;
+    ASSERT_EQ(Call("Init"), "(null)");
+    const std::string key = Call("ImportTemplate", {}, {Int(PositionOf(1) + 1)});
+    ASSERT_NE(key.rfind("code", 0), 0U) << key;
+    const std::string foreign = scratch / "foreign.dbmx";
+    MakeStore(foreign, "Sales", false, 0);
+    AddObjectOfUnknownClass(foreign);
+    const std::string downloaded = WorkFolderOf(HDBDraftKey(key.c_str())) + "/data.dbmx";
+    ASSERT_TRUE(fs::exists(downloaded));
+    fs::copy_file(foreign, downloaded, fs::copy_options::overwrite_existing);
+    const std::set<uint32_t> files = StoreFilesOnDisk();
+    const int32_t count = DatabaseCount();
+    EXPECT_EQ(Call("AddDBM", InstallForm(key)), "code 13987");
+    EXPECT_EQ(DatabaseCount(), count);
+    EXPECT_EQ(StoreFilesOnDisk(), files);
+
+    // The catalogue itself serves it.
+    const std::string python = FindProgram("python3");
+    ASSERT_EQ(std::system(("'" + python + "' " QV_CATALOGUE_SITE_SCRIPT " '" + site + "' '" + foreign + "' '" +
+                           scratch / "second.dbmx" + "' '" + scratch / "damaged.dbmx" + "'")
+                              .c_str()),
+              0);
+    noCache = true;
+    ASSERT_EQ(Call("Init"), "(null)");
+    EXPECT_EQ(Call("ImportTemplate", {}, {Int(PositionOf(1) + 1)}), "code 13987");
+    EXPECT_EQ(DatabaseCount(), count);
+    EXPECT_EQ(StoreFilesOnDisk(), files);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <map>
@@ -24,6 +25,42 @@
 #include "TXTools/values/Clock.h"
 #include "objects/model/HIterator.h"
 #include "objects/model/HMap.h"
+
+// Gives the inner object of the store file a child "Extra" of a class no
+// program registered: an "Object" whose record has its class name rewritten
+// in place to "Objekt". The caller checks nothing; every step is expected.
+inline void AddObjectOfUnknownClass(const std::string& path)
+{
+    uint32_t extra = 0;
+    {
+        HSQLiteDatabase store;
+        EXPECT_TRUE(store.Open(path.c_str(), 2, nullptr, 0, nullptr)) << path;
+        HPersist* object = store.CreateObject("Object");
+        EXPECT_EQ(InterfaceOf<HTarget>(store.GetObject("Database"))->SetObject("Extra", object), 1);
+        extra = object->GetID();
+        EXPECT_TRUE(store.Commit(1) && store.Close(nullptr));
+    }
+    sqlite3* connection = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &connection), SQLITE_OK);
+    sqlite3_stmt* read = nullptr;
+    sqlite3_prepare_v2(connection, "SELECT object_data FROM tx_main WHERE oid = ?1", -1, &read, nullptr);
+    sqlite3_bind_int64(read, 1, extra);
+    EXPECT_EQ(sqlite3_step(read), SQLITE_ROW);
+    std::string record(static_cast<const char*>(sqlite3_column_blob(read, 0)),
+                       static_cast<size_t>(sqlite3_column_bytes(read, 0)));
+    sqlite3_finalize(read);
+    const size_t at = record.find("Object", 8);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos)
+        record.replace(at, 6, "Objekt");
+    sqlite3_stmt* write = nullptr;
+    sqlite3_prepare_v2(connection, "UPDATE tx_main SET object_data = ?1 WHERE oid = ?2", -1, &write, nullptr);
+    sqlite3_bind_blob(write, 1, record.data(), static_cast<int>(record.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(write, 2, extra);
+    EXPECT_EQ(sqlite3_step(write), SQLITE_DONE);
+    sqlite3_finalize(write);
+    sqlite3_close(connection);
+}
 
 class DBTemplateFilesTest : public DBTest {
 protected:

@@ -307,36 +307,7 @@ TEST_F(DBTemplateTest, ADamagedOrForeignFileIsRefusedWithNothingLeft)
     // database store holds (its record's class name rewritten on disk).
     const std::string foreign = scratch / "foreign.dbmx";
     fs::copy_file(StoreFile(source), foreign);
-    {
-        uint32_t extra = 0;
-        {
-            HSQLiteDatabase store;
-            ASSERT_TRUE(store.Open(foreign.c_str(), 2, nullptr, 0, nullptr));
-            HPersist* object = store.CreateObject("Object");
-            ASSERT_EQ(InterfaceOf<HTarget>(store.GetObject("Database"))->SetObject("Extra", object), 1);
-            extra = object->GetID();
-            ASSERT_TRUE(store.Commit(1) && store.Close(nullptr));
-        }
-        sqlite3* connection = nullptr;
-        ASSERT_EQ(sqlite3_open(foreign.c_str(), &connection), SQLITE_OK);
-        sqlite3_stmt* read = nullptr;
-        sqlite3_prepare_v2(connection, "SELECT object_data FROM tx_main WHERE oid = ?1", -1, &read, nullptr);
-        sqlite3_bind_int64(read, 1, extra);
-        ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
-        std::string record(static_cast<const char*>(sqlite3_column_blob(read, 0)),
-                           static_cast<size_t>(sqlite3_column_bytes(read, 0)));
-        sqlite3_finalize(read);
-        const size_t at = record.find("Object", 8);
-        ASSERT_NE(at, std::string::npos);
-        record.replace(at, 6, "Objekt");
-        sqlite3_stmt* write = nullptr;
-        sqlite3_prepare_v2(connection, "UPDATE tx_main SET object_data = ?1 WHERE oid = ?2", -1, &write, nullptr);
-        sqlite3_bind_blob(write, 1, record.data(), static_cast<int>(record.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(write, 2, extra);
-        ASSERT_EQ(sqlite3_step(write), SQLITE_DONE);
-        sqlite3_finalize(write);
-        sqlite3_close(connection);
-    }
+    AddObjectOfUnknownClass(foreign);
     struct Case {
         std::string path;
         int code;
