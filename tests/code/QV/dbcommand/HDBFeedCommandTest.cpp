@@ -4,6 +4,7 @@
 // to the page, and who may change feeds.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <string>
 
@@ -156,7 +157,18 @@ TEST_F(HDBFeedCommandTest, InitialNamesKeysAddressesAndTheReadersRight)
     ASSERT_FALSE(key.empty());
     const Parameters feed{{"DID", DID()}, {"FDID", fdid}};
     EXPECT_EQ(Call(command, "CheckKey", feed, {Text(key.c_str())}), "1");
-    for (const std::string& wrong : {key + "x", key.substr(0, key.size() - 1), std::string()})
+    // Wrong keys of the same length (first, middle or last character
+    // changed, or the case of a letter) and of other lengths.
+    const auto changed = [&](size_t at) {
+        std::string wrong = key;
+        wrong[at] = wrong[at] == '0' ? '1' : '0';
+        return wrong;
+    };
+    std::string otherCase = key;
+    for (char& c : otherCase)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& wrong : {key + "x", key.substr(0, key.size() - 1), std::string(), changed(0),
+                                     changed(key.size() / 2), changed(key.size() - 1), otherCase, "x" + key})
         EXPECT_EQ(Call(command, "CheckKey", feed, {Text(wrong.c_str())}), "(null)") << wrong;
     EXPECT_EQ(Call(command, "CheckKey", {{"DID", DID()}, {"FDID", Int(999999)}}, {Text(key.c_str())}), "(null)");
     std::string answer;
