@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+#include "ChildProcesses.h"
 #include "DBCommandFixture.h"
 #include "QV/dbcommand/HDBFeedCommand.h"
 #include "QVObject/db/feeds/HDBFeeds.h"
@@ -234,29 +235,27 @@ TEST_F(HDBFeedCommandTest, AFeedRequestWritesItsKeyToNoLog)
     const std::filesystem::path logs = folder / "tx5";
     std::filesystem::create_directories(logs / "data/log");
     std::ofstream(logs / "data/log/logger.ini") << "[Global]\r\nStoreLimit=1m\r\n[DB]\r\nFeed=1\r\n";
-    InitLogChannels();
-    for (const uint32_t channel : {0u, 1u, 100u, 200u})
-        ASSERT_TRUE(SetLogChannelPath(channel, (logs / ("channel" + std::to_string(channel) + ".log")).c_str()));
-    const bool wasOn = SetLogChannelEnabled(100, true);
     const std::string query = "page=DBRSS10&did=" + std::to_string(did) + "&fdid=" + id + "&key=" + key + "&ct=1&ext=.rdf";
-    PutEnv(("SCRIPT_NAME=/cgi-bin/qv.cgi/db" + std::to_string(did) + "_" + id + ".rdf").c_str());
-    PutEnv(("QUERY_STRING=" + query).c_str());
-
     const Parameters feed{{"DID", DID()}, {"FDID", Int(std::stoi(id))}, {"key", Text(key.c_str())}};
-    EXPECT_EQ(Call(command, "CheckKey", feed, {Text(key.c_str())}), "1");
-    EXPECT_EQ(Call(command, "CheckKey", feed, {Text((key + "0").c_str())}), "(null)");
-    EXPECT_EQ(Call(command, "CheckKey", {{"DID", Int(999999)}, {"FDID", Int(1)}}, {Text(key.c_str())}), "code 501");
-    HLogger logger;
-    logger.Initialize();
-    ASSERT_TRUE(logger.HasDirectory());
-    EXPECT_EQ(logger.Write(HLogger::kNotify, "DB", "Feed", "read"), 1);
-    WriteLog(100, 0, 0, "feed %s read", id.c_str());
-
-    SetLogChannelEnabled(100, wasOn);
-    for (const uint32_t channel : {0u, 1u, 100u, 200u})
-        SetLogChannelPath(channel, "stderr");
-    PutEnv("SCRIPT_NAME=");
-    PutEnv("QUERY_STRING=");
+    // The request runs in a child: its environment and log switches stay
+    // there.
+    EXPECT_TRUE(RunInChildProcess([&] {
+        InitLogChannels();
+        for (const uint32_t channel : {0u, 1u, 100u, 200u}) {
+            if (!SetLogChannelPath(channel, (logs / ("channel" + std::to_string(channel) + ".log")).c_str()))
+                return false;
+        }
+        SetLogChannelEnabled(100, true);
+        PutEnv(("SCRIPT_NAME=/cgi-bin/qv.cgi/db" + std::to_string(did) + "_" + id + ".rdf").c_str());
+        PutEnv(("QUERY_STRING=" + query).c_str());
+        HLogger logger;
+        logger.Initialize();
+        return Call(command, "CheckKey", feed, {Text(key.c_str())}) == "1" &&
+               Call(command, "CheckKey", feed, {Text((key + "0").c_str())}) == "(null)" &&
+               Call(command, "CheckKey", {{"DID", Int(999999)}, {"FDID", Int(1)}}, {Text(key.c_str())}) == "code 501" &&
+               logger.HasDirectory() && logger.Write(HLogger::kNotify, "DB", "Feed", "read") == 1 &&
+               WriteLog(100, 0, 0, "feed %s read", id.c_str()) == 0;
+    }));
     bool maskedAddress = false;
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(logs)) {
