@@ -1,12 +1,12 @@
 // The command object "Feed" (see HDBFeedCommand.h).
 #include "QV/dbcommand/HDBFeedCommand.h"
 
-#include <cstring>
 
 #include "QV/server/HCGIArgs.h"
 #include "QVObject/common/FormPost.h"
 #include "QVObject/db/feeds/DBFeedEdits.h"
 #include "QVObject/db/feeds/HDBFeeds.h"
+#include "QVObject/db/relations/DBRelations.h"
 #include "TXTools/process/HPageOutput.h"
 
 namespace {
@@ -71,15 +71,12 @@ const HValue* HDBFeedCommand::CanSetToURLField(HArgs& args)
 
 const HValue* HDBFeedCommand::CheckKey(HArgs& args)
 {
-    HDBFeeds* feeds = FindFeedsByDID(RequestDID());
-    HDBFeed* feed = feeds ? feeds->GetFeed(RequestFeedID()) : nullptr;
-    if (!feed)
+    const uint32_t did = RequestDID();
+    HDBFeeds* feeds = FindFeedsByDID(did);
+    if (!feeds || !feeds->GetFeed(RequestFeedID()))
         return CommandNull();
-    const char* key = feed->HTarget::GetProperty("Key")->GetText();
     const HBasicString<> given = CommandArgText(args, 0);
-    // A feed without a key is opened by no key at all.
-    const bool equal = key && *key && given.GetText() && std::strcmp(key, given.GetText()) == 0;
-    return CommandTruth(equal);
+    return CommandTruth(CheckFeedKey(did, RequestFeedID(), given.GetText()));
 }
 
 const HValue* HDBFeedCommand::Copy(HArgs&)

@@ -376,6 +376,23 @@ TEST_F(HDBDatabaseCommandTest, AccessEditsNeedTheDesignRightAndAPostedForm)
     });
 }
 
+// The general settings and the optimiser: a guest and a user without the
+// design right are refused with every store unchanged, the owner succeeds
+// (a GET is refused in the table below).
+TEST_F(HDBDatabaseCommandTest, GeneralSettingsAndTheOptimiserNeedTheDesignRight)
+{
+    Request({{"DID", std::to_string(did)}, {"Name", "Orders"}, {"Memo", "m"}, {"UnitOption", "件"},
+             {"PID", std::to_string(root->GetID())}, {std::to_string(owner->GetID()), "15"}});
+    const auto raw = [&](const char* method) {
+        return [this, method] {
+            HArgs args;
+            command.Call(method, args);
+        };
+    };
+    ExpectDesignRightTable({{"SetGeneral", raw("SetGeneral")}, {"Optimize", raw("Optimize")}});
+    EXPECT_STREQ(GetDatabaseInner(did, 0)->GetProperty("Memo")->GetString(), "m");
+}
+
 TEST_F(HDBDatabaseCommandTest, AccessAndDefaultChangesRefuseAGet)
 {
     const HValue id = Int(static_cast<int32_t>(did));

@@ -4,13 +4,22 @@
 // to the page, and who may change feeds.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
+#include "ChildProcesses.h"
 #include "DBCommandFixture.h"
 #include "QV/dbcommand/HDBFeedCommand.h"
 #include "QVObject/db/feeds/HDBFeeds.h"
 #include "objects/shell/HGeneralServer.h"
+#include "TXTools/files/Environment.h"
+#include "TXTools/files/UserDirectory.h"
+#include "TXTools/logs/HLogger.h"
+#include "TXTools/logs/LogChannels.h"
 
 namespace {
 
@@ -156,7 +165,18 @@ TEST_F(HDBFeedCommandTest, InitialNamesKeysAddressesAndTheReadersRight)
     ASSERT_FALSE(key.empty());
     const Parameters feed{{"DID", DID()}, {"FDID", fdid}};
     EXPECT_EQ(Call(command, "CheckKey", feed, {Text(key.c_str())}), "1");
-    for (const std::string& wrong : {key + "x", key.substr(0, key.size() - 1), std::string()})
+    // Wrong keys of the same length (first, middle or last character
+    // changed, or the case of a letter) and of other lengths.
+    const auto changed = [&](size_t at) {
+        std::string wrong = key;
+        wrong[at] = wrong[at] == '0' ? '1' : '0';
+        return wrong;
+    };
+    std::string otherCase = key;
+    for (char& c : otherCase)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& wrong : {key + "x", key.substr(0, key.size() - 1), std::string(), changed(0),
+                                     changed(key.size() / 2), changed(key.size() - 1), otherCase, "x" + key})
         EXPECT_EQ(Call(command, "CheckKey", feed, {Text(wrong.c_str())}), "(null)") << wrong;
     EXPECT_EQ(Call(command, "CheckKey", {{"DID", DID()}, {"FDID", Int(999999)}}, {Text(key.c_str())}), "(null)");
     std::string answer;
@@ -200,6 +220,56 @@ TEST_F(HDBFeedCommandTest, ChangesNeedTheDesignRightAndThePostedForm)
                                          throw std::stoi(answer.substr(5));
                                  }}});
     }
+}
+
+// A reader's feed request with every log on: the operation log (which
+// records the request's address) and the trouble channels. The key shows
+// in none of the files, while the operation log holds the address with the
+// key masked.
+TEST_F(HDBFeedCommandTest, AFeedRequestWritesItsKeyToNoLog)
+{
+    const std::string id = AddFeed("Orders", "record", Text("m"));
+    const std::string key = Feed(id)->GetProperty("Key")->GetText();
+    ASSERT_FALSE(key.empty());
+    const std::filesystem::path folder = GetUserDirectory().GetText();
+    const std::filesystem::path logs = folder / "tx5";
+    std::filesystem::create_directories(logs / "data/log");
+    std::ofstream(logs / "data/log/logger.ini") << "[Global]\r\nStoreLimit=1m\r\n[DB]\r\nFeed=1\r\n";
+    const std::string query = "page=DBRSS10&did=" + std::to_string(did) + "&fdid=" + id + "&key=" + key + "&ct=1&ext=.rdf";
+    const Parameters feed{{"DID", DID()}, {"FDID", Int(std::stoi(id))}, {"key", Text(key.c_str())}};
+    // The request runs in a child: its environment and log switches stay
+    // there.
+    EXPECT_TRUE(RunInChildProcess([&] {
+        InitLogChannels();
+        for (const uint32_t channel : {0u, 1u, 100u, 200u}) {
+            if (!SetLogChannelPath(channel, (logs / ("channel" + std::to_string(channel) + ".log")).c_str()))
+                return false;
+        }
+        SetLogChannelEnabled(100, true);
+        PutEnv(("SCRIPT_NAME=/cgi-bin/qv.cgi/db" + std::to_string(did) + "_" + id + ".rdf").c_str());
+        PutEnv(("QUERY_STRING=" + query).c_str());
+        HLogger logger;
+        logger.Initialize();
+        return Call(command, "CheckKey", feed, {Text(key.c_str())}) == "1" &&
+               Call(command, "CheckKey", feed, {Text((key + "0").c_str())}) == "(null)" &&
+               Call(command, "CheckKey", {{"DID", Int(999999)}, {"FDID", Int(1)}}, {Text(key.c_str())}) == "code 501" &&
+               logger.HasDirectory() && logger.Write(HLogger::kNotify, "DB", "Feed", "read") == 1 &&
+               WriteLog(100, 0, 0, "feed %s read", id.c_str()) == 0;
+    }));
+    bool maskedAddress = false;
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(logs)) {
+        if (!entry.is_regular_file() || entry.path().filename() == "logger.ini")
+            continue;
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find(key), std::string::npos) << entry.path();
+        EXPECT_EQ(bytes.find(key.substr(0, 33)), std::string::npos) << entry.path();
+        maskedAddress = maskedAddress || bytes.find("key=***") != std::string::npos;
+    }
+    EXPECT_GE(files, 2) << "the operation log and the channel were written";
+    EXPECT_TRUE(maskedAddress) << "the operation log records the address with the key masked";
 }
 
 } // namespace

@@ -229,6 +229,15 @@ TEST_F(HDBTemplateCommandTest, OnlyTheAdministratorChangesTheLibraryAndOnlyFromT
             EXPECT_EQ(main.GetChangeCount(), changes) << call.method;
             EXPECT_FALSE(main.HasChanges()) << call.method;
         }
+        // The administrator from the posted form passes the gate.
+        As(owner);
+        system.admin = true;
+        system.formPost = true;
+        const std::string answer = Call(call.method, call.request, call.arguments);
+        for (const char* refused : {"code 10102", "code 10103", "code 10104", "code 13776", "code 14011"})
+            EXPECT_NE(answer, refused) << call.method;
+        system.admin = false;
+        CommitRequest();
     }
     system.formPost = true;
 }

@@ -39,11 +39,11 @@ HObject* HDBFieldRelation::GetRelatedInner()
 {
     if (m_relatedInner)
         return m_relatedInner;
-    // GetDatabaseInner raises the server error 501 for a database that is
-    // gone; that is an answer here, any other failure is not.
+    // A database that is gone (code 501, of whichever exception class) is
+    // an answer here; any other failure is not.
     try {
         m_relatedInner = GetDatabaseInner(RelatedID(this), 1);
-    } catch (const HServerException& e) {
+    } catch (const HToolsException& e) {
         if (e.GetCode() != kMissingObject)
             throw;
         m_relatedInner = nullptr;

@@ -233,6 +233,161 @@ TEST_F(DBFieldDefinitionsTest, EveryAllowedChangeOfTypeConvertsTheStoredValuesAs
     }
 }
 
+// The pairs of the type table that keep or rewrite a value without a
+// number read: several values of each old type, each record's value
+// afterwards, the hidden companion (dropped only where a Text or URL value
+// is rewritten), and the field's value index equal to a rebuild of it.
+struct ConversionRow {
+    const char* oldType;
+    Params settings;
+    const char* calcOperand1;  // TimeCalc only: its operation
+    const char* calcOperator;
+    const char* calcOperand2;
+    const char* newType;
+    std::vector<std::pair<HValue, HValue>> values;  // stored, expected
+};
+
+TEST_F(DBFieldDefinitionsTest, TheOtherAllowedChangesKeepOrRewriteEveryValueAndTheIndexEqualsARebuild)
+{
+    const Params noSettings;
+    const std::vector<std::pair<HValue, HValue>> urls = {
+        {TextValue("https://example.com/a?b=1"), TextValue("https://example.com/a?b=1")},
+        {TextValue("mailto:someone@example.org"), TextValue("mailto:someone@example.org")},
+        {TextValue("no scheme at all"), TextValue("no scheme at all")},
+    };
+    const std::vector<std::pair<HValue, HValue>> images = {
+        {TextValue("photo.png"), TextValue("photo.png")},
+        {TextValue("写真 1.jpg"), TextValue("写真 1.jpg")},
+        {TextValue("a,b.gif"), TextValue("a,b.gif")},
+    };
+    const std::vector<std::pair<HValue, HValue>> choices = {
+        {TextValue("red"), TextValue("red")},
+        {TextValue("青"), TextValue("青")},
+        {TextValue("with space"), TextValue("with space")},
+    };
+    const ConversionRow rows[] = {
+        {"URL", noSettings, nullptr, nullptr, nullptr, "Text", urls},
+        {"URL", noSettings, nullptr, nullptr, nullptr, "Image", urls},
+        {"Image", noSettings, nullptr, nullptr, nullptr, "String", images},
+        {"Image", noSettings, nullptr, nullptr, nullptr, "Text", images},
+        {"Image", noSettings, nullptr, nullptr, nullptr, "URL", images},
+        {"Radio", noSettings, nullptr, nullptr, nullptr, "Text", choices},
+        {"Radio", noSettings, nullptr, nullptr, nullptr, "Select", choices},
+        {"Select", noSettings, nullptr, nullptr, nullptr, "String", choices},
+        {"Select", noSettings, nullptr, nullptr, nullptr, "Text", choices},
+        {"Select", noSettings, nullptr, nullptr, nullptr, "Radio", choices},
+        {"User",
+         noSettings,
+         nullptr,
+         nullptr,
+         nullptr,
+         "String",
+         {{TextValue("7"), TextValue("7")}, {TextValue("12345"), TextValue("12345")}, {IntegerValue(3), IntegerValue(3)}}},
+        {"Calc",
+         {{"Decimal", IntegerValue(2)}},
+         nullptr,
+         nullptr,
+         nullptr,
+         "Text",
+         {{RealValue(1.234), TextValue("1.23")},
+          {RealValue(-0.5), TextValue("-0.50")},
+          {RealValue(100), TextValue("100.00")},
+          {RealValue(7.125), TextValue("7.12")}}},
+        {"Calc",
+         {{"Decimal", IntegerValue(0)}},
+         nullptr,
+         nullptr,
+         nullptr,
+         "Text",
+         {{RealValue(41.75), TextValue("42")}, {RealValue(-3.2), TextValue("-3")}}},
+        // A Calc becomes a Number without a rewrite: the real stays.
+        {"Calc",
+         {{"Decimal", IntegerValue(1)}},
+         nullptr,
+         nullptr,
+         nullptr,
+         "Number",
+         {{RealValue(2.75), RealValue(2.75)}, {RealValue(-100.5), RealValue(-100.5)}, {RealValue(0.125), RealValue(0.125)}}},
+        {"Numbering",
+         noSettings,
+         nullptr,
+         nullptr,
+         nullptr,
+         "Text",
+         {{TextValue("A-001"), TextValue("A-001")}, {TextValue("0000123"), TextValue("0000123")}, {TextValue("№9"), TextValue("№9")}}},
+        {"TimeCalc",
+         noSettings,
+         "date",
+         "Plus",
+         "timespan",
+         "Text",
+         {{DateValue(2026, 3, 4), TextValue("2026/3/4")}, {DateValue(1999, 12, 31), TextValue("1999/12/31")}}},
+        {"TimeCalc",
+         {{"Second", IntegerValue(1)}},
+         "time",
+         "Plus",
+         "timespan",
+         "Text",
+         {{TimeValue(9, 5, 7), TextValue("9:05:07")}, {TimeValue(0, 0, 0), TextValue("0:00:00")}}},
+        {"TimeCalc",
+         noSettings,
+         "datetime",
+         "Minus",
+         "timespan",
+         "Text",
+         {{DateTimeValue(2025, 2, 3, 4, 5, 6), TextValue("2025/2/3 4:05")},
+          {DateTimeValue(2024, 12, 31, 23, 59, 58), TextValue("2024/12/31 23:59")}}},
+        {"TimeCalc",
+         {{"UnitHour", IntegerValue(1)}, {"UnitMinute", IntegerValue(1)}},
+         "time",
+         "Minus",
+         "time",
+         "Text",
+         {{IntegerValue(5400), TextValue("01:30")}, {IntegerValue(-90), TextValue("-00:02")},
+          {IntegerValue(90000), TextValue("25:00")}}},
+        // No meaningful result kind (a date plus a date): the empty text,
+        // which a record keeps as no value.
+        {"TimeCalc", noSettings, "date", "Plus", "date", "Text", {{DateValue(2026, 1, 1), HValue()}}},
+    };
+    for (const ConversionRow& row : rows) {
+        SCOPED_TRACE(std::string(row.oldType) + " to " + row.newType);
+        const uint32_t fid = PlainField("Converted", row.oldType, row.settings);
+        if (row.calcOperand1) {
+            HDBTimeCalculator* calculator = GetOrCreateTimeCalculator(Field(fid));
+            calculator->SetProperty("CalcType", "Operation");
+            calculator->SetProperty("Operand1", row.calcOperand1);
+            calculator->SetProperty("Operator", row.calcOperator);
+            calculator->SetProperty("Operand2", row.calcOperand2);
+        }
+        std::vector<uint32_t> rids;
+        for (const auto& [stored, expected] : row.values) {
+            const uint32_t rid = Insert(owner, TextValue("t"), RealValue(1));
+            Record(rid)->SetValue(fid, stored);
+            SetHiddenValue(Record(rid), fid, TextValue("alias"));
+            rids.push_back(rid);
+        }
+        Modify(fid, row.newType, {{"Sort", IntegerValue(1)}});
+        EXPECT_STREQ(Field(fid)->GetProperty("Type")->GetString(), row.newType);
+        const bool dropsHidden = StrICmp(row.oldType, "URL") == 0;
+        for (size_t i = 0; i < rids.size(); ++i) {
+            SCOPED_TRACE(Shown(row.values[i].first));
+            EXPECT_EQ(Shown(ValueOf(rids[i], fid)), Shown(row.values[i].second));
+            EXPECT_EQ(GetHiddenValue(Record(rids[i]), fid).IsEmpty(), dropsHidden) << "hidden companion value";
+        }
+        const auto indexLines = [&] {
+            std::vector<std::string> lines;
+            if (auto* index = dynamic_cast<HDBIndexMap*>(Field(fid)->GetObject("Index")))
+                for (const auto& [key, id] : EntriesOf(index))
+                    lines.push_back(key + " " + std::to_string(id));
+            return lines;
+        };
+        const std::vector<std::string> converted = indexLines();
+        RebuildFieldIndex(did, fid);
+        EXPECT_EQ(converted, indexLines());
+        Fields()->Remove(Field(fid));
+    }
+}
+
 TEST_F(DBFieldDefinitionsTest, ATimeCalcTurnsToTextByItsResultKindAndACheckBoxListToLines)
 {
     const uint32_t dates = PlainField("Due", "TimeCalc");

@@ -191,9 +191,40 @@ TEST_P(DBLookupModelTest, ALookupShowsWhatAModelOfBothDatabasesSaysForEachViewer
             return shown == names.front();
         return std::find(names.begin(), names.end(), shown) != names.end();
     };
+    // Every order as each viewer sees it, against the model.
+    const auto checkAll = [&](int step) {
+        for (HTarget* viewer : {owner, member, second}) {
+            As(viewer);
+            for (const auto& [order, key] : orderKeys) {
+                const std::string shown = Shown(order);
+                const std::vector<std::string> names = readable(viewer, key);
+                if (!check(shown, names)) {
+                    ADD_FAILURE() << "step " << step << ", viewer " << viewer->GetID() << ", key '" << key
+                                  << "' shows '" << shown << "' of " << names.size();
+                    As(owner);
+                    return false;
+                }
+            }
+        }
+        As(owner);
+        return true;
+    };
+    // Deleted customers, to come back with their creator, key and name.
+    std::vector<ModelCustomer> gone;
     for (int step = 0; step < 400; ++step) {
-        const size_t choice = pick(10);
-        if (choice < 3 || model.empty()) {
+        const size_t choice = pick(11);
+        bool checkNow = step % 20 == 19;
+        if (choice == 10 && !gone.empty()) {
+            // A deleted customer comes back under its key: the lookups
+            // that showed it show it again.
+            const size_t at = pick(gone.size());
+            ModelCustomer back = gone[at];
+            gone.erase(gone.begin() + static_cast<long>(at));
+            HTarget* creator = back.creator == owner->GetID() ? owner : member;
+            back.record = NewCustomer(creator, back.key.c_str(), back.name.c_str());
+            model.push_back(back);
+            checkNow = true;
+        } else if (choice < 3 || choice == 10 || model.empty()) {
             HTarget* creator = creators[pick(2)];
             const std::string shown = "n" + std::to_string(++serial);
             const char* key = keys[pick(5)];
@@ -206,7 +237,10 @@ TEST_P(DBLookupModelTest, ALookupShowsWhatAModelOfBothDatabasesSaysForEachViewer
         } else if (choice < 7) {
             const size_t at = pick(model.size());
             DeleteCustomer(model[at].record);
+            gone.push_back(model[at]);
+            gone.back().record = nullptr;
             model.erase(model.begin() + static_cast<long>(at));
+            checkNow = true;
         } else if (choice < 9 || orderKeys.empty()) {
             const char* key = keys[pick(5)];
             orderKeys.emplace_back(NewOrder(key), key);
@@ -215,19 +249,11 @@ TEST_P(DBLookupModelTest, ALookupShowsWhatAModelOfBothDatabasesSaysForEachViewer
             order.second = keys[pick(5)];
             order.first->SetValue(customerCode, TextValue(order.second.c_str()));
         }
-        if (step % 20 != 19)
-            continue;
-        for (HTarget* viewer : {owner, member, second}) {
-            As(viewer);
-            for (const auto& [order, key] : orderKeys) {
-                const std::string shown = Shown(order);
-                const std::vector<std::string> names = readable(viewer, key);
-                ASSERT_TRUE(check(shown, names)) << "step " << step << ", viewer " << viewer->GetID() << ", key '"
-                                                 << key << "' shows '" << shown << "' of " << names.size();
-            }
+        if (checkNow) {
+            ASSERT_TRUE(checkAll(step));
         }
-        As(owner);
     }
+    EXPECT_TRUE(checkAll(400));
 }
 
 INSTANTIATE_TEST_SUITE_P(IndexedOrNot, DBLookupModelTest, ::testing::Bool());
@@ -260,6 +286,59 @@ TEST_F(DBRelatedRecordsTest, ARelationIsUsableOnlyToAnotherLiveReadableDatabase)
     EXPECT_EQ(fresh->GetObject("RelationLib"), nullptr);
     EXPECT_FALSE(IsFieldRelationLinkAvailable(orders->GetID(), relation));
     EXPECT_EQ(ThrownCode<HToolsException>([&] { IsFieldRelationAvailable(orders->GetID(), 424242); }), 501);
+}
+
+// The store opener of the next test: fails with the kind and code set.
+enum class OpenFailure { kTools, kServer, kApplication };
+OpenFailure s_openFailure = OpenFailure::kServer;
+int s_openFailureCode = 0;
+HObject* FailingStoreOpen(uint32_t, int)
+{
+    switch (s_openFailure) {
+    case OpenFailure::kTools:
+        HTHROW(HToolsException, s_openFailureCode);
+    case OpenFailure::kServer:
+        HTHROW(HServerException, s_openFailureCode);
+    case OpenFailure::kApplication:
+        break;
+    }
+    HTHROW(HQVException, s_openFailureCode);
+}
+
+// Opening the related database's store fails: a missing database (501) is
+// the answer "none" and nothing is kept, so the next call opens it; any
+// other failure reaches the caller.
+TEST_F(DBRelatedRecordsTest, ARelatedStoreThatFailsToOpenIsPassedOnUnlessTheDatabaseIsMissing)
+{
+    const uint32_t relation = Relate();
+    HDBShellHooks& hooks = GetDBShellHooks();
+    const auto opener = hooks.openDatabaseStore;
+    const struct {
+        OpenFailure kind;
+        int code;
+        int passedOn;  // 0: answered with none
+    } cases[] = {
+        {OpenFailure::kServer, 501, 0},   {OpenFailure::kTools, 501, 0},
+        {OpenFailure::kServer, 102, 102}, {OpenFailure::kServer, 10, 10},
+        {OpenFailure::kTools, 5, 5},      {OpenFailure::kApplication, 13000, 13000},
+    };
+    for (const auto& c : cases) {
+        // A reload drops the relation object's kept inner object.
+        ASSERT_TRUE(stores.at(orders->GetID())->CommitAndReload(0));
+        auto* fresh = dynamic_cast<HDBFieldRelation*>(FindFieldRelation(Inner(orders), relation));
+        ASSERT_NE(fresh, nullptr);
+        s_openFailure = c.kind;
+        s_openFailureCode = c.code;
+        hooks.openDatabaseStore = FailingStoreOpen;
+        HObject* answer = fresh;
+        EXPECT_EQ(ThrownCode<HToolsException>([&] { answer = fresh->GetRelatedInner(); }), c.passedOn ? c.passedOn : -1)
+            << c.code;
+        hooks.openDatabaseStore = opener;
+        if (c.passedOn == 0) {
+            EXPECT_EQ(answer, nullptr) << c.code;
+        }
+        EXPECT_EQ(fresh->GetRelatedInner(), Inner(customers)) << "a failure is not kept: " << c.code;
+    }
 }
 
 TEST_F(DBRelatedRecordsTest, RelationOperationsCheckNamesTypesAndRights)
