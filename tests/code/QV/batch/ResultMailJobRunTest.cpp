@@ -127,6 +127,21 @@ protected:
         settings["SMTPPort"] = std::to_string(receiver.Port());
         return started;
     }
+    // Dovecot with the account "alice" and the receiver waiting for its
+    // logins, the settings naming them for POP before SMTP; what failed to
+    // start, empty when both run.
+    std::string ServeWithPop(DovecotServer& dovecot)
+    {
+        if (!dovecot.Start(scratch, authority, "alice:{PLAIN}" + std::string(kPopPassword) + "\n"))
+            return "Dovecot cannot start: " + dovecot.Failure();
+        if (!Serve(scratch / "dovecot.log"))
+            return "aiosmtpd cannot start: " + receiver.Failure();
+        settings["POPBeforeSMTP"] = "1";
+        settings["POP3"] = "127.0.0.1";
+        settings["POP3Port"] = std::to_string(dovecot.Port());
+        settings["Name"] = "alice";
+        return "";
+    }
     CgiResult Job(const std::vector<std::string>& options = {"-s"})
     {
         WriteMailSettings();
@@ -259,14 +274,8 @@ TEST_F(ResultMailJobRun, AMailThatCannotGoIsLoggedAndTheExitStatusStays)
 TEST_F(ResultMailJobRun, PopBeforeSmtpLogsInFirstAndAFailedLoginSendsNothing)
 {
     DovecotServer dovecot;
-    if (!dovecot.Start(scratch, authority, "alice:{PLAIN}" + std::string(kPopPassword) + "\n"))
-        GTEST_SKIP() << "Dovecot cannot start: " << dovecot.Failure();
-    if (!Serve(scratch / "dovecot.log"))
-        GTEST_SKIP() << "aiosmtpd cannot start: " << receiver.Failure();
-    settings["POPBeforeSMTP"] = "1";
-    settings["POP3"] = "127.0.0.1";
-    settings["POP3Port"] = std::to_string(dovecot.Port());
-    settings["Name"] = "alice";
+    if (const std::string failure = ServeWithPop(dovecot); !failure.empty())
+        GTEST_SKIP() << failure;
     settings["WaitingTimeBeforeSMTP"] = "50";
 
     settings["_Password"] = "wrong-Pass-1";
@@ -288,14 +297,8 @@ TEST_F(ResultMailJobRun, PopBeforeSmtpLogsInFirstAndAFailedLoginSendsNothing)
 TEST_F(ResultMailJobRun, PopBeforeSmtpOpensAPasswordSealedWithTheInstallationsKey)
 {
     DovecotServer dovecot;
-    if (!dovecot.Start(scratch, authority, "alice:{PLAIN}" + std::string(kPopPassword) + "\n"))
-        GTEST_SKIP() << "Dovecot cannot start: " << dovecot.Failure();
-    if (!Serve(scratch / "dovecot.log"))
-        GTEST_SKIP() << "aiosmtpd cannot start: " << receiver.Failure();
-    settings["POPBeforeSMTP"] = "1";
-    settings["POP3"] = "127.0.0.1";
-    settings["POP3Port"] = std::to_string(dovecot.Port());
-    settings["Name"] = "alice";
+    if (const std::string failure = ServeWithPop(dovecot); !failure.empty())
+        GTEST_SKIP() << failure;
     sealedPassword = kPopPassword;
     ASSERT_EQ(InstallationKey().size(), 64u) << "the installation script writes a key";
 
