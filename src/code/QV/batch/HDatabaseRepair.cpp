@@ -32,6 +32,7 @@
 #include "TXTools/values/HValue.h"
 #include "objects/btree/HDWordMap.h"
 #include "objects/btree/HStringMap.h"
+#include "objects/model/HCollection.h"
 #include "objects/model/HMap.h"
 #include "objects/model/HPersist.h"
 #include "objects/model/HTarget.h"
@@ -61,6 +62,36 @@ std::vector<uint32_t> ElementIDs(HObject* db, const char* name)
     for (HObject* element : MembersOf(db ? db->GetObject(name) : nullptr))
         ids.push_back(element->GetID());
     return ids;
+}
+
+// The store files below the data directory's "db" folder that are not
+// among the listed paths, in byte-wise order.
+std::vector<std::string> UnlistedStoreFiles(const std::vector<std::string>& listedPaths, const char* dataDirectory)
+{
+    const std::string folder = std::string(dataDirectory) + "/db";
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.is_regular_file(error) && entry.path().extension() == ".dbmx")
+            found.push_back(folder + "/" + entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> listed = listedPaths;
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> unlisted;
+    std::set_difference(found.begin(), found.end(), listed.begin(), listed.end(), std::back_inserter(unlisted));
+    return unlisted;
+}
+
+// Whether the catalogue says which store files are in use: its database
+// list is there and is a list. The template list is made with the first
+// template, so a missing one lists none; one that is no list says nothing.
+bool IsCatalogueReadable(HObject* db)
+{
+    if (!db || !InterfaceOf<HCollection>(db->GetObject("Databases")))
+        return false;
+    HObject* templates = db->GetObject("Templates");
+    return !templates || InterfaceOf<HCollection>(templates);
 }
 
 bool Contains(const std::vector<uint32_t>& ids, uint32_t id)
@@ -305,18 +336,7 @@ int HDatabaseBatchCommand::RepairTemplate(uint32_t templateId)
 void HDatabaseBatchCommand::MoveAsideUnlistedDatabaseFiles(const std::vector<std::string>& listedPaths,
                                                            const char* dataDirectory)
 {
-    const std::string folder = std::string(dataDirectory) + "/db";
-    std::vector<std::string> found;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (entry.is_regular_file(error) && entry.path().extension() == ".dbmx")
-            found.push_back(folder + "/" + entry.path().filename().string());
-    }
-    std::sort(found.begin(), found.end());
-    std::vector<std::string> listed = listedPaths;
-    std::sort(listed.begin(), listed.end());
-    std::vector<std::string> unlisted;
-    std::set_difference(found.begin(), found.end(), listed.begin(), listed.end(), std::back_inserter(unlisted));
+    const std::vector<std::string> unlisted = UnlistedStoreFiles(listedPaths, dataDirectory);
     for (const std::string& path : unlisted) {
         LogMessage("Rename Library File %s", path.c_str());
         // An older copy under the "-bak" name is kept: the next free
@@ -350,6 +370,12 @@ bool HDatabaseBatchCommand::RunRepair()
         for (const auto* ids : {&databases, &templates}) {
             for (const uint32_t id : *ids)
                 listed.push_back(StorePath(data, id));
+        }
+        // Without a readable catalogue every store file would look unlisted
+        // and be moved aside, which takes every database away from its users.
+        if (!IsCatalogueReadable(db) && !UnlistedStoreFiles(listed, data).empty()) {
+            LogError(0, "The catalogue of databases cannot be read: no store file is moved, nothing is repaired.");
+            return false;
         }
         MoveAsideUnlistedDatabaseFiles(listed, data);
     }

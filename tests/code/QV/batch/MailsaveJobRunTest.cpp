@@ -154,6 +154,14 @@ TEST_F(MailsaveJobRun, WithoutAPathTheMailsGoBelowTheUserDirectorysMaildata)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string folder = scratch / "tx5/maildata";
     EXPECT_TRUE(fs::exists(folder + "/" + a + "/2023/11/15/inbox_" + std::to_string(inbox) + ".eml"));
+    // The default folder and all below it are the owner's alone, as with a
+    // path given.
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        EXPECT_EQ(entry.status().permissions() & fs::perms::all,
+                  entry.is_directory() ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write)
+            << entry.path();
+    }
     const std::string log = ReadWhole(scratch / "tx5/log/sched/dynamic/mailsave.log");
     EXPECT_NE(log.find("] Not found path, using default " + folder + "\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("] Create directory " + folder + "\r\n"), std::string::npos) << log;

@@ -341,6 +341,9 @@ TEST_F(RepairDBJobRun, ARepairThatFailsFailsTheJobAfterTheOthersRan)
 
 TEST_F(RepairDBJobRun, AnInstallationWithoutDatabasesRepairsNothing)
 {
+    // The fixture's template store is no part of this installation, whose
+    // catalogue was never published.
+    fs::remove(DataPath(tid));
     const CgiResult run = Job();
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(Log().find("Repair "), std::string::npos) << Log();

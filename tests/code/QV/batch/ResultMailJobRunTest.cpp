@@ -4,8 +4,10 @@
 // aiosmtpd receiver on loopback (fixtures/smtp_server.py) and Python's email
 // package under its strict policy reading what arrived, the result log
 // attached; with POP before SMTP a private Dovecot serves the login that the
-// receiver waits for. A mail that cannot go is a log line and never changes
-// the job's exit status.
+// receiver waits for, also with the password sealed by the installation's
+// key; over STARTTLS or TLS only to a server whose certificate the
+// installation trusts; backup's result mail as well. A mail that cannot go
+// is a log line and never changes the job's exit status.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "PythonReference.h"
 #include "QV/program/ProgramEntry.h"
 #include "ScratchDirectory.h"
+#include "TXTools/crypto/SecretBox.h"
 #include "TXTools/values/HValue.h"
 #include "mailclient/DovecotServer.h"
 #include "mailclient/SmtpReceiver.h"
@@ -67,34 +70,90 @@ protected:
             else
                 mail->SetProperty(name.c_str(), value.c_str());
         }
+        if (!sealedPassword.empty())
+            SealPassword(mail);
         ASSERT_TRUE(store.Commit(1) && store.Close(nullptr));
+    }
+    // "_Password" sealed as the settings page stores it: with sealKey (hex),
+    // bound to the property, the system as owner and the settings' object.
+    void SealPassword(HObject* mail)
+    {
+        unsigned char key[kSecretKeyBytes];
+        ASSERT_TRUE(ParseSecretKey(sealKey.c_str(), key)) << sealKey;
+        HBasicString<> place;
+        place.Format("_Password\nsystem\n%lu", static_cast<unsigned long>(mail->GetID()));
+        HBasicString<> sealed;
+        ASSERT_TRUE(SealSecret(key, HBasicString<>(sealedPassword.c_str()), place, sealed));
+        mail->SetProperty("_Password", sealed);
+    }
+    // The installation's own key from qv.ini.
+    std::string InstallationKey() const
+    {
+        const std::string ini = ReadAll(Home() + "/qv.ini");
+        const size_t at = ini.find("MailSecretKey=");
+        if (at == std::string::npos)
+            return "";
+        const size_t start = at + std::string("MailSecretKey=").size();
+        return ini.substr(start, ini.find_first_of("\r\n", start) - start);
+    }
+    std::string StoredPassword() const
+    {
+        HSQLiteDatabase store;
+        const std::string path = Home() + "/tx5/data/quaden.odbx";
+        if (!store.Open(path.c_str(), 1, nullptr, 10, nullptr))
+            return "(no store)";
+        HObject* config = store.GetObject("Config");
+        HObject* mail = config ? config->GetObject("MailConfig") : nullptr;
+        const std::string stored = mail ? mail->GetProperty("_Password")->GetString() : "(none)";
+        store.Close(nullptr);
+        return stored;
     }
     // The job's entry file, its section "resource" holding the lines (the
     // scheduler's template of the job makes its name one of the entries).
     void Entry(const std::string& lines)
     {
         fs::create_directories(Home() + "/tx5/page/sched/dynamic");
-        std::ofstream(Home() + "/tx5/page/sched/dynamic/optimize") << "";
+        std::ofstream(Home() + "/tx5/page/sched/dynamic/" + job) << "";
         fs::create_directories(Home() + "/tx5/data/sched/dynamic");
-        std::ofstream(Home() + "/tx5/data/sched/dynamic/optimize.ini", std::ios::binary)
-            << "; coding: utf-8\n[resource]\n" << lines;
+        std::ofstream(Home() + "/tx5/data/sched/dynamic/" + job + ".ini", std::ios::binary)
+            << "; coding: utf-8\n" << eventSection << "[resource]\n" << lines;
     }
-    bool Serve(const std::string& popLog = "")
+    bool Serve(const std::string& popLog = "", const std::string& mode = "plain")
     {
-        const bool started = receiver.Start(scratch, certificate, 0, popLog);
+        // Each receiver starts with an empty spool.
+        receiver.Stop();
+        fs::remove_all(scratch / "spool");
+        const bool started = receiver.Start(scratch, certificate, 0, popLog, mode);
         settings["SMTPPort"] = std::to_string(receiver.Port());
         return started;
+    }
+    // Dovecot with the account "alice" and the receiver waiting for its
+    // logins, the settings naming them for POP before SMTP; what failed to
+    // start, empty when both run.
+    std::string ServeWithPop(DovecotServer& dovecot)
+    {
+        if (!dovecot.Start(scratch, authority, "alice:{PLAIN}" + std::string(kPopPassword) + "\n"))
+            return "Dovecot cannot start: " + dovecot.Failure();
+        if (!Serve(scratch / "dovecot.log"))
+            return "aiosmtpd cannot start: " + receiver.Failure();
+        settings["POPBeforeSMTP"] = "1";
+        settings["POP3"] = "127.0.0.1";
+        settings["POP3Port"] = std::to_string(dovecot.Port());
+        settings["Name"] = "alice";
+        return "";
     }
     CgiResult Job(const std::vector<std::string>& options = {"-s"})
     {
         WriteMailSettings();
-        fs::remove(Home() + "/tx5/log/sched/dynamic/optimize.log");
-        std::vector<std::string> arguments = {"-x", "optimize"};
+        fs::remove(Home() + "/tx5/log/sched/dynamic/" + job + ".log");
+        std::vector<std::string> arguments = {"-x", job};
         arguments.insert(arguments.end(), options.begin(), options.end());
-        return RunCgiProcess(Home() + "/qv.cgi", arguments, {{"PATH", std::getenv("PATH")}}, "", Home(), 120);
+        std::map<std::string, std::string> variables = environment;
+        variables["PATH"] = std::getenv("PATH");
+        return RunCgiProcess(Home() + "/qv.cgi", arguments, variables, "", Home(), 120);
     }
-    std::string Log() const { return ReadAll(Home() + "/tx5/log/sched/dynamic/optimize.log"); }
-    std::string ResultLog() const { return ReadAll(Home() + "/tx5/log/sched/dynamic/optimize_result.log"); }
+    std::string Log() const { return ReadAll(Home() + "/tx5/log/sched/dynamic/" + job + ".log"); }
+    std::string ResultLog() const { return ReadAll(Home() + "/tx5/log/sched/dynamic/" + job + "_result.log"); }
     std::string Mails() const { return RunPythonReference("read_result_mail.py' '" + receiver.Spool(), ""); }
     static bool Has(const std::string& log, const std::string& line)
     {
@@ -112,6 +171,11 @@ protected:
     TestCertificate certificate = authority.Issue("smtp", "localhost");
     SmtpReceiver receiver;
     std::map<std::string, std::string> settings;
+    std::string job = "optimize";
+    std::string eventSection;  // the entry file's lines before "[resource]"
+    std::map<std::string, std::string> environment;
+    std::string sealedPassword;  // set: "_Password" is stored sealed with sealKey
+    std::string sealKey;
 };
 
 TEST_F(ResultMailJobRun, ACompletedRunMailsItsResultLog)
@@ -210,14 +274,8 @@ TEST_F(ResultMailJobRun, AMailThatCannotGoIsLoggedAndTheExitStatusStays)
 TEST_F(ResultMailJobRun, PopBeforeSmtpLogsInFirstAndAFailedLoginSendsNothing)
 {
     DovecotServer dovecot;
-    if (!dovecot.Start(scratch, authority, "alice:{PLAIN}" + std::string(kPopPassword) + "\n"))
-        GTEST_SKIP() << "Dovecot cannot start: " << dovecot.Failure();
-    if (!Serve(scratch / "dovecot.log"))
-        GTEST_SKIP() << "aiosmtpd cannot start: " << receiver.Failure();
-    settings["POPBeforeSMTP"] = "1";
-    settings["POP3"] = "127.0.0.1";
-    settings["POP3Port"] = std::to_string(dovecot.Port());
-    settings["Name"] = "alice";
+    if (const std::string failure = ServeWithPop(dovecot); !failure.empty())
+        GTEST_SKIP() << failure;
     settings["WaitingTimeBeforeSMTP"] = "50";
 
     settings["_Password"] = "wrong-Pass-1";
@@ -234,6 +292,93 @@ TEST_F(ResultMailJobRun, PopBeforeSmtpLogsInFirstAndAFailedLoginSendsNothing)
     EXPECT_NE(dovecot.Log().find("Login: user=<alice>"), std::string::npos) << dovecot.Log();
     EXPECT_EQ(receiver.StoredMessages(), 1);
     EXPECT_NE(Mails().find("attachment optimize_result.log"), std::string::npos) << Mails();
+}
+
+TEST_F(ResultMailJobRun, PopBeforeSmtpOpensAPasswordSealedWithTheInstallationsKey)
+{
+    DovecotServer dovecot;
+    if (const std::string failure = ServeWithPop(dovecot); !failure.empty())
+        GTEST_SKIP() << failure;
+    sealedPassword = kPopPassword;
+    ASSERT_EQ(InstallationKey().size(), 64u) << "the installation script writes a key";
+
+    // Sealed with a key that is not the installation's: it does not open,
+    // no login, no mail.
+    sealKey = std::string(64, '7');
+    CgiResult run = Job();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(Log(), "Error : Failed to send mail, cannot login POP server")) << Log();
+    EXPECT_EQ(receiver.StoredMessages(), 0);
+    EXPECT_EQ(dovecot.Log().find("Login: user=<alice>"), std::string::npos) << dovecot.Log();
+
+    sealKey = InstallationKey();
+    run = Job();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(Log(), "Send mail")) << Log();
+    EXPECT_NE(dovecot.Log().find("Login: user=<alice>"), std::string::npos) << dovecot.Log();
+    EXPECT_EQ(receiver.StoredMessages(), 1);
+    const std::string stored = StoredPassword();
+    EXPECT_EQ(stored.find(kPopPassword), std::string::npos) << "the store keeps it sealed: " << stored;
+    EXPECT_EQ(Log().find(kPopPassword), std::string::npos) << "no password in the log";
+}
+
+TEST_F(ResultMailJobRun, ABackupMailsItsResultLog)
+{
+    job = "backup";
+    eventSection = "[event:backup]\nminute=0\nhour=2\nday=*\nmonth=*\nweek=*\ntype=1\nbackupDir=\"" +
+                   (scratch / "backups") + "\"\nmaxRotation=2\n";
+    Entry("resultMail.to=admin@example.jp\n");
+    if (!Serve())
+        GTEST_SKIP() << "aiosmtpd cannot start: " << receiver.Failure();
+    const CgiResult run = Job();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(Has(Log(), "Send mail")) << Log();
+    EXPECT_FALSE(fs::is_empty(scratch / "backups")) << "the backup was made";
+    const std::string result = ResultLog();
+    ASSERT_NE(result.find("] End\r\n"), std::string::npos) << result;
+    EXPECT_EQ(Mails(), "#1 recipients=admin@example.jp\n"
+                       "Subject: Tarvex Quaden backup task result\n"
+                       "From: system@example.jp\n"
+                       "To: admin@example.jp\n"
+                       "X-Mailer: Tarvex Quaden 10.8\n"
+                       "body: backup task complete.\n"
+                       "attachment backup_result.log application/octet-stream:\n" +
+                           Normalized(result) + "end\n");
+}
+
+// STARTTLS and TLS from the first byte, each against a receiver whose
+// certificate the installation trusts (its CA in SSL_CERT_FILE) and one it
+// does not (another CA there): the untrusted one gets no mail.
+TEST_F(ResultMailJobRun, TheResultMailOverTlsGoesOnlyToATrustedServer)
+{
+    const TestCertificateAuthority stranger{scratch.Path(), "stranger"};
+    const struct {
+        const char* mode;
+        const char* encryption;
+    } modes[] = {{"starttls", "2"}, {"smtps", "1"}};
+    for (const auto& m : modes) {
+        for (const bool trusted : {true, false}) {
+            SCOPED_TRACE(std::string(m.mode) + (trusted ? " trusted" : " untrusted"));
+            if (!Serve("", m.mode))
+                GTEST_SKIP() << "aiosmtpd cannot start: " << receiver.Failure();
+            settings["SMTP"] = "localhost";
+            settings["SMTPEncryptionType"] = m.encryption;
+            environment["SSL_CERT_FILE"] = trusted ? authority.CertificatePath() : stranger.CertificatePath();
+            const CgiResult run = Job();
+            EXPECT_EQ(run.exitCode, 0) << run.output;
+            const std::string log = Log();
+            if (trusted) {
+                EXPECT_TRUE(Has(log, "Send mail")) << log;
+                EXPECT_EQ(receiver.StoredMessages(), 1);
+                EXPECT_NE(Mails().find("Subject: Tarvex Quaden optimize task result\n"), std::string::npos) << Mails();
+            } else {
+                EXPECT_FALSE(Has(log, "Send mail")) << log;
+                EXPECT_TRUE(Has(log, "Error : Failed to send mail")) << log;
+                EXPECT_EQ(receiver.StoredMessages(), 0);
+            }
+            EXPECT_TRUE(Has(log, "Exit")) << log;
+        }
+    }
 }
 
 } // namespace
