@@ -8,10 +8,13 @@
 //   throw   Execute throws an HQVException with code 123
 //   quit    Execute ends early with the batch exception 19001
 //   copy    CopyFileChecked(from=..., to=...)
+//   gated   appends a line to <data>/gated.txt; waits only 1 s for the
+//           page requests that hold the request gate
 #include <fstream>
 #include <string>
 #include <unistd.h>
 
+#include "QV/batch/BatchJobFiles.h"
 #include "QV/batch/BatchJobs.h"
 #include "QV/batch/HBatchCommandBase.h"
 #include "QV/program/ProgramEntry.h"
@@ -71,6 +74,18 @@ public:
     }
 };
 
+class GatedJob : public HBatchCommandBase {
+public:
+    GatedJob(const char* name, int wait) : HBatchCommandBase(name, wait) { m_gatedRequestSeconds = 1; }
+    bool Execute(HServer&, HCGIArgs&) override
+    {
+        HBasicString<> data;
+        GetMaintenanceDataFolder(data);
+        std::ofstream(std::string(data.GetText()) + "/gated.txt", std::ios::app) << "ran\n";
+        return true;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -82,5 +97,6 @@ int main(int argc, char** argv)
     RegisterBatchJob("throw", &RunBatchJob<ThrowJob>);
     RegisterBatchJob("quit", &RunBatchJob<QuitJob>);
     RegisterBatchJob("copy", &RunBatchJob<CopyJob>);
+    RegisterBatchJob("gated", &RunBatchJob<GatedJob>);
     return RunProgram(argc, argv);
 }

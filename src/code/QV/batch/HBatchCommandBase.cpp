@@ -34,9 +34,6 @@
 
 namespace {
 
-// How long a job waits for the requests that began before its window.
-constexpr int kGatedRequestSeconds = 60;
-
 constexpr uint32_t kLogOpenMode = HFile::OpenRead | HFile::OpenWrite | HFile::OpenCreate | HFile::NoTruncate |
                                   HFile::OpenAppend | HFile::TypeBinary | HFile::ShareExclusive;
 constexpr int64_t kLogRotateSize = 10485760;
@@ -548,9 +545,14 @@ bool HBatchCommandBase::SetMaintenance()
     }
     InstallConsoleControlHandler(true, folder.GetText(), owner.GetText());
     LogMessage("Set maintenance");
-    // Requests that passed their check before the window may still commit.
-    if (!WaitForGatedRequests(folder.GetText(), kGatedRequestSeconds))
-        LogMessage("Requests still running after %d seconds", kGatedRequestSeconds);
+    // Requests that passed their check before the window may still commit:
+    // a job that went on would copy or replace a store under them, and their
+    // late commit would undo its work or be lost. It does not run.
+    if (!WaitForGatedRequests(folder.GetText(), m_gatedRequestSeconds)) {
+        LogError(0, "Requests still running after %d seconds", m_gatedRequestSeconds);
+        ExitMaintenance();
+        return false;
+    }
     return true;
 }
 

@@ -115,6 +115,9 @@ protected:
     bool m_forceMaintenance = false;
     // The generations of the job log that rotation keeps, the live one counted.
     int m_logGenerations = 10;
+    // How long SetMaintenance waits for the requests that began before the
+    // window.
+    int m_gatedRequestSeconds = 60;
     HCommandLog m_log;
     HBasicString<> m_name;
     int m_openWaitSeconds;

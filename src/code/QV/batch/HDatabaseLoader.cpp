@@ -62,6 +62,11 @@ void HDatabaseLoader::EscapeClassName(const char* name, HBasicString<>& out)
     }
 }
 
+bool HDatabaseLoader::UnloadExamined(HDatabase& store, HPersist* object)
+{
+    return object && object != store.GetRoot() && store.Unload(object);
+}
+
 bool HDatabaseLoader::OpenForWalk(const char* path, HDatabase& store, HDatabaseException& error)
 {
     m_errorText.Empty();

@@ -112,6 +112,9 @@ protected:
     bool OpenForWalk(const char* path, HDatabase& store, HDatabaseException& error);
     // The text of the exception being handled, for the error text.
     static void TextOfCurrentException(HBasicString<>& out);
+    // Unloads an object the walk has examined, but never the root, which
+    // the store itself holds and goes on using.
+    static bool UnloadExamined(HDatabase& store, HPersist* object);
 
     // The object model's reading settings for one checked load (a record
     // length limit, the length check, strict class lookup), put back when

@@ -337,7 +337,7 @@ int HOdbDatabaseLoader::Run(const char* path, HOdbDatabase& store, HOdbDatabase&
                     int found = 0;
                     if (HPersist* object = store.LoadObject(id, nullptr, &found)) {
                         loaded = true;
-                        store.Unload(object);
+                        UnloadExamined(store, object);
                     }
                 } catch (...) {
                     TextOfCurrentException(m_errorText);

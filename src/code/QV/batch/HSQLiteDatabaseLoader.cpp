@@ -183,7 +183,7 @@ int HSQLiteDatabaseLoader::Run(const char* path, HSQLiteDatabase& store, HSQLite
             const auto release = [&] {
                 int found = 0;
                 if (HPersist* object = store.LoadObject(id, nullptr, &found); object && !store.HasChanges())
-                    store.Unload(object);
+                    UnloadExamined(store, object);
             };
             int answer = kGoOn;
             if (read < 0) {
@@ -217,10 +217,12 @@ int HSQLiteDatabaseLoader::Run(const char* path, HSQLiteDatabase& store, HSQLite
                 {
                     StrictReading strict(kMaxCheckedRead);
                     try {
+                        // The root stays as the store loaded it on opening.
                         int found = 0;
-                        if (HPersist* object = store.LoadObject(id, nullptr, &found))
-                            store.Unload(object);
-                        loaded = store.LoadObject(id, nullptr, &found) != nullptr;
+                        HPersist* object = store.LoadObject(id, nullptr, &found);
+                        if (UnloadExamined(store, object))
+                            object = store.LoadObject(id, nullptr, &found);
+                        loaded = object != nullptr;
                     } catch (...) {
                         TextOfCurrentException(m_errorText);
                     }
