@@ -1357,9 +1357,13 @@ TEST_F(DBConverterModeTwoKillTest, AKilledMoveLosesNoFileAndTheNextRunCompletes)
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         ids = MakeModeTwoData();
+        // Round 0 always stops between the replacement and the commit, so
+        // that case is met however the random kills fall on a busy machine.
         ASSERT_NO_FATAL_FAILURE(RunInChild(
             [&] {
                 GetVanto80ToQuaden90().Run(0, 0, 0);
+                if (round == 0)
+                    return 0;
                 // The program commits both in one transaction (the stores
                 // share its connection); here the root's store, which says
                 // the run is done, comes last.
@@ -1368,7 +1372,7 @@ TEST_F(DBConverterModeTwoKillTest, AKilledMoveLosesNoFileAndTheNextRunCompletes)
                 RunQueuedRemovals();
                 return 0;
             },
-            random, whole));
+            random, round == 0 ? std::chrono::microseconds(0) : whole));
         ExpectNothingLost();
         if (Root("", "Version") != "9.0")
             replacedHalfWay += MainStoreState(MainStoreFile()) == "new";
