@@ -171,7 +171,7 @@ TEST_F(DatabaseJobRun, KilledDuringADeleteTheStoreStaysWholeAndTheNextRunComplet
         options.push_back(std::to_string(id));
     const std::string before = RunPythonReference("store_rows.py", Home() + "/tx5/data/quaden.odbx");
     int killedMidway = 0;
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 5; ++round) {
         const pid_t child = fork();
         if (child == 0) {
             std::vector<std::string> texts = {Home() + "/qv.cgi", "-x", "database"};
@@ -187,7 +187,8 @@ TEST_F(DatabaseJobRun, KilledDuringADeleteTheStoreStaysWholeAndTheNextRunComplet
             execve(argv[0], argv.data(), environment);
             _exit(127);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(30 + 60 * round));
+        // The first kill comes before a fast machine could reach the commit.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + 60 * round));
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
         const std::string state = RunPythonReference("store_rows.py", Home() + "/tx5/data/quaden.odbx");
