@@ -58,11 +58,12 @@ inline std::vector<HDBField*> MakeBenchFields(HSQLiteDatabase* store)
 // count records of the owner in the database's inner object, a minute apart,
 // each with the values of every field, its entries in the first indexed
 // fields' indexes and the what's-new map; and the same rows in the plain
-// table "records" in one transaction; each(record, row) adds what a
-// benchmark needs beyond the 20 values. False when a step fails.
+// table ("records" unless named) in one transaction; each(record, row)
+// adds what a benchmark needs beyond the 20 values. False when a step fails.
 inline bool FillRecordsAndPlainRows(HObject* inner, HMap* whatsNew, const std::vector<HDBField*>& fields,
                                     HObject* owner, int64_t count, dbbench::PlainRecords& plain,
-                                    const std::function<void(HDBRecord*, int64_t)>& each = {})
+                                    const std::function<void(HDBRecord*, int64_t)>& each = {},
+                                    const std::string& table = "records")
 {
     using namespace dbbench;
     if (!plain.Exec("BEGIN"))
@@ -70,7 +71,7 @@ inline bool FillRecordsAndPlainRows(HObject* inner, HMap* whatsNew, const std::v
     std::string marks;
     for (int field = 0; field < kFieldCount; ++field)
         marks += ", ?";
-    sqlite3_stmt* insert = plain.Prepare("INSERT INTO records VALUES (?, ?, ?, ?, ?" + marks + ")");
+    sqlite3_stmt* insert = plain.Prepare("INSERT INTO " + table + " VALUES (?, ?, ?, ?, ?" + marks + ")");
     bool ok = insert != nullptr;
     for (int64_t row = 0; ok && row < count; ++row) {
         HDBRecord* record = NewRecordInDatabase(inner, 0);
