@@ -75,7 +75,11 @@ private:
         plain = std::make_unique<PlainRecords>(Folder().File("db_copy_plain.sqlite"));
         ASSERT_TRUE(plain->CreateTable("records", kMainIndexed));
         ASSERT_TRUE(plain->CreateTable("copies", kMainIndexed));
-        ASSERT_TRUE(plain->Exec("CREATE INDEX copies_mtime ON copies (mtime, id DESC)"));
+        // The what's-new index of both databases, and the source's record
+        // numbers, which the copier walks from the run's first one.
+        ASSERT_TRUE(plain->Exec("CREATE INDEX records_mtime ON records (mtime, id DESC);"
+                                "CREATE INDEX records_rnumber ON records (rnumber);"
+                                "CREATE INDEX copies_mtime ON copies (mtime, id DESC)"));
         ASSERT_TRUE(FillRecordsAndPlainRows(inner, whatsNew, fields, owner, RecordCount(), *plain));
         HDBRecordCopier* made = GetRecordCopiers(inner)->NewRecordCopier();
         made->SetName("Archive", GetRecordCopiers(inner));
