@@ -52,25 +52,13 @@ public:
     HSQLiteDatabase* Store(uint32_t did) { return stores.at(did).get(); }
 
 private:
-    // The database's 20 fields, the first five indexed, and its what's-new index.
+    // The database's 20 fields and its what's-new index.
     std::vector<HDBField*> MakeFields(uint32_t did)
     {
-        HSQLiteDatabase* store = Store(did);
-        HObject* inner = store->GetObject("Database");
+        HObject* inner = Store(did)->GetObject("Database");
         Grant(inner, HDBBaseAccess::kAll);
-        auto* fieldList = dynamic_cast<HDBFields*>(GetChildObject(inner, "Fields", IFACE_COLLECTION, "DBFields"));
-        std::vector<HDBField*> fields;
-        for (int field = 0; field < kFieldCount; ++field) {
-            auto* made = dynamic_cast<HDBField*>(store->CreateObject(HDBField::kClassName));
-            EXPECT_EQ(fieldList->AddTail(made), 1);
-            made->SetProperty("Name", ("F" + std::to_string(field)).c_str());
-            made->SetProperty("Type", TypeName(field));
-            if (field < kMainIndexed) {
-                GetChildObject(made, "Index", IFACE_MAP, HDBIndexMap::kClassName);
-                made->SetProperty("ValidIndex", 1);
-            }
-            fields.push_back(made);
-        }
+        std::vector<HDBField*> fields = MakeBenchFields(Store(did));
+        EXPECT_EQ(fields.size(), static_cast<size_t>(kFieldCount));
         GetChildObject(inner, "WhatsNew", IFACE_MAP, HDBIndexMap::kClassName);
         return fields;
     }
@@ -87,7 +75,11 @@ private:
         plain = std::make_unique<PlainRecords>(Folder().File("db_copy_plain.sqlite"));
         ASSERT_TRUE(plain->CreateTable("records", kMainIndexed));
         ASSERT_TRUE(plain->CreateTable("copies", kMainIndexed));
-        ASSERT_TRUE(plain->Exec("CREATE INDEX copies_mtime ON copies (mtime, id DESC)"));
+        // The what's-new index of both databases, and the source's record
+        // numbers, which the copier walks from the run's first one.
+        ASSERT_TRUE(plain->Exec("CREATE INDEX records_mtime ON records (mtime, id DESC);"
+                                "CREATE INDEX records_rnumber ON records (rnumber);"
+                                "CREATE INDEX copies_mtime ON copies (mtime, id DESC)"));
         ASSERT_TRUE(FillRecordsAndPlainRows(inner, whatsNew, fields, owner, RecordCount(), *plain));
         HDBRecordCopier* made = GetRecordCopiers(inner)->NewRecordCopier();
         made->SetName("Archive", GetRecordCopiers(inner));

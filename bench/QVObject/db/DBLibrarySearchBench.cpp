@@ -1,10 +1,12 @@
 // The search across databases beside SQLite: 200 databases of 500 records
-// of 20 text fields each (100,000 records), one in five readable only by
-// its owner, searched by another user for the databases holding a record
-// with a text, which half of them hold once at some row. Our side runs the
-// whole search from the root folder, each database opened afresh and
-// walked by its record row set until the first hit; SQLite's walks a table
-// per database with LIKE on every field (no index serves a text inside a
+// of 20 fields each (100,000 records; texts, numbers, dates and a
+// selection, the first five indexed, with the what's-new index), one in
+// five readable only by its owner, searched by another user for the
+// databases holding a record with a text, which half of them hold once in
+// a text field at some row. Our side runs the whole search from the root
+// folder, each database opened afresh and walked by its record row set
+// until the first hit; SQLite's walks a table per database, with the same
+// indexes, with LIKE on every field (no index serves a text inside a
 // value), stopping at the first row, over the databases the user may read.
 // Both sides' lists of databases are checked once before any figure.
 #include <benchmark/benchmark.h>
@@ -32,7 +34,6 @@ namespace {
 using namespace dbbench;
 
 constexpr int kDatabases = 200;
-constexpr int kTextFields = 20;
 const char* const kSearched = "k9q";
 
 int64_t RecordsEach()
@@ -40,9 +41,10 @@ int64_t RecordsEach()
     return BenchSize<int64_t>(500, 4);
 }
 
-std::string ValueOf(int database, int64_t row, int field)
+// The text field that holds the database's hit.
+int HitField(int database)
 {
-    return "v" + std::to_string((database * 7919 + row * 104729 + field * 31) % 1000003);
+    return database % (kFieldCount / 4) * 4;
 }
 
 bool HoldsHit(int database)
@@ -95,7 +97,6 @@ private:
     {
         As(owner);
         plain = std::make_unique<PlainRecords>(Folder().File("db_library_plain.sqlite"));
-        ASSERT_TRUE(plain->Exec("BEGIN"));
         for (int database = 0; database < kDatabases; ++database) {
             HDBDatabase* entry = NewDatabase(("Library" + std::to_string(database)).c_str());
             Entry(Grant(entry, 0, "EditAccess"), owner, HDBBaseAccess::kAll);
@@ -103,45 +104,42 @@ private:
             dids.push_back(did);
             HSQLiteDatabase* store = stores.at(did).get();
             HObject* inner = store->GetObject("Database");
-            auto* fieldList = dynamic_cast<HDBFields*>(GetChildObject(inner, "Fields", IFACE_COLLECTION, "DBFields"));
-            std::vector<uint32_t> fields;
-            std::string table = "lib" + std::to_string(database);
-            std::string create = "CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, creator TEXT";
-            std::string marks = "?, ?";
-            for (int field = 0; field < kTextFields; ++field) {
-                auto* made = dynamic_cast<HDBField*>(store->CreateObject(HDBField::kClassName));
-                ASSERT_EQ(fieldList->AddTail(made), 1);
-                made->SetProperty("Name", ("F" + std::to_string(field)).c_str());
-                made->SetProperty("Type", "String");
-                fields.push_back(made->GetID());
-                create += ", " + PlainRecords::Column(field) + " TEXT";
-                marks += ", ?";
-            }
-            ASSERT_TRUE(plain->Exec(create + ")"));
-            sqlite3_stmt* insert = plain->Prepare("INSERT INTO " + table + " VALUES (" + marks + ")");
+            const std::vector<HDBField*> fields = MakeBenchFields(store);
+            ASSERT_EQ(fields.size(), static_cast<size_t>(kFieldCount));
+            auto* whatsNew = InterfaceOf<HMap>(GetChildObject(inner, "WhatsNew", IFACE_MAP, HDBIndexMap::kClassName));
+            const std::string table = "lib" + std::to_string(database);
+            ASSERT_TRUE(plain->CreateTable(table, kMainIndexed));
+            ASSERT_TRUE(plain->Exec("CREATE INDEX " + table + "_mtime ON " + table + " (mtime, id DESC)"));
             const int64_t hitRow = (database * 37) % RecordsEach();
-            for (int64_t row = 0; row < RecordsEach(); ++row) {
-                HDBRecord* record = NewRecordInDatabase(inner, 0);
-                SetRecordCreator(inner, record, owner->GetID());
-                sqlite3_bind_int64(insert, 1, record->GetID());
-                sqlite3_bind_text(insert, 2, "owner", -1, SQLITE_STATIC);
-                for (int field = 0; field < kTextFields; ++field) {
-                    std::string value = ValueOf(database, row, field);
-                    if (HoldsHit(database) && row == hitRow && field == database % kTextFields)
-                        value += kSearched;
-                    record->SetValue(fields[static_cast<size_t>(field)], HValue().SetString(value.c_str()));
-                    sqlite3_bind_text(insert, 3 + field, value.c_str(), -1, SQLITE_TRANSIENT);
-                }
-                ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
-                sqlite3_reset(insert);
+            const std::string hit = TextOf(Spread(hitRow, HitField(database), database)) + kSearched;
+            uint32_t hitID = 0;
+            const uint32_t hitFID = fields[static_cast<size_t>(HitField(database))]->GetID();
+            ASSERT_TRUE(FillRecordsAndPlainRows(
+                inner, whatsNew, fields, owner, RecordsEach(), *plain,
+                [&](HDBRecord* record, int64_t row) {
+                    SetRecordCreator(inner, record, owner->GetID());
+                    if (HoldsHit(database) && row == hitRow) {
+                        record->SetValue(hitFID, HValue().SetString(hit.c_str()));
+                        hitID = record->GetID();
+                    }
+                },
+                table));
+            // The creator's name, which the search looks in too, and the hit.
+            ASSERT_TRUE(plain->Exec("ALTER TABLE " + table + " ADD COLUMN creator TEXT DEFAULT 'owner'"));
+            if (hitID) {
+                sqlite3_stmt* update = plain->Prepare("UPDATE " + table + " SET " +
+                                                      PlainRecords::Column(HitField(database)) + " = ? WHERE id = ?");
+                sqlite3_bind_text(update, 1, hit.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int64(update, 2, hitID);
+                ASSERT_EQ(sqlite3_step(update), SQLITE_DONE);
+                sqlite3_finalize(update);
             }
-            sqlite3_finalize(insert);
             if (OwnerOnly(database)) {
                 Entry(Grant(inner, 0), owner, HDBBaseAccess::kAll);
                 firstHit.push_back(nullptr);
             } else {
                 std::string where;
-                for (int field = 0; field < kTextFields; ++field)
+                for (int field = 0; field < kFieldCount; ++field)
                     where += std::string(field ? " OR " : "") + PlainRecords::Column(field) + " LIKE ?1";
                 firstHit.push_back(plain->Prepare("SELECT 1 FROM " + table + " WHERE creator LIKE ?1 OR " + where +
                                                   " LIMIT 1"));
@@ -149,7 +147,6 @@ private:
             ASSERT_TRUE(store->CommitNow()) << store->GetErrorText();
             ASSERT_TRUE(store->CommitAndReload(1)) << store->GetErrorText();
         }
-        ASSERT_TRUE(plain->Exec("COMMIT"));
         ASSERT_TRUE(main.CommitNow()) << main.GetErrorText();
     }
 
@@ -178,6 +175,8 @@ void BM_DBSearchAcrossTwoHundredDatabases(benchmark::State& state)
     }
     const uint32_t rootID = Data().RootID();
     const std::string pattern = std::string("%") + kSearched + "%";
+    // How many databases the search finds, so that a run finding none shows.
+    size_t foundCount = 0;
     CompareChecked(
         state, kDatabases, "the databases found and the query's differ",
         [&] {
@@ -196,8 +195,10 @@ void BM_DBSearchAcrossTwoHundredDatabases(benchmark::State& state)
                     found.push_back(Data().dids[i]);
                 sqlite3_reset(statement);
             }
+            foundCount = found.size();
             return Fold(found);
         });
+    state.counters["found"] = static_cast<double>(foundCount);
 }
 
 BENCHMARK(BM_DBSearchAcrossTwoHundredDatabases)->Unit(benchmark::kMillisecond)->UseManualTime();

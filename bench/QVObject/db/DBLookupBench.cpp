@@ -1,11 +1,13 @@
-// A lookup field beside SQLite: 10,000 orders whose lookup field shows the
-// name of the customer whose code equals the order's customer code, over
-// 10,000 customers in a database of their own (the code indexed, as adding
-// the relation makes it). One run reads the lookup of every order through
-// the value getter, each finding its customer through the index and the
-// viewer's read right; beside it the same names through a LEFT JOIN on an
-// indexed code column. Both sides fold the names they show, so a different
-// answer fails the benchmark.
+// A lookup field beside SQLite: 100,000 orders of 20 fields (the first five
+// indexed, with the what's-new index) and a customer code, whose lookup
+// field shows the name of the customer whose code equals the order's code,
+// over 10,000 customers in a database of their own (the code indexed, as
+// adding the relation makes it); about one order in eleven names no
+// customer. One run reads the lookup of every order through the value
+// getter, each finding its customer through the index and the viewer's
+// read right; beside it the same names through a subquery on an indexed
+// code column over the same rows and indexes. Both sides fold the names
+// they show, so a different answer fails the benchmark.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -32,14 +34,19 @@ namespace {
 
 using namespace dbbench;
 
-int64_t RecordCount()
+int64_t OrderCount()
 {
-    return BenchSize<int64_t>(10000, 500);
+    return BenchSize<int64_t>(100000, 500);
+}
+
+int64_t CustomerCount()
+{
+    return BenchSize<int64_t>(10000, 200);
 }
 
 std::string CodeOf(int64_t row)
 {
-    return "C" + std::to_string(row * 7919 % (RecordCount() + RecordCount() / 10));
+    return "C" + std::to_string(row * 7919 % (CustomerCount() + CustomerCount() / 10));
 }
 
 class LookupStores : public DBFixtureStores {
@@ -82,15 +89,35 @@ private:
         HObject* customerInner = stores.at(customers)->GetObject("Database");
         HDBField* code = AddField(customerInner, "Code", "String");
         HDBField* name = AddField(customerInner, "Name", "String");
+        HSQLiteDatabase* orderStore = stores.at(orders).get();
+        Grant(OrdersInner(), HDBBaseAccess::kAll);
+        const std::vector<HDBField*> fields = MakeBenchFields(orderStore);
+        ASSERT_EQ(fields.size(), static_cast<size_t>(kFieldCount));
+        auto* whatsNew = InterfaceOf<HMap>(GetChildObject(OrdersInner(), "WhatsNew", IFACE_MAP, HDBIndexMap::kClassName));
         HDBField* customerCode = AddField(OrdersInner(), "CustomerCode", "String");
         plain = std::make_unique<PlainRecords>(Folder().File("db_lookup_plain.sqlite"));
-        ASSERT_TRUE(plain->Exec("CREATE TABLE customers (id INTEGER PRIMARY KEY, code TEXT, name TEXT);"
-                                "CREATE INDEX customers_code ON customers (code, id DESC);"
-                                "CREATE TABLE orders (id INTEGER PRIMARY KEY, code TEXT)"));
-        ASSERT_TRUE(plain->Exec("BEGIN"));
+        ASSERT_TRUE(plain->CreateTable("records", kMainIndexed));
+        ASSERT_TRUE(plain->Exec("CREATE INDEX records_mtime ON records (mtime, id DESC);"
+                                "CREATE TABLE customers (id INTEGER PRIMARY KEY, code TEXT, name TEXT);"
+                                "CREATE INDEX customers_code ON customers (code, id DESC)"));
+        ASSERT_TRUE(FillRecordsAndPlainRows(OrdersInner(), whatsNew, fields, owner, OrderCount(), *plain,
+                                            [&](HDBRecord* record, int64_t row) {
+                                                record->SetValue(customerCode->GetID(),
+                                                                 HValue().SetString(CodeOf(row).c_str()));
+                                                orderIDs.push_back(record->GetID());
+                                            }));
+        // The order's code, which the shared fill does not know of.
+        ASSERT_TRUE(plain->Exec("ALTER TABLE records ADD COLUMN code TEXT; BEGIN"));
+        sqlite3_stmt* order = plain->Prepare("UPDATE records SET code = ? WHERE id = ?");
+        for (int64_t row = 0; row < OrderCount(); ++row) {
+            sqlite3_bind_text(order, 1, CodeOf(row).c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(order, 2, orderIDs[static_cast<size_t>(row)]);
+            ASSERT_EQ(sqlite3_step(order), SQLITE_DONE);
+            sqlite3_reset(order);
+        }
+        sqlite3_finalize(order);
         sqlite3_stmt* customer = plain->Prepare("INSERT INTO customers VALUES (?, ?, ?)");
-        sqlite3_stmt* order = plain->Prepare("INSERT INTO orders VALUES (?, ?)");
-        for (int64_t row = 0; row < RecordCount(); ++row) {
+        for (int64_t row = 0; row < CustomerCount(); ++row) {
             const std::string key = "C" + std::to_string(row);
             const std::string shown = TextOf(Spread(row, 0, 0));
             HDBRecord* record = NewRecordInDatabase(customerInner, 0);
@@ -101,17 +128,9 @@ private:
             sqlite3_bind_text(customer, 3, shown.c_str(), -1, SQLITE_TRANSIENT);
             ASSERT_EQ(sqlite3_step(customer), SQLITE_DONE);
             sqlite3_reset(customer);
-            HDBRecord* placed = NewRecordInDatabase(OrdersInner(), 0);
-            placed->SetValue(customerCode->GetID(), HValue().SetString(CodeOf(row).c_str()));
-            orderIDs.push_back(placed->GetID());
-            sqlite3_bind_int64(order, 1, placed->GetID());
-            sqlite3_bind_text(order, 2, CodeOf(row).c_str(), -1, SQLITE_TRANSIENT);
-            ASSERT_EQ(sqlite3_step(order), SQLITE_DONE);
-            sqlite3_reset(order);
         }
         sqlite3_finalize(customer);
-        sqlite3_finalize(order);
-        ASSERT_TRUE(plain->Exec("COMMIT"));
+        ASSERT_TRUE(plain->Exec("COMMIT; ANALYZE"));
         // The relation's index rebuild commits the customers' store in
         // batches, which drops its objects: ids from here on.
         const uint32_t nameID = name->GetID();
@@ -178,8 +197,8 @@ void BM_DBLookupFieldOverRelatedRecords(benchmark::State& state)
     // The first customer of a code in the code index's order, as the lookup finds it.
     sqlite3_stmt* statement = Data().plain->Prepare(
         "SELECT (SELECT name FROM customers c INDEXED BY customers_code WHERE c.code = o.code "
-        "ORDER BY c.id DESC LIMIT 1) FROM orders o ORDER BY o.id");
-    CompareChecked(state, RecordCount(), "the lookups and the query show other names", OurNames,
+        "ORDER BY c.id DESC LIMIT 1) FROM records o ORDER BY o.id");
+    CompareChecked(state, OrderCount(), "the lookups and the query show other names", OurNames,
                    [&] { return PlainNames(statement); });
     sqlite3_finalize(statement);
 }

@@ -65,19 +65,8 @@ private:
         HSQLiteDatabase* store = stores.at(did).get();
         HObject* inner = store->GetObject("Database");
         Grant(inner, HDBBaseAccess::kAll);
-        auto* fieldList = dynamic_cast<HDBFields*>(GetChildObject(inner, "Fields", IFACE_COLLECTION, "DBFields"));
-        std::vector<HDBField*> fields;
-        for (int field = 0; field < kFieldCount; ++field) {
-            auto* made = dynamic_cast<HDBField*>(store->CreateObject(HDBField::kClassName));
-            ASSERT_EQ(fieldList->AddTail(made), 1);
-            made->SetProperty("Name", ("F" + std::to_string(field)).c_str());
-            made->SetProperty("Type", TypeName(field));
-            if (field < kMainIndexed) {
-                GetChildObject(made, "Index", IFACE_MAP, HDBIndexMap::kClassName);
-                made->SetProperty("ValidIndex", 1);
-            }
-            fields.push_back(made);
-        }
+        const std::vector<HDBField*> fields = MakeBenchFields(store);
+        ASSERT_EQ(fields.size(), static_cast<size_t>(kFieldCount));
         replaced = fields[kReplacedField]->GetID();
         converted = fields[kConvertedField]->GetID();
         auto* whatsNew = InterfaceOf<HMap>(GetChildObject(inner, "WhatsNew", IFACE_MAP, HDBIndexMap::kClassName));
