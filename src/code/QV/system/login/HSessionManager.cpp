@@ -224,7 +224,11 @@ void HSessionManager::SweepSessions()
     WalkDirectory(
         m_folder.GetText(), EntryFile, false,
         [](const char* path, int, void* manager) {
-            if (static_cast<const HSessionManager*>(manager)->IsExpired(path))
+            // Session names never start with a dot; the folder's ".htaccess",
+            // which keeps the web server out, is no session however old.
+            const char* slash = std::strrchr(path, '/');
+            const bool hidden = (slash ? slash[1] : path[0]) == '.';
+            if (!hidden && static_cast<const HSessionManager*>(manager)->IsExpired(path))
                 RemoveSessionFiles(path);
             return 1;
         },

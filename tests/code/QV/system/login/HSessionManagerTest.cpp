@@ -174,7 +174,11 @@ TEST_F(Sessions, SweepRemovesOnlyExpiredSessionsWithTheirFiles)
     const std::string old = MakeSession("old", kSavedAt - kExpiry - 1);
     const std::string fresh = MakeSession("fresh", kSavedAt);
     std::filesystem::create_directories(Folder() + "/stray");
+    const std::string guard = Folder() + "/.htaccess";
+    std::ofstream(guard) << "deny from all\n";
+    SetPathTimes(guard.c_str(), 1);
     Manager(kSavedAt).SweepSessions();
+    EXPECT_TRUE(std::filesystem::exists(guard)) << "the folder's guard is no session";
     EXPECT_FALSE(std::filesystem::exists(Folder() + "/" + old));
     EXPECT_FALSE(std::filesystem::exists(Folder() + "/" + old + "files"));
     EXPECT_TRUE(std::filesystem::exists(Folder() + "/" + fresh));
