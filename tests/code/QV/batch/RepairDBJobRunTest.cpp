@@ -380,7 +380,10 @@ TEST_F(RepairDBJobRun, ARepairKilledMidwayLeavesAStoreTheNextRunCompletes)
             execve(argv[0], argv.data(), environment);
             _exit(127);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 150)(random)));
+        // The later rounds wait longer, so that a slow build (the sanitized
+        // one) also has kills that fall after the rebuilding began.
+        const int longest = 150 * (1 + round / 4);
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(5, longest)(random)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
