@@ -20,6 +20,7 @@
 #include "QV/server/HCGIArgs.h"
 #include "QV/server/HServer.h"
 #include "QV/server/RequestGate.h"
+#include "QV/system/root/HQVSystem.h"
 #include "QV/system/root/HSystem.h"
 #include "TXTools/files/Directories.h"
 #include "TXTools/files/FileOperations.h"
@@ -610,3 +611,10 @@ bool HBatchCommandBase::KillRunningProcess()
     return true;
 }
 
+HQVSystem& RunningQVSystem()
+{
+    auto* system = dynamic_cast<HQVSystem*>(&HSystem::GetInstance());
+    if (!system)
+        HTHROW(HServerException, 501);
+    return *system;
+}

@@ -21,6 +21,7 @@
 class HConfigFile;
 class HException;
 class HFileException;
+class HQVSystem;
 class HServer;
 struct SmtpAuthSettings;
 struct SmtpClient;
@@ -136,3 +137,7 @@ private:
     int CopyOnce(const char* src, const char* dst, bool failIfExists);
     void RunGuarded(HServer& server, HCGIArgs& args);
 };
+
+// The program's system object, for jobs that need the groupware's own
+// calls; HServerException 501 when another program runs the job.
+HQVSystem& RunningQVSystem();

@@ -41,18 +41,9 @@
 
 namespace {
 
-constexpr int kNotThisProgram = 501;
 constexpr int kNoSuchTemplate = 501;
 constexpr int kNoTemplateStore = 502;
 constexpr int kUnusableIndex = 1;
-
-HQVSystem& QVSystem()
-{
-    auto* system = dynamic_cast<HQVSystem*>(&HSystem::GetInstance());
-    if (!system)
-        HTHROW(HServerException, kNotThisProgram);
-    return *system;
-}
 
 // The element ids of the catalogue's list in list order; none when the
 // list is missing (nothing is made in the read-only catalogue).
@@ -201,7 +192,7 @@ private:
 // while one repair runs.
 class HWriteModeScope {
 public:
-    HWriteModeScope() : m_system(QVSystem()) { m_system.SetDatabaseOpenMode(2); }
+    HWriteModeScope() : m_system(RunningQVSystem()) { m_system.SetDatabaseOpenMode(2); }
     ~HWriteModeScope() { m_system.SetDatabaseOpenMode(1); }
     HWriteModeScope(const HWriteModeScope&) = delete;
     HWriteModeScope& operator=(const HWriteModeScope&) = delete;
@@ -214,7 +205,7 @@ private:
 void DropStore(uint32_t id)
 {
     try {
-        QVSystem().CloseDatabase(id);
+        RunningQVSystem().CloseDatabase(id);
     } catch (...) {
         // Nothing is open that could be closed.
     }
@@ -245,7 +236,7 @@ int HDatabaseBatchCommand::RepairDatabase(uint32_t dbId)
     try {
         HBrokenIndexes broken;
         FindBrokenIndexes(GetDatabaseInner(dbId, 1), broken);
-        QVSystem().CloseDatabase(dbId);
+        RunningQVSystem().CloseDatabase(dbId);
         if (!broken.Any())
             return 1;
         const HWriteModeScope writing;
@@ -295,7 +286,7 @@ int HDatabaseBatchCommand::RepairTemplate(uint32_t templateId)
         HBrokenIndexes broken;
         FindBrokenIndexes(inner, broken);
         entry->ResetInner();
-        QVSystem().CloseTemplateDatabase(templateId);
+        RunningQVSystem().CloseTemplateDatabase(templateId);
         if (!broken.Any())
             return 1;
         const HWriteModeScope writing;

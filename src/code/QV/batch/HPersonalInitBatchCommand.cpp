@@ -33,14 +33,6 @@ namespace {
 
 constexpr int32_t kIdsPerRead = 1000;
 
-HQVSystem& QVSystem()
-{
-    auto* system = dynamic_cast<HQVSystem*>(&HSystem::GetInstance());
-    if (!system)
-        HTHROW(HServerException, 501);
-    return *system;
-}
-
 // A user id as "-uid" takes it: decimal digits only, 1 to 4294967294.
 bool ParseUserID(const char* text, uint32_t& id)
 {
@@ -342,7 +334,7 @@ bool HPersonalInitBatchCommand::Execute(HServer&, HCGIArgs&)
 {
     if (CheckMaintenanceOwner() != 1)
         return false;
-    HQVSystem& system = QVSystem();
+    HQVSystem& system = RunningQVSystem();
     m_programDirectory = GetUserDirectory().GetText();
     LogMessage("Current %s", m_programDirectory.c_str());
     if (!m_dryRun)

@@ -25,14 +25,6 @@ constexpr int32_t kProgramVersion = 10851;
 constexpr int32_t kSchemeVersion = 12;
 constexpr int kMostAlerts = 100;
 
-HQVSystem& QVSystem()
-{
-    auto* system = dynamic_cast<HQVSystem*>(&HSystem::GetInstance());
-    if (!system)
-        HTHROW(HServerException, 501);
-    return *system;
-}
-
 } // namespace
 
 HUpgradeBatchCommand::HUpgradeBatchCommand(const char* name, int openWaitSeconds)
@@ -57,7 +49,7 @@ bool HUpgradeBatchCommand::IsPatchListed(HObject* list, const char* patchID)
 
 bool HUpgradeBatchCommand::ApplyPatchS1779()
 {
-    QVSystem().ForEachUserLoggedIn([this](HObject* user) {
+    RunningQVSystem().ForEachUserLoggedIn([this](HObject* user) {
         HObject* personal = HSystem::GetInstance().GetObject("Personal");
         HObject* db = personal ? personal->GetObject("DB") : nullptr;
         auto* libraries = dynamic_cast<HDWordMap*>(db ? db->GetObject("Libraries") : nullptr);
@@ -93,7 +85,7 @@ bool HUpgradeBatchCommand::ApplyPatchS1779()
 
 bool HUpgradeBatchCommand::ApplyPatchS2969()
 {
-    QVSystem().ForEachUserLoggedIn([this](HObject* user) {
+    RunningQVSystem().ForEachUserLoggedIn([this](HObject* user) {
         HObject* personal = HSystem::GetInstance().GetObject("Personal");
         HObject* alert = personal ? personal->GetObject("PrivateAlert") : nullptr;
         HCollection* alerts = InterfaceOf<HCollection>(alert ? alert->GetObject("Alerts") : nullptr);
@@ -108,7 +100,7 @@ bool HUpgradeBatchCommand::ApplyPatchS2969()
 
 bool HUpgradeBatchCommand::Execute(HServer&, HCGIArgs&)
 {
-    HQVSystem& system = QVSystem();
+    HQVSystem& system = RunningQVSystem();
     // The main store opens read-only on the command line; it is opened
     // first so that it can be reopened for writing.
     system.GetObject("Config");
