@@ -1,8 +1,9 @@
 // The block-format loader. A record is [block size, prev, next] before its
 // data position, [length, id, class-name length, class name] at it and the
 // block's own start (data position - 12) at data position + block size; a
-// used block has both links 0. Objects are unloaded once examined, so the
-// walk holds one object at a time whatever the store's size.
+// used block has both links 0. Objects are unloaded once examined and the
+// id tree's nodes dropped once passed, so the walk holds one object and a
+// few nodes at a time whatever the store's size.
 #include "QV/batch/HOdbDatabaseLoader.h"
 
 #include <cerrno>
@@ -28,6 +29,8 @@ namespace {
 constexpr int32_t kFirstDataOffset = 52;
 constexpr uint32_t kMaxRecordLength = 0x8000000;
 constexpr int32_t kHeaderBytes = 52;
+// How many ids the walk passes between two drops of the id tree's nodes.
+constexpr uint32_t kIdsPerNodeRelease = 4096;
 
 // The class name's length from its stored-string header at the record's
 // third word, and where its bytes begin: the current form carries the high
@@ -301,6 +304,8 @@ int HOdbDatabaseLoader::Run(const char* path, HOdbDatabase& store, HOdbDatabase&
     HDatabaseLoadCounts counts;
     std::vector<uint32_t> deleted;
     for (uint32_t id = 1; id <= store.GetLastID(); ++id) {
+        if (id % kIdsPerNodeRelease == 0)
+            store.ReleaseIndexNodes();
         HDatabaseRecordInfo record;
         const int read = ReadRecord(store, id, record);
         if (read == 0)

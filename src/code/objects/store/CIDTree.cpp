@@ -72,6 +72,35 @@ void CIDTree::DropNodes()
     m_root = nullptr;
 }
 
+void CIDTree::ReleaseCleanNodes()
+{
+    if (m_root && !m_root->IsLeaf())
+        ReleaseCleanChildren(m_root);
+}
+
+bool CIDTree::ReleaseCleanChildren(Node* node)
+{
+    bool nothingLoaded = true;
+    for (int slot = 0; slot < node->used; ++slot) {
+        if (!node->pointers[slot])
+            continue;
+        // A leaf's pointer is a cached object; a removed entry's child is
+        // part of a change.
+        if (node->IsLeaf() || node->values[slot] == kRemoved) {
+            nothingLoaded = false;
+            continue;
+        }
+        Node* child = node->Child(slot);
+        if (ReleaseCleanChildren(child) && !child->dirty) {
+            delete child;
+            node->pointers[slot] = nullptr;
+        } else {
+            nothingLoaded = false;
+        }
+    }
+    return nothingLoaded;
+}
+
 void CIDTree::Clear()
 {
     DropNodes();

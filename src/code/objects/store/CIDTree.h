@@ -59,6 +59,11 @@ public:
     // Drops every node (and cached object) and every queued block release;
     // the next LoadTree reads the tree again.
     void Clear();
+    // Drops the loaded nodes below the root that hold no change and no
+    // cached object; a search that passes through one reads it again. A
+    // walk over every id calls it now and then, so that its memory does
+    // not grow with the store.
+    void ReleaseCleanNodes();
 
     uint32_t GetLastID() const { return m_lastID; }
     // The next id given is above id (no change when the last id is higher).
@@ -73,6 +78,9 @@ private:
 
     Node* NewNode(int level);
     void DeleteNode(Node* node);
+    // Drops the node's children that ReleaseCleanNodes may drop; whether
+    // the node then keeps nothing loaded below it.
+    bool ReleaseCleanChildren(Node* node);
     // The leaf and slot holding id, or false.
     bool FindEntry(uint32_t id, Node*& leaf, int& slot);
     static int FindSlot(const Node* node, uint32_t id);

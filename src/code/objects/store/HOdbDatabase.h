@@ -104,6 +104,9 @@ public:
     // the id tree; its data position, or -1 when no block can be had or the
     // id is not in the tree.
     int32_t PlaceRecord(uint32_t id, int32_t length);
+    // Drops the id tree's nodes that hold no change and no loaded object,
+    // for a walk over every id whose memory must not grow with the store.
+    void ReleaseIndexNodes() { m_tree.ReleaseCleanNodes(); }
     // Keeps the copy from handing out again an id that the store it was
     // made from gave already.
     void KeepLastID(uint32_t id) { m_tree.RaiseLastID(id); }

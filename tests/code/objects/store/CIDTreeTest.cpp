@@ -230,3 +230,40 @@ TEST_F(IDTreeTest, DamagedNodesAndHeadersThrow)
 }
 
 } // namespace
+
+// A walk over every id drops the nodes it has passed: a dropped node is read
+// from the file again when a search passes through it (here a node damaged
+// on disk meanwhile then throws), while a node with a cached object or an
+// unsaved change stays as it is in memory.
+TEST_F(IDTreeTest, ReleasedNodesAreReadAgainAndNodesInUseStay)
+{
+    InsertMany(1200);
+    for (uint32_t id = 1; id <= 1200; ++id)
+        ASSERT_TRUE(tree->SetPosition(id, static_cast<int32_t>(id * 8)));
+    Save();
+    const uint32_t root = HeaderWord(3);
+    ASSERT_EQ(WordAt(bytes, root), 3u);
+    BlockTestBlob object(nullptr);
+    auto again = Reload();
+    for (uint32_t id = 1; id <= 1200; ++id)
+        ASSERT_EQ(again->Lookup(id, nullptr), static_cast<int32_t>(id * 8));
+    ASSERT_TRUE(again->SetCached(600, &object));
+    ASSERT_TRUE(again->SetPosition(1100, 9999));
+    std::string damaged = bytes;
+    for (int leaf = 0; leaf < 3; ++leaf)
+        PutWordAt(damaged, Pair(root, leaf).second, 512);
+    dir.Write("tree.odb", damaged);
+
+    again->ReleaseCleanNodes();
+    EXPECT_EQ(ThrownCode<HFileException>([&] { again->Lookup(5, nullptr); }), HFileException::invalidFile);
+    HPersist* cached = nullptr;
+    EXPECT_EQ(again->Lookup(600, &cached), 600 * 8);
+    EXPECT_EQ(cached, &object);
+    EXPECT_EQ(again->Lookup(1100, nullptr), 9999);
+    EXPECT_TRUE(again->IsModified());
+
+    dir.Write("tree.odb", bytes);
+    EXPECT_EQ(again->Lookup(5, nullptr), 40);
+    EXPECT_EQ(again->NextID(510), 511u);
+    EXPECT_EQ(again->GetLiveCount(), 1200u);
+}
