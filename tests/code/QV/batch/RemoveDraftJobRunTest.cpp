@@ -377,3 +377,82 @@ TEST_F(RemoveDraftJobRun, KilledRunsDamageNothingAndARunAfterFinishes)
         }
     }
 }
+
+// The program in a folder of its own, the installation elsewhere, with no
+// link between them: named by the program folder's qv.ini, by the user
+// folder variable, or by "-i". The job cleans the installation's users and
+// leaves alone a copy of the same user's store and draft file put in the
+// program folder's own tx5/data.
+TEST_F(RemoveDraftJobRun, TheProgramFolderApartFromTheInstallation)
+{
+    const uint32_t a = userIDs["a"];
+    const std::string home = scratch.Path() + "/";
+    const struct {
+        const char* label;
+        const char* iniUserDir;  // null: qv.ini names no user folder
+        bool variable;           // the folder given in X_TARVEX_QUADEN_USER_DIR
+        bool option;             // the folder given with "-i"
+    } cases[] = {
+        {"UserDir in the program's qv.ini", "yes", false, false},
+        {"the user folder variable", nullptr, true, false},
+        {"the -i option", nullptr, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove(scratch / "notes");
+        BytesUpload old("file", "old.txt", "old bytes");
+        ASSERT_EQ(RunRequest(0, {}, [&](TestRootSystem& system) {
+                      system.LogIn(a);
+                      const uint32_t id = HPersonalLogic::AddDraftFileFromUpload(old, true, "Mail", 0);
+                      InterfaceOf<HCollection>(HPersonalLogic::GetDraftFiles())
+                          ->GetByID(id)
+                          ->SetProperty("TimeStamp", HValue().SetTimeStamp(system.GetRequestTime() - 2 * 86400));
+                      Note(std::to_string(id));
+                  }),
+                  0);
+        const uint32_t oldID = static_cast<uint32_t>(std::stoul(Notes()));
+        ASSERT_TRUE(fs::exists(DraftFile(a, oldID)));
+
+        ScratchDirectory program;
+        const fs::path executable = program / "qv";
+        std::error_code linkError;
+        fs::create_hard_link(QV_EXECUTABLE, executable, linkError);
+        if (linkError)
+            fs::copy_file(QV_EXECUTABLE, executable);
+        std::ofstream(program / "qv.ini") << "; coding: utf-8\n[Server]\n"
+                                          << (c.iniUserDir ? "UserDir=" + home + "\n" : std::string());
+        // The same user's store and draft file in the program's folder.
+        const std::string personal = "tx5/data/personal/" + std::to_string(a) + ".odbx";
+        const std::string draft = "tx5/file/Personal/" + std::to_string(a) + "/" + std::to_string(oldID);
+        fs::create_directories(fs::path(program / personal).parent_path());
+        fs::create_directories(fs::path(program / draft).parent_path());
+        fs::copy_file(PersonalStore(a), program / personal);
+        fs::copy_file(DraftFile(a, oldID), program / draft);
+        fs::create_directories(program / "tx5/session");
+        std::ofstream(program / "tx5/session/sess_1") << "session";
+        const std::string decoyStore = ReadWhole(program / personal);
+        fs::remove(scratch / "qv.cgi");
+        fs::remove(scratch / "db.cgi");
+
+        std::vector<std::string> arguments = {"-x", "rmd", "-nomaint", "-l", "0"};
+        if (c.option)
+            arguments.insert(arguments.end(), {"-i", home});
+        std::map<std::string, std::string> environment = {{"PATH", std::getenv("PATH")}};
+        if (c.variable)
+            environment["X_TARVEX_QUADEN_USER_DIR"] = home;
+        const CgiResult run = RunCgiProcess(executable, arguments, environment, "", program.Path(), 60);
+        ASSERT_EQ(run.exitCode, 0) << run.output << run.errorOutput;
+        EXPECT_NE(run.output.find(" Debug : personal = " + home + "tx5/data/personal\r\n"), std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.output.find(program.Path() + "/tx5/data"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("  Info : remove old.txt [" + std::to_string(a) + "/" + std::to_string(oldID) + "]"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_FALSE(fs::exists(DraftFile(a, oldID))) << "the installation's expired draft goes";
+        EXPECT_EQ(ReadPersonal(a, [](HObject* personal) { return Ids(FindChild(personal, {"Draft", "Files"})); }), "");
+        EXPECT_EQ(ReadWhole(program / personal), decoyStore) << "the program folder's store is not the user's";
+        EXPECT_TRUE(fs::exists(program / draft));
+        EXPECT_TRUE(fs::exists(program / "tx5/session/sess_1"));
+        EXPECT_EQ(IntegrityCheck(PersonalStore(a)), "ok\n");
+    }
+}
