@@ -20,6 +20,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "BatchTestFiles.h"
 #include "CgiProcess.h"
 #include "PythonReference.h"
 #include "ScratchDirectory.h"
@@ -29,11 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using BatchTestFiles::ReadWhole;
 
 // Every file below root by relative path, with a digest of its bytes; links,
 // the job's own log and the maintenance window's files left out.
@@ -70,9 +67,7 @@ class BackupJobRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const CgiResult made = RunCgiProcess(QV_SOURCE_ROOT "/scripts/new-installation.sh", {Home(), QV_EXECUTABLE},
-                                             {{"PATH", std::getenv("PATH")}}, "", "", 60);
-        ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+        ASSERT_NO_FATAL_FAILURE(BatchTestFiles::MakeInstallation(Home()));
         fs::create_directories(Home() + "/tx5/page/sched/dynamic");
         std::ofstream(Home() + "/tx5/page/sched/dynamic/backup") << "";
         // Data and files to back up.

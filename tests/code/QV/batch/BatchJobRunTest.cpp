@@ -23,16 +23,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BatchTestFiles.h"
 #include "CgiProcess.h"
 #include "ScratchDirectory.h"
 
 namespace {
 
-std::string ReadWhole(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using BatchTestFiles::ReadWhole;
 
 int CountLines(const std::string& text)
 {
@@ -44,10 +41,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_installation = new ScratchDirectory;
-        const CgiResult made = RunCgiProcess(QV_SOURCE_ROOT "/scripts/new-installation.sh",
-                                             {s_installation->Path(), QV_BATCH_TEST_JOBS},
-                                             {{"PATH", std::getenv("PATH")}}, "", "", 60);
-        ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+        ASSERT_NO_FATAL_FAILURE(BatchTestFiles::MakeInstallation(s_installation->Path(), QV_BATCH_TEST_JOBS));
     }
     static void TearDownTestSuite()
     {

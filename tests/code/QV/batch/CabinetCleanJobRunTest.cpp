@@ -11,6 +11,7 @@
 #include <string>
 #include <utime.h>
 
+#include "BatchTestFiles.h"
 #include "CgiProcess.h"
 #include "QV/program/ProgramEntry.h"
 #include "objects/model/HCollection.h"
@@ -22,11 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using BatchTestFiles::ReadWhole;
 
 class CabinetCleanJobRun : public DataSystemFixture {
 protected:

@@ -19,6 +19,7 @@
 #include <string>
 #include <utime.h>
 
+#include "BatchTestFiles.h"
 #include "CgiProcess.h"
 #include "PythonReference.h"
 #include "QV/batch/HCleanupBatchCommand.h"
@@ -49,11 +50,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using BatchTestFiles::ReadWhole;
 
 void Age(const fs::path& path, time_t seconds)
 {

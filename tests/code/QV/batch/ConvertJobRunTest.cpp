@@ -25,6 +25,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BatchTestFiles.h"
 #include "CgiProcess.h"
 #include "PythonReference.h"
 #include "QV/program/ProgramEntry.h"
@@ -42,11 +43,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using BatchTestFiles::ReadWhole;
 
 // id -> "class|Account" of every object of an open store.
 std::map<uint32_t, std::string> Contents(HDatabase& store)
@@ -116,9 +113,7 @@ protected:
     static void SetUpTestSuite() { RegisterStoredClasses(); }
     void SetUp() override
     {
-        const CgiResult made = RunCgiProcess(QV_SOURCE_ROOT "/scripts/new-installation.sh", {Home(), QV_EXECUTABLE},
-                                             {{"PATH", std::getenv("PATH")}}, "", "", 60);
-        ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+        ASSERT_NO_FATAL_FAILURE(BatchTestFiles::MakeInstallation(Home()));
     }
     std::string Home() const { return scratch.Path(); }
     std::string At(const std::string& relative) const { return Home() + "/" + relative; }

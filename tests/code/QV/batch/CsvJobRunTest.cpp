@@ -23,6 +23,7 @@
 #include <random>
 #include <thread>
 
+#include "BatchTestFiles.h"
 #include "CgiProcess.h"
 #include "CsvImportStores.h"
 #include "ChildProcesses.h"
@@ -46,20 +47,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using BatchTestFiles::ReadWhole;
 
 class CsvJobRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterStoredClasses(); }
     void SetUp() override
     {
-        const CgiResult made = RunCgiProcess(QV_SOURCE_ROOT "/scripts/new-installation.sh", {Home(), QV_EXECUTABLE},
-                                             {{"PATH", std::getenv("PATH")}}, "", "", 60);
-        ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+        ASSERT_NO_FATAL_FAILURE(BatchTestFiles::MakeInstallation(Home()));
         MakeCatalogue();
     }
     std::string Home() const { return scratch.Path(); }

@@ -19,6 +19,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "BatchTestFiles.h"
 #include "CgiProcess.h"
 #include "PythonReference.h"
 #include "QV/batch/HSQLiteDatabaseLoader.h"
@@ -34,20 +35,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using BatchTestFiles::ReadWhole;
 
 class DatabaseJobRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterStoredClasses(); }
     void SetUp() override
     {
-        const CgiResult made = RunCgiProcess(QV_SOURCE_ROOT "/scripts/new-installation.sh", {Home(), QV_EXECUTABLE},
-                                             {{"PATH", std::getenv("PATH")}}, "", "", 60);
-        ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+        ASSERT_NO_FATAL_FAILURE(BatchTestFiles::MakeInstallation(Home()));
         MakeStore("tx5/data/quaden.odbx", 20);
         fs::create_directories(Home() + "/tx5/data/db");
         MakeStore("tx5/data/db/sales.dbmx", 5);

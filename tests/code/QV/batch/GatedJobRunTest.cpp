@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BatchTestFiles.h"
 #include "CgiProcess.h"
 #include "ScratchDirectory.h"
 
@@ -23,11 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string WholeFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using BatchTestFiles::ReadWhole;
 
 // Every file of the folder with its bytes; but the maintenance file's lock,
 // which its first writer leaves behind empty, only as long as it is empty.
@@ -37,7 +34,7 @@ std::map<std::string, std::string> FilesOf(const fs::path& folder)
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         const std::string name = fs::relative(entry.path(), folder).string();
         if (entry.is_regular_file() && !(name == "maint.lock" && fs::file_size(entry.path()) == 0))
-            files[name] = WholeFile(entry.path());
+            files[name] = ReadWhole(entry.path());
     }
     return files;
 }
@@ -107,10 +104,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_home = new ScratchDirectory;
-        const CgiResult made = RunCgiProcess(QV_SOURCE_ROOT "/scripts/new-installation.sh",
-                                             {s_home->Path(), QV_BATCH_TEST_JOBS},
-                                             {{"PATH", std::getenv("PATH")}}, "", "", 60);
-        ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+        ASSERT_NO_FATAL_FAILURE(BatchTestFiles::MakeInstallation(s_home->Path(), QV_BATCH_TEST_JOBS));
     }
     static void TearDownTestSuite()
     {
@@ -171,7 +165,7 @@ TEST_F(GatedJobRun, ARequestHoldingTheGatePastTheWaitStopsTheJobBeforeItChangesA
         EXPECT_EQ(refused.exitCode, 1) << refused.output << refused.errorOutput;
         EXPECT_EQ(refused.output, "Start\r\nSet maintenance\r\nError : Requests still running after 1 seconds\r\n"
                                   "Exit maintenance\r\nEnd\r\nExit\r\n");
-        const std::string log = WholeFile(Home() + "/tx5/log/sched/dynamic/gated.log");
+        const std::string log = ReadWhole(Home() + "/tx5/log/sched/dynamic/gated.log");
         EXPECT_NE(log.find("] Error : Requests still running after 1 seconds\r\n"), std::string::npos) << log;
         // The window is left: the administrator's file back as it was, or
         // none; and the job's work was not done.
@@ -184,7 +178,7 @@ TEST_F(GatedJobRun, ARequestHoldingTheGatePastTheWaitStopsTheJobBeforeItChangesA
         const CgiResult ran = RunJob();
         EXPECT_EQ(ran.exitCode, 0) << ran.output << ran.errorOutput;
         EXPECT_EQ(ran.output, "Start\r\nSet maintenance\r\nEnd\r\nExit maintenance\r\nExit\r\n");
-        EXPECT_EQ(WholeFile(Data() + "/gated.txt"), "ran\n");
+        EXPECT_EQ(ReadWhole(Data() + "/gated.txt"), "ran\n");
         fs::remove(Data() + "/gated.txt");
         EXPECT_EQ(FilesOf(Data()), before) << "the window of the run is gone again";
     }

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BatchTestFiles.h"
 #include "QV/batch/HCommandLog.h"
 #include "ScratchDirectory.h"
 #include "TXTools/process/HException.h"
@@ -21,11 +22,7 @@ namespace {
 constexpr uint32_t kJobMode = HFile::OpenRead | HFile::OpenWrite | HFile::OpenCreate | HFile::NoTruncate |
                               HFile::OpenAppend | HFile::TypeBinary | HFile::ShareExclusive;
 
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using BatchTestFiles::ReadWhole;
 
 // Standard output of the process, redirected into a file while it lives.
 class StdoutCapture {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BatchTestFiles.h"
 #include "QV/batch/HOdbDatabaseLoader.h"
 #include "QV/program/ProgramEntry.h"
 #include "ScratchDirectory.h"
@@ -312,11 +313,7 @@ std::vector<std::string> ReadBack(const std::string& path, uint32_t& lastID)
     return out;
 }
 
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using BatchTestFiles::ReadWhole;
 
 } // namespace
 
@@ -361,7 +358,7 @@ TEST_F(OdbLoaderTest, AnExistingRebuildCopyIsLeftAloneAndEndsTheWalk)
     const Seen* failed = recorder.First(HDatabaseLoader::kCopyFailed);
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(recorder.Count(HDatabaseLoader::kRecord), 0);
-    EXPECT_EQ(FileBytes(copy), "someone else's file");
+    EXPECT_EQ(ReadWhole(copy), "someone else's file");
 }
 
 TEST_F(OdbLoaderTest, RecordsTheHandlerDeletesOrSkipsStayOutOfTheCopy)
@@ -399,13 +396,13 @@ TEST_F(OdbLoaderTest, RecordsTheHandlerDeletesOrSkipsStayOutOfTheCopy)
 TEST_F(OdbLoaderTest, AStoppedWalkCommitsNeitherStore)
 {
     MakeStore(6);
-    const std::string before = FileBytes(Path());
+    const std::string before = ReadWhole(Path());
     AnsweringRecorder answering(HDatabaseLoader::kRecord, 4, HDatabaseLoader::kStop);
     HOdbDatabaseLoader loader;
     loader.SetEventHandler(HDatabaseLoader::kAllEvents, &answering);
     EXPECT_EQ(loader.Load(Path().c_str(), HDatabaseLoader::kWriteCopy), 0);
     EXPECT_EQ(answering.Count(HDatabaseLoader::kFinished), 0);
-    EXPECT_EQ(FileBytes(Path()), before);
+    EXPECT_EQ(ReadWhole(Path()), before);
     // The copy holds what a new store holds: its own root, nothing copied.
     uint32_t last = 0;
     const std::vector<std::string> copied = ReadBack(Path() + ".dup", last);

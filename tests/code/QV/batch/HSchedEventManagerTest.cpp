@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "BatchTestFiles.h"
 #include "QV/batch/HSchedEvent.h"
 #include "QV/batch/HSchedEventManager.h"
 #include "ScratchDirectory.h"
@@ -17,11 +18,7 @@
 
 namespace {
 
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using BatchTestFiles::ReadWhole;
 
 class SchedEntries : public ::testing::Test {
 protected:

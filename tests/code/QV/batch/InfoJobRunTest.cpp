@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "BatchTestFiles.h"
 #include "CgiProcess.h"
 #include "PythonReference.h"
 #include "QV/program/ProgramEntry.h"
@@ -23,9 +24,7 @@ protected:
     static void SetUpTestSuite() { RegisterStoredClasses(); }
     void SetUp() override
     {
-        const CgiResult made = RunCgiProcess(QV_SOURCE_ROOT "/scripts/new-installation.sh", {Home(), QV_EXECUTABLE},
-                                             {{"PATH", std::getenv("PATH")}}, "", "", 60);
-        ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+        ASSERT_NO_FATAL_FAILURE(BatchTestFiles::MakeInstallation(Home()));
     }
     std::string Home() const { return scratch.Path(); }
     void MakeMainStore(const char* scheme)

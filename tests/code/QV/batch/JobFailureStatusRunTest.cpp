@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "BatchTestFiles.h"
 #include "CgiProcess.h"
 #include "QV/program/ProgramEntry.h"
 #include "system/DataSystemFixture.h"
@@ -28,11 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string WholeFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using BatchTestFiles::ReadWhole;
 
 // Every entry below the folder: each regular file with its size and a hash
 // of its bytes, each folder with a trailing "/".
@@ -42,7 +39,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder)
     std::error_code error;
     for (const auto& entry : fs::recursive_directory_iterator(folder, error)) {
         if (entry.is_regular_file()) {
-            const std::string bytes = WholeFile(entry.path());
+            const std::string bytes = ReadWhole(entry.path());
             files[entry.path().string()] = std::to_string(bytes.size()) + " " +
                                            std::to_string(std::hash<std::string>()(bytes));
         }
@@ -86,7 +83,7 @@ protected:
     }
     std::string Log(const std::string& job) const
     {
-        return WholeFile(scratch / ("tx5/log/sched/dynamic/" + job + ".log"));
+        return ReadWhole(scratch / ("tx5/log/sched/dynamic/" + job + ".log"));
     }
     // A Python process holding the store in an exclusive transaction until
     // Release; waits until it holds it.
@@ -131,7 +128,7 @@ TEST_F(JobFailureStatusRun, MigrateWithAnUnreadableMessageStoreFailsAndRemovesNo
     fs::create_directories(scratch / "tx5/data/message");
     std::ofstream(scratch / "tx5/data/message/message4.odbx") << std::string(5000, 'x');
     const auto before = Snapshot(scratch / "tx5/file");
-    const std::string store = WholeFile(scratch / "tx5/data/message/message4.odbx");
+    const std::string store = ReadWhole(scratch / "tx5/data/message/message4.odbx");
 
     const CgiResult run = Job({"migrate"});
     EXPECT_NE(run.exitCode, 0) << run.output;
@@ -139,7 +136,7 @@ TEST_F(JobFailureStatusRun, MigrateWithAnUnreadableMessageStoreFailsAndRemovesNo
     EXPECT_NE(log.find("] Error : ServerException occurred"), std::string::npos) << log;
     EXPECT_NE(log.find("Code(401)\r\n"), std::string::npos) << log;
     EXPECT_EQ(Snapshot(scratch / "tx5/file"), before);
-    EXPECT_EQ(WholeFile(scratch / "tx5/data/message/message4.odbx"), store);
+    EXPECT_EQ(ReadWhole(scratch / "tx5/data/message/message4.odbx"), store);
     EXPECT_FALSE(fs::exists(scratch / "tx5/data/maint")) << "the job leaves maintenance whatever the end";
 }
 
@@ -157,11 +154,11 @@ TEST_F(JobFailureStatusRun, CleanupWithAnUnreadableStoreFailsAndRemovesNothing)
     fs::last_write_time(session, fs::file_time_type::clock::now() - std::chrono::hours(72));
     const auto files = Snapshot(scratch / "tx5/file");
     const auto data = Snapshot(scratch / "tx5/data");
-    const std::string sessions = WholeFile(session);
+    const std::string sessions = ReadWhole(session);
 
     const CgiResult run = Job({"cleanup", "-exec"});
     EXPECT_NE(run.exitCode, 0) << run.output;
-    const std::string log = WholeFile(scratch / "cleanup.log");
+    const std::string log = ReadWhole(scratch / "cleanup.log");
     EXPECT_NE(log.find("] Error : Exception occured, close databases\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Code(401)\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Cleanup session"), std::string::npos) << "no later step ran\n" << log;
@@ -178,7 +175,7 @@ TEST_F(JobFailureStatusRun, CleanupWithAnUnreadableStoreFailsAndRemovesNothing)
 TEST_F(JobFailureStatusRun, UpgradeWhileAnotherProcessHoldsTheMainStoreFailsAndChangesNothing)
 {
     const std::string main = scratch / "tx5/data/quaden.odbx";
-    const std::string bytes = WholeFile(main);
+    const std::string bytes = ReadWhole(main);
     Hold(main);
     const auto started = std::chrono::steady_clock::now();
     const CgiResult run = Job({"upgrade"});
@@ -189,7 +186,7 @@ TEST_F(JobFailureStatusRun, UpgradeWhileAnotherProcessHoldsTheMainStoreFailsAndC
     const std::string log = Log("upgrade");
     EXPECT_NE(log.find("] Error : ServerException occurred"), std::string::npos) << log;
     EXPECT_EQ(log.find("Upgrading"), std::string::npos) << log;
-    EXPECT_EQ(WholeFile(main), bytes) << "the store is as it was";
+    EXPECT_EQ(ReadWhole(main), bytes) << "the store is as it was";
     EXPECT_EQ(ReadStore("quaden.odbx",
                         [](HSQLiteDatabase& store) {
                             HObject* config = store.GetObject("Config");

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <string>
 
+#include "BatchTestFiles.h"
 #include "CgiProcess.h"
 #include "QV/program/ProgramEntry.h"
 #include "SmallFileSystem.h"
@@ -33,11 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using BatchTestFiles::ReadWhole;
 
 // 2023-11-16 00:00:00 in Tokyo, the cut-off of "-date 2023/11/16".
 constexpr int32_t kCutoff = 1700060400;

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BatchTestFiles.h"
 #include "QV/batch/MaintenanceFile.h"
 #include "QV/server/HMaintenanceWindow.h"
 #include "ScratchDirectory.h"
@@ -21,11 +22,7 @@
 
 namespace {
 
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using BatchTestFiles::ReadWhole;
 
 class MaintenanceFile : public ::testing::Test {
 protected:

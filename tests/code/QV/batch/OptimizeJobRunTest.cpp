@@ -17,6 +17,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "BatchTestFiles.h"
 #include "CgiProcess.h"
 #include "PythonReference.h"
 #include "QV/program/ProgramEntry.h"
@@ -29,11 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using BatchTestFiles::ReadWhole;
 
 const char* const kStores[] = {"tx5/data/a.odbx", "tx5/data/b.odbx", "tx5/data/message/m1.odbx",
                                "tx5/data/db/d1.dbmx", "tx5/data/personal/p1.odbx"};
@@ -43,9 +40,7 @@ protected:
     static void SetUpTestSuite() { RegisterStoredClasses(); }
     void SetUp() override
     {
-        const CgiResult made = RunCgiProcess(QV_SOURCE_ROOT "/scripts/new-installation.sh", {Home(), QV_EXECUTABLE},
-                                             {{"PATH", std::getenv("PATH")}}, "", "", 60);
-        ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+        ASSERT_NO_FATAL_FAILURE(BatchTestFiles::MakeInstallation(Home()));
         for (const char* store : kStores)
             MakeStore(store, 400);
         // Not stores: never touched.

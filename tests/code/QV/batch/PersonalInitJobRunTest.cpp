@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BatchTestFiles.h"
 #include "CgiProcess.h"
 #include "QV/program/ProgramEntry.h"
 #include "QVObject/cabinet/CabinetClasses.h"
@@ -38,11 +39,7 @@ namespace {
 
 constexpr int32_t kHour = 3600;
 
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using BatchTestFiles::ReadWhole;
 
 struct Message {
     const char* subject;

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include "BatchTestFiles.h"
 #include "CgiProcess.h"
 #include "QV/program/ProgramEntry.h"
 #include "QVObject/address/AddressFiles.h"
@@ -38,11 +39,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using BatchTestFiles::ReadWhole;
 
 // An upload whose bytes the file actions put in place after the commit.
 class BytesUpload : public HUploadedFile {

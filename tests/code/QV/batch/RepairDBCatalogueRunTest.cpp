@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "BatchTestFiles.h"
 #include "CgiProcess.h"
 #include "db/DBTestSupport.h"
 
@@ -17,11 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string RepairCatalogueFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using BatchTestFiles::ReadWhole;
 
 enum class CatalogueForm {
     kInstallations,     // the one the installation script wrote
@@ -48,9 +45,7 @@ protected:
     void SetUp() override
     {
         DBTest::SetUp();
-        const CgiResult made = RunCgiProcess(QV_SOURCE_ROOT "/scripts/new-installation.sh", {Home(), QV_EXECUTABLE},
-                                             {{"PATH", std::getenv("PATH")}}, "", "", 60);
-        ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+        ASSERT_NO_FATAL_FAILURE(BatchTestFiles::MakeInstallation(Home()));
         fs::create_directories(Home() + "/tx5/data/db");
     }
     std::string Home() const { return scratch.Path(); }
@@ -82,7 +77,7 @@ protected:
         return RunCgiProcess(Home() + "/qv.cgi", {"-x", "database", "-exec", "repairdb"},
                              {{"PATH", std::getenv("PATH")}}, "", Home(), 60);
     }
-    std::string Log() const { return RepairCatalogueFile(Home() + "/tx5/log/sched/dynamic/database.log"); }
+    std::string Log() const { return ReadWhole(Home() + "/tx5/log/sched/dynamic/database.log"); }
 };
 
 TEST_P(RepairDBCatalogueRun, StoreFilesMoveAsideOnlyByAReadableCatalogue)
@@ -114,11 +109,11 @@ TEST_P(RepairDBCatalogueRun, StoreFilesMoveAsideOnlyByAReadableCatalogue)
         const std::string path = StoreFile(id);
         const std::string kept = "store " + std::to_string(id);
         if (c.stops) {
-            EXPECT_EQ(RepairCatalogueFile(path), kept) << path;
+            EXPECT_EQ(ReadWhole(path), kept) << path;
             EXPECT_FALSE(fs::exists(path + "-bak")) << path;
         } else {
             EXPECT_FALSE(fs::exists(path)) << path;
-            EXPECT_EQ(RepairCatalogueFile(path + "-bak"), kept) << "moved aside, never lost: " << path;
+            EXPECT_EQ(ReadWhole(path + "-bak"), kept) << "moved aside, never lost: " << path;
             EXPECT_NE(log.find("] Rename Library File " + path + "\r\n"), std::string::npos) << log;
         }
     }

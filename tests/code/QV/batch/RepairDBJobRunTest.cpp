@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "BatchTestFiles.h"
 #include "CgiProcess.h"
 #include "QVObject/db/calc/DBCalcFields.h"
 #include "QVObject/db/templates/HDBTemplate.h"
@@ -32,11 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadWholeFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using BatchTestFiles::ReadWhole;
 
 HValue RepairText(const char* text)
 {
@@ -48,9 +45,7 @@ protected:
     void SetUp() override
     {
         DBIndexUpkeepTest::SetUp();
-        const CgiResult made = RunCgiProcess(QV_SOURCE_ROOT "/scripts/new-installation.sh", {Home(), QV_EXECUTABLE},
-                                             {{"PATH", std::getenv("PATH")}}, "", "", 60);
-        ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+        ASSERT_NO_FATAL_FAILURE(BatchTestFiles::MakeInstallation(Home()));
         fs::create_directories(Home() + "/tx5/data/db");
         HTarget* creators[] = {owner, second, member};
         for (int i = 0; i < 12; ++i)
@@ -205,7 +200,7 @@ protected:
         arguments.insert(arguments.end(), options.begin(), options.end());
         return RunCgiProcess(Home() + "/qv.cgi", arguments, {{"PATH", std::getenv("PATH")}}, "", Home(), 120);
     }
-    std::string Log() const { return ReadWholeFile(Home() + "/tx5/log/sched/dynamic/database.log"); }
+    std::string Log() const { return ReadWhole(Home() + "/tx5/log/sched/dynamic/database.log"); }
     static bool Has(const std::string& log, const std::string& line)
     {
         return log.find("] " + line + "\r\n") != std::string::npos;
@@ -220,7 +215,7 @@ TEST_F(RepairDBJobRun, BrokenIndexesAreRebuiltAndSoundStoresLeftAlone)
 {
     DamageIndexes();
     Publish();
-    const std::string soundBefore = ReadWholeFile(DataPath(soundDid));
+    const std::string soundBefore = ReadWhole(DataPath(soundDid));
 
     const CgiResult run = Job();
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -239,7 +234,7 @@ TEST_F(RepairDBJobRun, BrokenIndexesAreRebuiltAndSoundStoresLeftAlone)
                                     "Repair Composite Index (" + std::to_string(byTitle) + ")",
                                     std::string("Error : Repair Failed.")})
         EXPECT_FALSE(Has(log, line)) << line << "\n" << log;
-    EXPECT_EQ(ReadWholeFile(DataPath(soundDid)), soundBefore) << "a sound database is not written";
+    EXPECT_EQ(ReadWhole(DataPath(soundDid)), soundBefore) << "a sound database is not written";
     EXPECT_EQ(IntegrityInPython(path), "ok");
 
     TakeBack(did);
@@ -256,11 +251,11 @@ TEST_F(RepairDBJobRun, BrokenIndexesAreRebuiltAndSoundStoresLeftAlone)
 
     // Repaired, the database is sound: a second run finds nothing to do.
     ASSERT_TRUE(Store()->Close(nullptr));
-    const std::string repaired = ReadWholeFile(path);
+    const std::string repaired = ReadWhole(path);
     EXPECT_EQ(Job().exitCode, 0);
     EXPECT_EQ(Log().find("] Repair Field Index"), std::string::npos) << Log();
     EXPECT_EQ(Log().find("] Remove "), std::string::npos) << Log();
-    EXPECT_EQ(ReadWholeFile(path), repaired);
+    EXPECT_EQ(ReadWhole(path), repaired);
 }
 
 TEST_F(RepairDBJobRun, ABrokenCreatorCopyOfABrokenFieldIsRepairedWithTheField)
@@ -315,9 +310,9 @@ TEST_F(RepairDBJobRun, StoreFilesOfNoDatabaseAreMovedAsideAndAnOdbNamesOneTempla
     EXPECT_LT(log.find("Rename Library File " + stray), log.find("Rename Library File " + other)) << "in sorted order";
     EXPECT_LT(log.find("Rename Library File"), log.find("Repair Database ")) << "before the repairs";
     EXPECT_FALSE(fs::exists(stray));
-    EXPECT_EQ(ReadWholeFile(stray + "-bak"), "an older copy") << "an older copy is never overwritten";
-    EXPECT_EQ(ReadWholeFile(stray + "-bak1"), "stray store");
-    EXPECT_EQ(ReadWholeFile(other + "-bak"), "another");
+    EXPECT_EQ(ReadWhole(stray + "-bak"), "an older copy") << "an older copy is never overwritten";
+    EXPECT_EQ(ReadWhole(stray + "-bak1"), "stray store");
+    EXPECT_EQ(ReadWhole(other + "-bak"), "another");
     EXPECT_TRUE(fs::exists(Home() + "/tx5/data/db/notes.txt"));
     for (const uint32_t id : {did, soundDid, tid})
         EXPECT_TRUE(fs::exists(DataPath(id))) << "listed stores keep their names";

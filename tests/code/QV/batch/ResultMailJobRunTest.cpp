@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include "BatchTestFiles.h"
 #include "CgiProcess.h"
 #include "PythonReference.h"
 #include "QV/program/ProgramEntry.h"
@@ -34,20 +35,14 @@ namespace {
 
 constexpr const char* kPopPassword = "Pop-Secret-7";
 
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using BatchTestFiles::ReadWhole;
 
 class ResultMailJobRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterStoredClasses(); }
     void SetUp() override
     {
-        const CgiResult made = RunCgiProcess(QV_SOURCE_ROOT "/scripts/new-installation.sh", {Home(), QV_EXECUTABLE},
-                                             {{"PATH", std::getenv("PATH")}}, "", "", 60);
-        ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+        ASSERT_NO_FATAL_FAILURE(BatchTestFiles::MakeInstallation(Home()));
         settings = {{"SMTP", "127.0.0.1"}, {"Mail", "system@example.jp"}};
         Entry("resultMail.to=admin@example.jp\n");
     }
@@ -89,7 +84,7 @@ protected:
     // The installation's own key from qv.ini.
     std::string InstallationKey() const
     {
-        const std::string ini = ReadAll(Home() + "/qv.ini");
+        const std::string ini = ReadWhole(Home() + "/qv.ini");
         const size_t at = ini.find("MailSecretKey=");
         if (at == std::string::npos)
             return "";
@@ -152,8 +147,8 @@ protected:
         variables["PATH"] = std::getenv("PATH");
         return RunCgiProcess(Home() + "/qv.cgi", arguments, variables, "", Home(), 120);
     }
-    std::string Log() const { return ReadAll(Home() + "/tx5/log/sched/dynamic/" + job + ".log"); }
-    std::string ResultLog() const { return ReadAll(Home() + "/tx5/log/sched/dynamic/" + job + "_result.log"); }
+    std::string Log() const { return ReadWhole(Home() + "/tx5/log/sched/dynamic/" + job + ".log"); }
+    std::string ResultLog() const { return ReadWhole(Home() + "/tx5/log/sched/dynamic/" + job + "_result.log"); }
     std::string Mails() const { return RunPythonReference("read_result_mail.py' '" + receiver.Spool(), ""); }
     static bool Has(const std::string& log, const std::string& line)
     {

@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "BatchTestFiles.h"
 #include "CgiProcess.h"
 #include "ScratchDirectory.h"
 
@@ -18,11 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using BatchTestFiles::ReadWhole;
 
 } // namespace
 
@@ -30,9 +27,7 @@ TEST(SupportJobRun, TheReportNamesEveryPathWithItsOwnerAndRights)
 {
     ScratchDirectory scratch;
     const std::string home = scratch.Path();
-    const CgiResult made = RunCgiProcess(QV_SOURCE_ROOT "/scripts/new-installation.sh", {home, QV_EXECUTABLE},
-                                         {{"PATH", std::getenv("PATH")}}, "", "", 60);
-    ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+    ASSERT_NO_FATAL_FAILURE(BatchTestFiles::MakeInstallation(home));
     fs::create_directories(home + "/tx5/file/sub");
     scratch.Write("tx5/file/sub/a.bin", "12345");
     chmod((home + "/tx5/file/sub/a.bin").c_str(), 0640);

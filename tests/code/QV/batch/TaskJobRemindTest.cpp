@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BatchTestFiles.h"
 #include "CgiProcess.h"
 #include "QV/program/ProgramEntry.h"
 #include "QVObject/db/catalogue/HDBDatabase.h"
@@ -31,11 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using BatchTestFiles::ReadWhole;
 
 // 04:00 local time of the day of the moment, from the rule's words: before
 // 04:00 the reminder day is still the day before.
@@ -56,9 +53,7 @@ protected:
     static void SetUpTestSuite() { RegisterStoredClasses(); }
     void SetUp() override
     {
-        const CgiResult made = RunCgiProcess(QV_SOURCE_ROOT "/scripts/new-installation.sh", {Home(), QV_EXECUTABLE},
-                                             {{"PATH", std::getenv("PATH")}}, "", "", 60);
-        ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+        ASSERT_NO_FATAL_FAILURE(BatchTestFiles::MakeInstallation(Home()));
         std::string ini = ReadWhole(scratch / "qv.ini");
         ini.insert(ini.find("[Server]") + 8, "\nCloud=1");
         scratch.Write("qv.ini", ini);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "BatchTestFiles.h"
 #include "CgiProcess.h"
 #include "QV/program/ProgramEntry.h"
 #include "objects/model/HCollection.h"
@@ -21,11 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using BatchTestFiles::ReadWhole;
 
 class UpgradeJobRun : public PersonalAlertsFixture {
 protected:

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "BatchTestFiles.h"
 #include "CgiProcess.h"
 #include "QV/program/ProgramEntry.h"
 #include "objects/model/ObjectLookup.h"
@@ -34,9 +35,7 @@ protected:
     {
         DataSystemFixture::SetUp();
         // The module switches live in the installation's files.
-        const CgiResult made = RunCgiProcess(QV_SOURCE_ROOT "/scripts/new-installation.sh",
-                                             {scratch.Path(), QV_EXECUTABLE}, {{"PATH", std::getenv("PATH")}}, "", "", 60);
-        ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+        ASSERT_NO_FATAL_FAILURE(BatchTestFiles::MakeInstallation(scratch.Path()));
     }
     // The main store at that scheme with the older settings in place.
     void MakeOlderStore(int scheme, int denyMailUse)
