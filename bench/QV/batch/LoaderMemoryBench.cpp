@@ -2,8 +2,9 @@
 // (forked, its peak reset before the walk) at 10,000, 100,000 and 1,000,000
 // records, for both store formats, with the load and map checks and with
 // the rebuild copy as well: flat figures show the walk frees what it has
-// examined. "growth_KiB" is the walk's addition, "start_KiB" the process
-// before it; the time is the walk's.
+// examined (a block-format rebuild copy keeps its own new id tree, 16 bytes
+// a record, until its commit writes it). "growth_KiB" is the walk's
+// addition, "start_KiB" the process before it; the time is the walk's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
