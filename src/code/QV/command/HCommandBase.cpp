@@ -99,6 +99,27 @@ int HCommandNameIndex::Find(const char* name) const
     return found == m_rows.end() ? -1 : found->second;
 }
 
+namespace {
+
+thread_local HCommandLookup* currentLookup = nullptr;
+
+} // namespace
+
+HCommandLookup::HCommandLookup() : m_outer(currentLookup)
+{
+    currentLookup = this;
+}
+
+HCommandLookup::~HCommandLookup()
+{
+    currentLookup = m_outer;
+}
+
+HCommandLookup* HCommandLookup::Current()
+{
+    return currentLookup;
+}
+
 const HValue& CommandArg(HArgs& args, int index)
 {
     if (index < 0 || index >= args.GetCount())

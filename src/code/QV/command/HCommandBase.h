@@ -73,6 +73,36 @@ private:
     std::unordered_map<std::string_view, int> m_rows;
 };
 
+// A look-up without the call: while one is alive on a thread, a command
+// object's Call there runs no handler and answers null, and the dispatcher
+// records in it its class's table and the row the name found. This is how
+// a check sees which handler each spelling of a name reaches, through the
+// very index the pages' calls use.
+class HCommandLookup {
+public:
+    struct Row {
+        std::string name;
+        int minimum;
+    };
+
+    HCommandLookup();
+    ~HCommandLookup();
+    HCommandLookup(const HCommandLookup&) = delete;
+    HCommandLookup& operator=(const HCommandLookup&) = delete;
+
+    // The innermost look-up alive on this thread, or null.
+    static HCommandLookup* Current();
+
+    // Of the last call: its class's table, the row found (-1 for none).
+    std::vector<Row> rows;
+    int found = -1;
+    // Calls that reached a method table.
+    int calls = 0;
+
+private:
+    HCommandLookup* m_outer;
+};
+
 // The first row whose name equals method ignoring ASCII case runs; none
 // answers the null value.
 template <class Command, std::size_t N>
@@ -86,6 +116,14 @@ const HValue* DispatchCommand(Command& command, const HCommandMethod<Command> (&
         return names;
     }());
     const int found = index.Find(method);
+    if (HCommandLookup* lookup = HCommandLookup::Current()) [[unlikely]] {
+        lookup->rows.clear();
+        for (const auto& row : table)
+            lookup->rows.push_back({row.name, row.minimum});
+        lookup->found = found;
+        ++lookup->calls;
+        return &HValue::GetNullValue();
+    }
     if (found < 0)
         return &HValue::GetNullValue();
     const auto& row = table[found];

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "CommandDispatchCheck.h"
 #include "QV/command/HCommandBase.h"
 #include "QV/program/ProgramEntry.h"
 #include "QV/server/HCGIArgs.h"
@@ -79,18 +80,37 @@ protected:
         return InRequest(actor, [&] { return Call(object, method, parameters, arguments); });
     }
 
+    // The dispatcher's look-up of the object's method table, in a guest's
+    // request (see ExpectEveryRowFoundInAnyCase).
+    void ExpectEveryRowFound(const char* object, const std::vector<DispatchRow>& expected = {})
+    {
+        EXPECT_EQ(As(kGuest,
+                     [&] {
+                         ExpectEveryRowFoundInAnyCase(*GetQVSystem()->GetObject("Command")->GetObject(object),
+                                                      expected);
+                     }),
+                  0)
+            << object;
+    }
+
     // A row of a command class's method table.
     struct MethodRow {
         const char* name;
         int minimum;
     };
-    // Each name of the table reaches its method whatever its letter case (a
-    // guest gets the same answer for every spelling, with the arguments it
-    // needs), one argument too few answers null to an ordinary user, an
-    // unknown name answers null, and none of it changes a store.
+    // Each name of the table reaches its own row whatever its letter case
+    // and near misses reach none (the dispatcher's look-up), each expected
+    // row has its minimum; a guest gets the same answer for every spelling,
+    // with the arguments it needs, one argument too few answers null to an
+    // ordinary user, an unknown name answers null, and none of it changes a
+    // store.
     void ExpectEveryNameInAnyCase(const char* object, const std::vector<MethodRow>& rows)
     {
         const auto before = StoreRows();
+        std::vector<DispatchRow> expected;
+        for (const MethodRow& row : rows)
+            expected.push_back({row.name, row.minimum});
+        ExpectEveryRowFound(object, expected);
         for (const MethodRow& row : rows) {
             std::string lower(row.name), upper(row.name);
             for (char& c : lower)

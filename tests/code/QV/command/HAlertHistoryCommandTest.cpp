@@ -40,6 +40,8 @@ protected:
 
 TEST_F(AlertHistoryCommands, EveryNameInAnyCaseAndTooFewArguments)
 {
+    ExpectEveryRowFound("Alert");
+    ExpectEveryRowFound("History");
     const struct {
         const char* object;
         const char* method;

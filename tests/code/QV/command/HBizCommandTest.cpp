@@ -40,6 +40,7 @@ protected:
 
 TEST_F(BizCommand, NamesInAnyCaseAndMissingArguments)
 {
+    ExpectEveryRowFound("Biz");
     const struct {
         const char* method;
         std::vector<HValue> arguments;

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "CalendarCommandFixture.h"
+#include "CommandDispatchCheck.h"
+#include "QV/command/HCalendarCommand.h"
 #include "QV/server/HCGIArgs.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HRecord.h"
@@ -24,13 +26,13 @@ const struct {
     int minimum;
 } kMethods[] = {
     {"GetEvent", 2}, {"GetEventById", 1}, {"GetFollowNotifyList", 0}, {"UpdateViewSpan", 4},
-    {"GetTelMemosStatus", 1}, {"MoveDate", 2}, {"GetFollowNotifyID", 2}, {"ClearFollowNotify", 2},
+    {"GetTelMemosStatus", 1}, {"MoveDate", 2}, {"GetFollowNotifyID", 0}, {"ClearFollowNotify", 2},
     {"SetEventReadTime", 2}, {"CreateAlertEventTerminate", 2}, {"Follow", 0}, {"DeleteFollow", 0},
-    {"SimpleReply", 0}, {"UpdateAccessTime", 1}, {"GetNotifyID", 2}, {"NotifyRead", 1}, {"Entry", 0},
+    {"SimpleReply", 0}, {"UpdateAccessTime", 1}, {"GetNotifyID", 0}, {"NotifyRead", 0}, {"Entry", 0},
     {"Modify", 0}, {"ModifyDate", 0}, {"Delete", 0}, {"DeleteInvalid", 1}, {"RemoveMember", 0},
     {"GetDefaultLimitDate", 2}, {"Draft", 0}, {"Participate", 0}, {"GetCurrentEvent", 6},
     {"GetCurrentStatus", 1}, {"EntryMemo", 0}, {"SetContactMemo", 0}, {"IsValidTelMemoForward", 1},
-    {"GetUserTimeCard", 1}, {"CloseUserTimeCard", 0}, {"SetTimeCard", 0}, {"ModifyTimeCard", 0},
+    {"GetUserTimeCard", 0}, {"CloseUserTimeCard", 0}, {"SetTimeCard", 0}, {"ModifyTimeCard", 0},
     {"AdjustDraftMembers", 0}, {"LookupFreeTime", 0}, {"FixTempEvent", 0}, {"EntryFreeTime", 0},
     {"AdjustDraftContidtion", 0}, {"PrevMonthDate", 0}, {"NextMonthDate", 0}, {"DateSpan", 2},
     {"CalcTimeSpan", 0 /* too few answer the integer 0 */}, {"TimeSpanHour", 0}, {"TimeSpanMinute", 0}, {"CalcEventTitleWidth", 3},
@@ -45,6 +47,14 @@ const struct {
     {"DeleteMultiEventMenu", 0}, {"IsValidDate", 1}, {"SetIcalAllow", 0}, {"SetIcalUse", 0},
     {"SetIcalPublicUrlKey", 0}, {"GetIcalPublicUrl", 0}, {"ExportAsICal", 0}, {"CountRow", 0},
 };
+
+// Methods whose handler counts the arguments itself, after its first step
+// (the shared result set to 0, or the time card closed): too few of them
+// answer null all the same.
+const struct {
+    const char* name;
+    int needed;
+} kCountedByTheHandler[] = {{"GetFollowNotifyID", 2}, {"GetNotifyID", 2}, {"NotifyRead", 1}, {"GetUserTimeCard", 1}};
 
 std::string Cased(const char* name, int (*change)(int))
 {
@@ -82,6 +92,13 @@ protected:
 
 TEST_F(CalendarCommand, DispatchReachesEveryNameInAnyCaseAndRefusesTooFewArguments)
 {
+    {
+        std::vector<DispatchRow> rows;
+        for (const auto& method : kMethods)
+            rows.push_back({method.name, method.minimum});
+        HCalendarCommand probe;
+        ExpectEveryRowFoundInAnyCase(probe, rows);
+    }
     ASSERT_EQ(sizeof(kMethods) / sizeof(kMethods[0]), 85u);
     Enter(DayEvent("会議", {"taro"}));
     const std::string before = CalendarDigest();
@@ -94,6 +111,10 @@ TEST_F(CalendarCommand, DispatchReachesEveryNameInAnyCaseAndRefusesTooFewArgumen
                       for (const std::string& name :
                            {std::string(method.name), Cased(method.name, &tolower), Cased(method.name, &toupper)})
                           EXPECT_EQ(Call(system, name.c_str(), values), "null") << name;
+                  }
+                  for (const auto& method : kCountedByTheHandler) {
+                      std::vector<HValue> values(static_cast<size_t>(method.needed - 1), Int(1));
+                      EXPECT_EQ(Call(system, method.name, values), "null") << method.name;
                   }
                   for (const char* unknown : {"GetEvents", "Get Event", " Entry", "", "CountRows", "SetUserAssistant"})
                       EXPECT_EQ(Call(system, unknown), "null") << unknown;

@@ -3,11 +3,13 @@
 // values, and the checked lookups of the product's objects and uploads.
 #include "QV/command/HCommandBase.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "CommandDispatchCheck.h"
 #include "QV/program/HGeneralServerLayer.h"
 #include "QV/server/HMultiPart.h"
 #include "QV/system/root/HQVSystem.h"
@@ -102,6 +104,92 @@ TEST(CommandDispatch, NamesInAnyCaseUnknownNamesAndTooFewArguments)
             EXPECT_TRUE(command.ran.empty()) << label;
         EXPECT_EQ(answer == &HValue::GetNullValue(), c.nullAnswer) << label;
     }
+}
+
+// A class whose Call mends the name before the table sees it: the
+// dispatch check must notice.
+class SkewedDemoCommand : public DemoCommand {
+public:
+    const HValue* Call(const char* method, HArgs& args) override
+    {
+        return DemoCommand::Call(method && *method ? method + 1 : method, args);
+    }
+};
+
+TEST(CommandDispatch, ALookupFindsTheRowAndRunsNoHandler)
+{
+    struct Case {
+        const char* method;
+        int row;
+    } cases[] = {
+        {"GetEvent", 0}, {"getevent", 0}, {"COUNT", 1}, {"count", 1}, {"jOIN", 2},
+        {"GetEvents", -1}, {"Count ", -1}, {"", -1}, {nullptr, -1},
+    };
+    DemoCommand command;
+    for (const Case& c : cases) {
+        HCommandLookup lookup;
+        EXPECT_EQ(HCommandLookup::Current(), &lookup);
+        Args args({IntegerValue(7), TextValue("a")});
+        EXPECT_EQ(command.Call(c.method, args), &HValue::GetNullValue());
+        EXPECT_EQ(lookup.found, c.row) << (c.method ? c.method : "(null)");
+        EXPECT_EQ(lookup.calls, 1);
+        ASSERT_EQ(lookup.rows.size(), 4u);
+        EXPECT_EQ(lookup.rows[2].name, "Join");
+        EXPECT_EQ(lookup.rows[2].minimum, 2);
+    }
+    EXPECT_TRUE(command.ran.empty());
+    EXPECT_EQ(HCommandLookup::Current(), nullptr);
+
+    // An inner look-up takes the calls until it ends; then calls run again.
+    {
+        HCommandLookup outer;
+        {
+            HCommandLookup inner;
+            Args args({});
+            command.Call("Count", args);
+            EXPECT_EQ(inner.calls, 1);
+        }
+        EXPECT_EQ(outer.calls, 0);
+        EXPECT_EQ(HCommandLookup::Current(), &outer);
+    }
+    Args args({});
+    EXPECT_NE(command.Call("Count", args), &HValue::GetNullValue());
+    EXPECT_EQ(command.ran, std::vector<std::string>{"Count"});
+}
+
+// The failures the dispatch check reports for the command, their messages
+// joined.
+std::vector<std::string> DispatchCheckFailures(HObject& command, const std::vector<DispatchRow>& expected)
+{
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        ExpectEveryRowFoundInAnyCase(command, expected);
+    }
+    std::vector<std::string> messages;
+    for (int i = 0; i < results.size(); ++i)
+        messages.push_back(results.GetTestPartResult(i).message());
+    return messages;
+}
+
+TEST(CommandDispatch, TheDispatchCheckPassesATrueTableAndCatchesAMendedName)
+{
+    DemoCommand command;
+    ExpectEveryRowFoundInAnyCase(command, {{"GetEvent", 1}, {"Count", 0}, {"Join", 2}});
+    EXPECT_TRUE(command.ran.empty());
+
+    std::vector<std::string> failures = DispatchCheckFailures(command, {{"Join", 1}});
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("minimum"), std::string::npos) << failures[0];
+    failures = DispatchCheckFailures(command, {{"GetEvents", 1}});
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("GetEvents is no method"), std::string::npos) << failures[0];
+
+    SkewedDemoCommand skewed;
+    failures = DispatchCheckFailures(skewed, {});
+    EXPECT_GE(failures.size(), 4u);
+    EXPECT_TRUE(skewed.ran.empty());
 }
 
 TEST(CommandDispatch, TheSharedResultIsOverwrittenByTheNextCall)

@@ -46,6 +46,14 @@ protected:
     }
 };
 
+TEST_F(DesignCommand, EveryNameInAnyCaseAndTooFewArguments)
+{
+    ExpectEveryNameInAnyCase("Design", {{"Initialize", 0}, {"GetHtmlURL", 0}, {"GetImageURL", 0}, {"IsBasicDesign", 0},
+                                        {"SetDesign", 0}, {"SetCustomTheme", 3}, {"GetCustomBaseColor", 0},
+                                        {"GetCustomThemeImagePosition", 0}, {"ThemeImageExist", 0},
+                                        {"GetCustomIconFrame", 0}});
+}
+
 TEST_F(DesignCommand, DefaultsOfAUserWhoNeverChoseAThemeAndTheServiceAddresses)
 {
     const struct {

@@ -49,6 +49,9 @@ protected:
 
 TEST_F(LoggerSmartCommands, LoggerNamesInAnyCaseAndTooFewArguments)
 {
+    ExpectEveryRowFound("Logger", {{"GetList", 1}, {"Record", 5}, {"IsEnableEvent", 2}, {"SetEnableEvent", 3},
+                                   {"GetStoreLimit", 0}, {"SetStoreLimit", 1}, {"Delete", 1}, {"Export", 2},
+                                   {"SaveConfig", 0}});
     const HValue day = ParsedValue("da.2024.3.1");
     const struct {
         const char* method;
@@ -80,6 +83,13 @@ TEST_F(LoggerSmartCommands, LoggerNamesInAnyCaseAndTooFewArguments)
     EXPECT_EQ(Answer(kAdmin, "Logger", "IsEnableEvent", {}, {TextValue("System"), TextValue("UserAdd")}), "1");
     EXPECT_EQ(Answer(kAdmin, "Logger", "delete", {}, {ParsedValue("da.2024.2.1")}), "1");
     EXPECT_EQ(DayFiles(), (std::vector<std::string>{"20240301.log"}));
+}
+
+TEST_F(LoggerSmartCommands, SmartNamesInAnyCaseAndTooFewArguments)
+{
+    ExpectEveryNameInAnyCase("Smart", {{"SetAccount", 0}, {"SetLoginURL", 0}, {"SendMail", 0}, {"SendZERIKConfigMail", 0},
+                                       {"SetModules", 0}, {"SetForbid", 0}, {"SetAutoLogin", 1}, {"SetConnect", 0},
+                                       {"SetZerikAvailApp", 0}});
 }
 
 TEST_F(LoggerSmartCommands, TheLogIsTheAdministratorsToReadAndChange)

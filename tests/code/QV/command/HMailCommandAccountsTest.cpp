@@ -115,6 +115,7 @@ protected:
 // when it ran, so every case shows the name reached its handler.
 TEST_F(MailCommand, EveryNameInAnyCaseReachesItsMethod)
 {
+    ExpectEveryRowFound("Mail");
     const std::string server = AddServer();
     ASSERT_GT(std::atoi(server.c_str()), 0) << server;
     ASSERT_EQ(AddAccount(kUser, "taro", server, "pw-1"), "(null)");

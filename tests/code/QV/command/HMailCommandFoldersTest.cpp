@@ -59,6 +59,7 @@ protected:
 // few that need no login answer what they are.
 TEST_F(MailCommandFolders, EveryFolderAndFilingNameInAnyCaseReachesItsMethod)
 {
+    ExpectEveryRowFound("Mail");
     const HValue date = ParsedValue("da.2024.7.1");
     const struct {
         const char* method;

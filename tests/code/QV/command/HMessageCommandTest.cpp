@@ -46,6 +46,7 @@ protected:
 
 TEST_F(MessageCommand, EveryNameInAnyCaseReachesItsMethod)
 {
+    ExpectEveryRowFound("Message");
     struct Case {
         const char* method;
         Who who;

@@ -191,6 +191,7 @@ HValue Id(const std::string& text)
 
 TEST_F(MyFolderCommand, EveryNameInAnyCaseReachesItsMethod)
 {
+    ExpectEveryRowFound("MyFolder");
     // A guest reaches each handler, which refuses him with 10102: an
     // unknown name would answer null without it.
     const Parameters none;

@@ -48,6 +48,7 @@ protected:
 
 TEST_F(NotifyCommand, EveryNameInAnyCaseReachesItsMethod)
 {
+    ExpectEveryRowFound("Notify");
     struct Case {
         const char* method;
         std::vector<HValue> arguments;

@@ -158,6 +158,7 @@ protected:
 
 TEST_F(PersonalCommand, NamesInAnyCaseUnknownNamesAndTooFewArguments)
 {
+    ExpectEveryRowFound("Personal");
     // Each name reaches its handler, which shows in the guest's answer: the
     // personal logic refuses him (10102) before anything else, except where
     // a method answers guests (the notification lists are empty for him,

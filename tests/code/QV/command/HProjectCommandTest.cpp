@@ -126,6 +126,7 @@ protected:
 // those calls changes a store.
 TEST_F(ProjectCommand, EveryNameInAnyCaseReachesItsMethod)
 {
+    ExpectEveryRowFound("Project");
     const HValue pid = NewProject("Plan");
     const HValue none = IntegerValue(0);
     const struct {

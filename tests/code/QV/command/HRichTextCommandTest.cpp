@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CapturedOutput.h"
+#include "CommandDispatchCheck.h"
 #include "QV/program/HGeneralServerLayer.h"
 #include "QV/system/root/HQVScriptHost.h"
 #include "QV/system/root/HQVSystem.h"
@@ -43,6 +44,10 @@ constexpr const char* kOutsideImage = "<p>hi<img src=\"https://other.example/x.p
 
 TEST_F(RichText, EveryNameInAnyCaseUnknownNamesAndMissingArguments)
 {
+    {
+        HRichTextCommand probe;
+        ExpectEveryRowFoundInAnyCase(probe);
+    }
     const struct {
         const char* method;
         std::vector<HValue> arguments;

@@ -53,6 +53,7 @@ protected:
 
 TEST_F(SampleDataCommands, NamesInAnyCaseAndUnknownNames)
 {
+    ExpectEveryRowFound("SampleData");
     const std::map<std::string, std::string> before = StoreRows();
     // Each name reaches its handler: a guest is refused by every one of
     // them, an unknown name gives null.

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "CapturedOutput.h"
+#include "CommandDispatchCheck.h"
 #include "CommandTestSupport.h"
 #include "QV/batch/HSchedEvent.h"
 #include "QV/program/HGeneralServerLayer.h"
@@ -101,6 +102,7 @@ protected:
 
 TEST_F(SchedService, NamesReachTheirHandlersInAnyCase)
 {
+    ExpectEveryRowFoundInAnyCase(command);
     const HValue job = TextValue("backup");
     const struct {
         const char* name;

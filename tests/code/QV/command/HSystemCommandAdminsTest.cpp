@@ -106,6 +106,7 @@ protected:
 
 TEST_F(SystemAdminCommands, TheseNamesInAnyCaseUnknownNamesAndTooFewArguments)
 {
+    ExpectEveryRowFound("System");
     const struct {
         const char* method;
         Actor actor;

@@ -96,6 +96,7 @@ protected:
 
 TEST_F(SystemMenuCommands, TheseNamesInAnyCaseUnknownNamesAndTooFewArguments)
 {
+    ExpectEveryRowFound("System");
     const struct {
         const char* method;
         Actor actor;

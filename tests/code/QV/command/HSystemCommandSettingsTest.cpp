@@ -63,6 +63,7 @@ protected:
 
 TEST_F(SystemCommandSettings, EveryNameInAnyCaseUnknownNamesAndTooFewArguments)
 {
+    ExpectEveryRowFound("System");
     std::ofstream(scratch / "tx5/tmp/present") << "x";
     const std::string present = scratch.Path() + "/tx5/tmp/present";
     // Each call reaches its handler, which the answer or the request after

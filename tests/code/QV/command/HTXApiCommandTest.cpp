@@ -68,6 +68,7 @@ protected:
 
 TEST_F(TXApiCommand, DispatchReachesEveryNameInAnyCaseAndRefusesTooFewArguments)
 {
+    ExpectEveryRowFound("TXApi");
     const struct {
         const char* name;
         int minimum;

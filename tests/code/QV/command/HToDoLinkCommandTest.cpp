@@ -44,6 +44,20 @@ HValue Date(int year, int month, int day)
     return value;
 }
 
+TEST_F(ToDoLinkCommands, ToDoNamesInAnyCaseAndUnknownNames)
+{
+    ExpectEveryNameInAnyCase("ToDo", {{"Entry", 0}, {"Modify", 0}, {"Finish", 0}, {"CancelFinished", 0}, {"Delete", 0},
+                                      {"SetUserCategory", 0}, {"Draft", 0}, {"DeleteHistoryAll", 0}, {"IDDraft", 0},
+                                      {"ConvertToDoHistory", 0}});
+}
+
+TEST_F(ToDoLinkCommands, LinkNamesInAnyCaseAndTooFewArguments)
+{
+    ExpectEveryNameInAnyCase("Link", {{"AddLink", 0}, {"ModifyLink", 0}, {"DeleteLink", 0}, {"Draft", 0}, {"MoveLinks", 0},
+                                      {"AddCategory", 0}, {"ModifyCategory", 0}, {"DeleteCategory", 0},
+                                      {"DeleteAll", 0}, {"GetAppCategory", 1}});
+}
+
 TEST_F(ToDoLinkCommands, ToDoEntriesAndTheirDueDates)
 {
     const struct {

@@ -29,6 +29,7 @@ namespace {
 
 TEST_F(UserCommands, NamesInAnyCaseUnknownNamesAndTooFewArguments)
 {
+    ExpectEveryRowFound("User");
     const uint32_t none = 999999;
     // Each call reaches its handler, which the answer shows: most by the
     // refusal of an id that names nothing (501).

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CommandTestSupport.h"
+#include "CommandDispatchCheck.h"
 #include "QV/command/HEnqueteCommand.h"
 #include "QV/command/HFacilityCommand.h"
 #include "QV/command/HWhereCommand.h"
@@ -92,6 +93,7 @@ private:
 
 TEST_F(ScheduleCommands, FacilityNamesReachTheirHandlersInAnyCase)
 {
+    ExpectEveryRowFoundInAnyCase(facility);
     // Each handler asks the facility logic, which refuses a guest: a refusal
     // shows that the name reached its handler.
     const char* const names[] = {"Add",       "Modify",      "Delete",           "DeleteMulti",
@@ -249,6 +251,8 @@ TEST_F(ScheduleCommands, TheSearchIsResetOntoTheCollection)
 
 TEST_F(ScheduleCommands, WhereNamesReachTheirHandlersInAnyCase)
 {
+    ExpectEveryRowFoundInAnyCase(where, {{"ChangeStatus", 2}, {"GetSyncData", 1}, {"Draft", -1}, {"ClearSyncData", 1},
+                                         {"SetUserWherePlaces", -1}, {"SetUserWhereSync", -1}, {"SetWhereSync", -1}});
     As(alice);
     const HValue self = IntegerValue(static_cast<int32_t>(alice->GetID()));
     request.Set("Event", "会議室\n外出");
@@ -368,6 +372,7 @@ TEST_F(ScheduleCommands, TheInstallationsPresenceSwitchIsTheAdministrators)
 
 TEST_F(ScheduleCommands, VotesOnAnEventsQuestionnaire)
 {
+    ExpectEveryRowFoundInAnyCase(enquete, {{"Vote", -1}, {"GetOption", -1}});
     SetEnqueteAccessCheck(HCalendarEvent::kClassName, &CheckEventModifyAccess);
     HCalendarEvent* open = Event({Id(bob)}, Id(bob), false);
     HProperties options;

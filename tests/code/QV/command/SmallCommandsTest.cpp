@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CommandTestSupport.h"
+#include "CommandDispatchCheck.h"
 #include "QV/command/HCloudCommand.h"
 #include "QV/command/HDateTimeCommand.h"
 #include "QV/command/HSearchCommand.h"
@@ -48,6 +49,11 @@ HDate Today()
 
 TEST(DateTimeCommand, DispatchByNameInAnyCase)
 {
+    {
+        HDateTimeCommand probe;
+        ExpectEveryRowFoundInAnyCase(probe, {{"GetDate", -1}, {"GetTime", -1}, {"GetDateTime", -1}, {"RegulateDate", -1},
+                                             {"RegulateTime", -1}, {"GetTermYear", -1}});
+    }
     HDateTimeCommand command;
     RequestParameters request;
     request.Set("D.Month", "5");
@@ -221,6 +227,10 @@ TEST(DateTimeCommand, RegulateTimeByItsFields)
 
 TEST(SearchCommand, TypedDatesAndTheirTexts)
 {
+    {
+        HSearchCommand probe;
+        ExpectEveryRowFoundInAnyCase(probe, {{"GetSearchString", 1}, {"GetSearchDateTime", 1}, {"GetSearchDate", 1}});
+    }
     HSearchCommand command;
     const HValue none;
     const struct {
@@ -267,6 +277,10 @@ TEST(SearchCommand, TypedDatesAndTheirTexts)
 
 TEST(UtilCommand, MultiVariablePreviewPrevYearAndKinds)
 {
+    {
+        HUtilCommand probe;
+        ExpectEveryRowFoundInAnyCase(probe, {{"GetMultiVariable", -1}, {"GetCSVPreview", -1}, {"GetPrevYear", -1}, {"ValueType", -1}});
+    }
     HUtilCommand command;
     RequestParameters request;
     request.Set("UID", "3");
@@ -364,6 +378,11 @@ TEST(UtilCommand, MultiVariablePreviewPrevYearAndKinds)
 
 TEST(CloudCommand, StubsAndTheAccountInAPath)
 {
+    {
+        HCloudCommand probe;
+        ExpectEveryRowFoundInAnyCase(probe, {{"GetService", 0}, {"IsEnabledPublicUrl", 0},
+                                             {"EncodeLoginAccountForSlash", -1}, {"IsInsecureAccess", 0}});
+    }
     HCloudCommand command;
     for (const char* stub : {"GetService", "IsEnabledPublicUrl", "IsInsecureAccess"}) {
         for (const std::string& name : LetterCases(stub)) {

@@ -21,6 +21,7 @@
 
 #include "DBCommandCallSupport.h"
 #include "QV/command/HCommandBase.h"
+#include "command/CommandDispatchCheck.h"
 #include "QV/server/HCGIArgs.h"
 #include "QVObject/db/catalogue/DBShellHooks.h"
 #include "QVObject/db/templates/DBOnlineCatalogue.h"
@@ -120,12 +121,18 @@ protected:
         const char* name;
         int minimum;
     };
-    // Each name reaches the same handler in its own, lower and upper case
-    // (the same answer with arguments enough for it, as a guest without the
+    // Each name of the table reaches its own row whatever its letter case
+    // and near misses reach none (the dispatcher's look-up), each expected
+    // row has its minimum; each name answers the same in its own, lower and
+    // upper case (with arguments enough for it, as a guest without the
     // posted form), one argument too few answers null to the owner, an
     // unknown name answers null, and none of the short calls changes a store.
     void ExpectEveryNameInAnyCase(HObject& command, const std::vector<MethodRow>& rows)
     {
+        std::vector<DispatchRow> expected;
+        for (const MethodRow& row : rows)
+            expected.push_back({row.name, row.minimum});
+        ExpectEveryRowFoundInAnyCase(command, expected);
         for (const MethodRow& row : rows) {
             const std::vector<std::string> spellings = NameSpellings(row.name);
             const std::vector<HValue> enough(static_cast<size_t>(row.minimum), Int(static_cast<int32_t>(did)));

@@ -16,6 +16,7 @@
 #include "DBCommandCallSupport.h"
 #include "QV/server/HCGIArgs.h"
 #include "ValueMakers.h"
+#include "command/CommandDispatchCheck.h"
 #include "db/DesignRightTestSupport.h"
 #include "objects/model/HArgs.h"
 #include "script/HScriptHost.h"
@@ -78,11 +79,18 @@ protected:
         const char* name;
         int minimum;
     };
-    // As a guest: each name answers the same in its own, lower and upper
-    // case with the arguments; one argument fewer than its minimum answers
-    // null; an unknown name answers null; no store changes.
+    // Each name of the table reaches its own row whatever its letter case
+    // and near misses reach none (the dispatcher's look-up), each expected
+    // row has its minimum; as a guest: each name answers the same in its
+    // own, lower and upper case with the arguments; one argument fewer than
+    // its minimum answers null; an unknown name answers null; no store
+    // changes.
     void ExpectEveryNameInAnyCase(const std::vector<MethodRow>& rows, const std::vector<HValue>& arguments)
     {
+        std::vector<DispatchRow> expected;
+        for (const MethodRow& row : rows)
+            expected.push_back({row.name, row.minimum});
+        ExpectEveryRowFoundInAnyCase(Command(), expected);
         this->CommitAll();
         this->As(nullptr);
         const std::vector<uint64_t> before = this->ChangeCounts();

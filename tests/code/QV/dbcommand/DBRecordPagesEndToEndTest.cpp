@@ -31,22 +31,30 @@ protected:
             numbers += (numbers.empty() ? "" : " ") + Between(page.substr(at), "RID=", "\"");
         return numbers;
     }
-    // The file (a header and three rows) uploaded and merged into the
-    // fields Title and Price through the CSV page, in the character set.
-    void ImportThroughThePage(const std::string& file, const std::string& charset)
+    // The file (a header row first) uploaded and merged into the fields
+    // through the CSV page, in the character set: the merge's answer.
+    BrowserAnswer MergeThroughThePage(const std::string& file, const std::string& charset,
+                                      const std::vector<const char*>& fields)
     {
         const std::string page = "DBDataCSV&" + D();
         Step upload = DBPost("page=DBDataCSV&Do=Upload&" + D() + "&fencoding=" + charset, page);
         upload.files["File"] = {"rows.csv", file};
         auto answers = AsTaro({upload});
-        ASSERT_EQ(answers.size(), 1u);
-        const std::string key = Between(answers[0].body, "name=\"key\" value=\"", "\"");
-        ASSERT_NE(key, "") << answers[0].body;
+        const std::string key = answers.size() == 1 ? Between(answers[0].body, "name=\"key\" value=\"", "\"") : "";
+        EXPECT_NE(key, "") << (answers.empty() ? "" : answers[0].body);
+        std::string chosen;
+        for (const char* field : fields)
+            chosen += "&AID=" + F(field);
         answers = AsTaro({DBPost("page=DBDataCSV&rw=in&Do=Import&" + D() + "&key=" + key + "&fencoding=" + charset +
-                                     "&AID=" + F("Title") + "&AID=" + F("Price") + "&Cols=2&Header=1",
+                                     chosen + "&Cols=" + std::to_string(fields.size()) + "&Header=1",
                                  page)});
-        ASSERT_EQ(answers.size(), 1u);
-        EXPECT_TRUE(Shows(answers[0], "<p id=\"done\">Imported 3 records</p>")) << answers[0].body;
+        return answers.size() == 1 ? answers[0] : BrowserAnswer{};
+    }
+    // The file (a header and three rows) merged into Title and Price.
+    void ImportThroughThePage(const std::string& file, const std::string& charset)
+    {
+        const BrowserAnswer answer = MergeThroughThePage(file, charset, {"Title", "Price"});
+        EXPECT_TRUE(Shows(answer, "<p id=\"done\">Imported 3 records</p>")) << answer.body;
     }
     std::string Comments(int32_t number)
     {
@@ -258,6 +266,48 @@ TEST_F(DBRecordPages, ACsvFileIsImportedIntoChosenFieldsAndExportedForCsvReaders
     // The stored line break (CR LF) goes out as the line feed that CSV
     // readers take inside a quoted cell.
     EXPECT_EQ(cell(3, 0), "two\nlines");
+}
+
+// A merge whose file repeats, in its next to last row, a value of a field
+// that forbids duplicates is refused as a whole: the page shows the error
+// and the database keeps exactly the records it had.
+TEST_F(DBRecordPages, AMergeWithADuplicateInALateRowOfAUniqueFieldCommitsNothing)
+{
+    WritePage("DBTestUniqueField", "'$fid = $Command.Field.Add\n<p id=\"fid\">$fid</p>\n");
+    auto answers = AsTaro({Posted("page=DBTestUniqueField&rw=in&" + D() + "&Type=String&Name=Key&NotDuplicate=1",
+                                  "?page=Form")});
+    ASSERT_EQ(answers.size(), 1u);
+    const std::string key = Between(answers[0].body, "<p id=\"fid\">", "<");
+    ASSERT_NE(key, "") << answers[0].body;
+    ASSERT_NE(key, "0") << answers[0].body;
+    fid["Key"] = static_cast<uint32_t>(std::stoul(key));
+    AsTaro({AddStep("Kyoto", "1200", "M")});
+    const std::string before = Records(did, {"Title", "Price", "Key"});
+    ASSERT_EQ(before, "1 Title=Kyoto Price=1200.000000\n");
+
+    picojson::array rows = {picojson::value(picojson::array{picojson::value("Title"), picojson::value("Key")})};
+    constexpr int kRows = 40;
+    for (int i = 1; i <= kRows; ++i) {
+        const std::string code = "K" + std::to_string(i == kRows - 1 ? 7 : i);
+        rows.emplace_back(picojson::array{picojson::value("Row " + std::to_string(i)), picojson::value(code)});
+    }
+    // The file as Python's csv module writes it.
+    const auto merge = [&] {
+        return MergeThroughThePage(RunPythonReference("csv_rows.py", picojson::value(rows).serialize()), "UTF-8",
+                                   {"Title", "Key"});
+    };
+    const BrowserAnswer refused = merge();
+    EXPECT_TRUE(Shows(refused, "Error code: 13952")) << refused.body;
+    EXPECT_FALSE(Shows(refused, "id=\"done\"")) << refused.body;
+    EXPECT_EQ(Records(did, {"Title", "Price", "Key"}), before);
+
+    // The same file without its duplicate goes in whole.
+    rows.erase(rows.end() - 2);
+    const BrowserAnswer merged = merge();
+    EXPECT_TRUE(Shows(merged, "<p id=\"done\">Imported " + std::to_string(kRows - 1) + " records</p>")) << merged.body;
+    const std::string after = Records(did, {"Key"});
+    EXPECT_NE(after.find("\n" + std::to_string(kRows) + " Key=K" + std::to_string(kRows) + "\n"), std::string::npos)
+        << after;
 }
 
 // A file written by Python's cp932 codec (NEC and IBM extension

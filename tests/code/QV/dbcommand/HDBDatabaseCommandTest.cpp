@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../command/CommandTestSupport.h"
+#include "command/CommandDispatchCheck.h"
 #include "QV/dbcommand/HDBCommandObjects.h"
 #include "QV/dbcommand/HDBDatabaseCommand.h"
 #include "QV/server/HCGIArgs.h"
@@ -106,6 +107,7 @@ protected:
 
 TEST_F(HDBDatabaseCommandTest, EveryNameInAnyCaseReachesItsHandlerAndUnknownNamesAnswerNull)
 {
+    ExpectEveryRowFoundInAnyCase(command);
     // A request on which every check fails, called as a guest: each method
     // answers something a missed dispatch (null) would not.
     Request({{"Name", "\xff"},

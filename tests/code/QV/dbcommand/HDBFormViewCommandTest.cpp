@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../../support/CapturedOutput.h"
+#include "command/CommandDispatchCheck.h"
 #include "DBSettingsCommandTestSupport.h"
 #include "db/styles/StyleSheetTestSupport.h"
 #include "QVObject/db/records/HDBRecord.h"
@@ -106,6 +107,10 @@ TEST_F(HDBFormViewCommandTest, EveryMethodNameInAnyCaseReachesItsMethod)
         {"SetFormats", "code 14011"},
         {"SetDivider", "code 14011"},
     };
+    std::vector<DispatchRow> expected;
+    for (const auto& row : rows)
+        expected.push_back({row.name, -1});
+    ExpectEveryRowFoundInAnyCase(command, expected);
     CommitAll();
     const std::vector<uint64_t> before = ChangeCounts();
     // "all" in the second and third arguments answers without a form view.

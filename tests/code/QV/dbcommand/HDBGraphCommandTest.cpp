@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DBTotalsCommandSupport.h"
+#include "command/CommandDispatchCheck.h"
 #include "QV/dbcommand/HDBGraphCGIParameter.h"
 #include "QV/dbcommand/HDBGraphCommand.h"
 #include "QVObject/db/totals/DBGraphOperations.h"
@@ -83,6 +84,10 @@ TEST_F(HDBGraphCommandTest, EveryMethodNameInAnyCaseReachesItsMethod)
                                             "Delete",   "EnableAccess",    "CheckAlive",
                                             "Totaling", "PreviewTotaling", "GetTotalingJsonViewer",
                                             "GetTotalingQueryID"};
+    std::vector<DispatchRow> expected;
+    for (const char* name : names)
+        expected.push_back({name, -1});
+    ExpectEveryRowFoundInAnyCase(command, expected);
     const std::vector<std::string> answers =
         GuestAnswersInAnyCase(command, names, {{"DID", Id(did)}, {"GRID", Id(id)}}, {Id(id), Int(1)});
     EXPECT_EQ(answers[0], "code 10102") << "Add";

@@ -53,6 +53,10 @@ TEST_F(HDBOnlineDBCommandTest, EveryNameInAnyCaseAndNothingForGuests)
     } rows[] = {{"Init", 0},           {"LoadIfNeeded", 0}, {"GetListPage", 0}, {"GetDetailPage", 1},
                 {"GetTermsOfUse", 0},  {"ImportTemplate", 1}, {"AddDBM", 0},    {"NeedRefresh", 0},
                 {"SearchDBsByCondition", 1}, {"GetOnlineDBBaseURL", 0}};
+    std::vector<DispatchRow> expected;
+    for (const auto& row : rows)
+        expected.push_back({row.name, row.minimum});
+    ExpectEveryRowFoundInAnyCase(command, expected);
     As(nullptr);
     for (const auto& row : rows) {
         const std::vector<std::string> spellings = NameSpellings(row.name);

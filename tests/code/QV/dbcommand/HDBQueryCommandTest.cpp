@@ -82,6 +82,10 @@ TEST_F(HDBQueryCommandTest, EveryMethodNameInAnyCase)
     RestrictQueryEditing(1);
     const char* names[] = {"ExistUsableQuery", "IsUsableQuery", "GetWarningQueryCount", "IsExceedQueryCount",
                            "Add", "Modify", "Copy", "Delete", "SetAccess", "ParseCondition", "CheckQueryID"};
+    std::vector<DispatchRow> expected;
+    for (const char* name : names)
+        expected.push_back({name, -1});
+    ExpectEveryRowFoundInAnyCase(command, expected);
     for (const char* name : names) {
         std::vector<std::string> answers;
         for (const std::string& spelling : LetterCases(name))

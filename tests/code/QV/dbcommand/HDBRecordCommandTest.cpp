@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ArgumentsHost.h"
+#include "command/CommandDispatchCheck.h"
 #include "DBCommandCallSupport.h"
 #include "QV/dbcommand/DBFieldInputHtml.h"
 #include "QV/dbcommand/HDBRecordCommand.h"
@@ -138,6 +139,10 @@ TEST_F(HDBRecordCommandTest, EveryNameInAnyCaseReachesItsMethodAndTooFewArgument
         {"CheckReplaceValue", 0, "code 13930"}, {"MakeReplaceString", 0, "(null)"},
         {"MakeDraft", 0, "code 501"}, {"SearchRelationRecord", 0, "(null)"},
     };
+    std::vector<DispatchRow> expected;
+    for (const auto& row : rows)
+        expected.push_back({row.name, row.minimum});
+    ExpectEveryRowFoundInAnyCase(command, expected);
     CloseTheRecords();
     const std::vector<uint64_t> before = ChangeCounts();
     for (const auto& row : rows) {

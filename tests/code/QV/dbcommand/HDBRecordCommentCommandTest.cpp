@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DBCommandCallSupport.h"
+#include "command/CommandDispatchCheck.h"
 #include "QV/dbcommand/HDBRecordCommentCommand.h"
 #include "QVObject/db/comments/DBRecordCommentLogic.h"
 #include "QVObject/db/comments/HDBRecordComments.h"
@@ -80,6 +81,10 @@ TEST_F(HDBRecordCommentCommandTest, EveryNameInAnyCaseReachesItsMethodAndTooFewA
         {"SetAccessLevel", 1, "code 10102"},
         {"AddCommentFromTarvexBrowser", 4, "10102"},
     };
+    std::vector<DispatchRow> expected;
+    for (const auto& row : rows)
+        expected.push_back({row.name, row.minimum});
+    ExpectEveryRowFoundInAnyCase(command, expected);
     CommitAll();
     const std::vector<uint64_t> before = ChangeCounts();
     for (const auto& row : rows) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DBCommandCallSupport.h"
+#include "command/CommandDispatchCheck.h"
 #include "QV/dbcommand/HDBRecordCopyCommand.h"
 #include "db/DesignRightTestSupport.h"
 #include "db/copy/DBRecordCopyTestSupport.h"
@@ -81,6 +82,10 @@ TEST_F(HDBRecordCopyCommandTest, EveryNameInAnyCaseReachesItsMethodAndUnknownNam
         {"Exec", "code 501"}, {"Add", "code 10102"}, {"Modify", "code 10102"},
         {"Delete", "code 10102"}, {"Copy", "code 10102"},
     };
+    std::vector<DispatchRow> expected;
+    for (const auto& row : rows)
+        expected.push_back({row.name, -1});
+    ExpectEveryRowFoundInAnyCase(command, expected);
     EndRequest();
     const std::vector<uint64_t> before = Counts();
     As(nullptr);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DBSettingsCommandTestSupport.h"
+#include "command/CommandDispatchCheck.h"
 #include "QV/dbcommand/HDBCommandObjects.h"
 #include "QV/dbcommand/HDBFormViewCommand.h"
 #include "QV/dbcommand/HDBSortCommand.h"
@@ -64,6 +65,10 @@ TEST_F(HDBSortCommandTest, EveryMethodNameInAnyCaseReachesItsMethod)
         const char* name;
         int code;
     } rows[] = {{"Add", 14011}, {"Modify", 14011}, {"Delete", 14011}, {"CheckAlive", 501}, {"EnableAccess", 501}};
+    std::vector<DispatchRow> expected;
+    for (const auto& row : rows)
+        expected.push_back({row.name, -1});
+    ExpectEveryRowFoundInAnyCase(command, expected);
     CommitAll();
     const std::vector<uint64_t> before = ChangeCounts();
     for (const auto& row : rows) {

@@ -91,6 +91,7 @@ protected:
 
 TEST_F(HDBTemplateCommandTest, EveryNameInAnyCase)
 {
+    ExpectEveryRowFoundInAnyCase(command);
     system.formPost = false;
     for (const char* name : {"CreateFromLibrary", "Modify", "Delete", "ImportDBM", "AddDBM"}) {
         for (const std::string& spelling : NameSpellings(name))

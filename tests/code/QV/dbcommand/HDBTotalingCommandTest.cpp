@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DBTotalsCommandSupport.h"
+#include "command/CommandDispatchCheck.h"
 #include "QV/dbcommand/HDBTotalingCGIParameter.h"
 #include "QV/dbcommand/HDBTotalingCommand.h"
 #include "QVObject/db/totals/DBTotalingRuns.h"
@@ -68,6 +69,10 @@ TEST_F(HDBTotalingCommandTest, EveryMethodNameInAnyCaseReachesItsMethod)
     const std::vector<const char*> names = {"Add", "Modify", "Copy", "Delete", "CheckField", "EnableAccess",
                                             "CheckAlive", "IsViewingGraph", "GraphWidth", "Totaling",
                                             "TaskTotaling", "RandomColor"};
+    std::vector<DispatchRow> expected;
+    for (const char* name : names)
+        expected.push_back({name, -1});
+    ExpectEveryRowFoundInAnyCase(command, expected);
     const std::vector<std::string> answers =
         GuestAnswersInAnyCase(command, names, {{"DID", Id(did)}, {"TID", Id(id)}}, {Int(3), Int(6), Int(300)});
     // What each method answers a guest shows that it was reached.

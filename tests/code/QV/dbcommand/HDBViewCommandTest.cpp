@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../../support/CapturedOutput.h"
+#include "command/CommandDispatchCheck.h"
 #include "DBSettingsCommandTestSupport.h"
 #include "HtmlFragmentCheck.h"
 #include "db/styles/StyleSheetTestSupport.h"
@@ -133,6 +134,10 @@ TEST_F(HDBViewCommandTest, EveryMethodNameInAnyCaseReachesItsMethod)
         {"RowCondFormatCSS", "(null)"},
         {"RowCondFormatPrintCSS", "(null)"},
     };
+    std::vector<DispatchRow> expected;
+    for (const auto& row : rows)
+        expected.push_back({row.name, -1});
+    ExpectEveryRowFoundInAnyCase(command, expected);
     CommitAll();
     const std::vector<uint64_t> before = ChangeCounts();
     for (const auto& row : rows) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DatabaseHooksKeeper.h"
 #include "command/CommandFixture.h"
 #include "QV/program/DatabaseHooks.h"
 #include "QV/system/root/HDatabaseAccessGate.h"
@@ -48,10 +49,7 @@ protected:
     }
     void TearDown() override
     {
-        GetDBShellHooks() = HDBShellHooks();
-        SetValueIndexUpkeep(nullptr);
-        HDatabaseAccessGate::SetProcessRules(nullptr);
-        SetDBConditionFactory(nullptr);
+        m_hooks.Restore();
         CommandFixture::TearDown();
     }
 
@@ -209,4 +207,8 @@ protected:
 
     uint32_t did = 0;
     uint32_t title = 0, price = 0, due = 0, secret = 0;
+
+private:
+    // Made with the fixture, before the program's hooks are bound.
+    DatabaseHooksKeeper m_hooks;
 };
