@@ -360,7 +360,8 @@ TEST_F(JobsDuringRequests, NothingIsLostOrHalfWrittenAndEveryAnswerIsClear)
 // once, each as its command line, while the eight clients write: the store
 // conversion, deleting one object of the schedule store by id, the cabinet
 // file clean, saving mails, the mail deletion tool, a CSV import into a
-// database of the database application, and many short
+// database of the database application with the repair of its indexes at
+// the same time and after it, and many short
 // maintenance windows that close while requests wait to write. A job that
 // takes no window ("-nomaint") deletes from the schedule store while the
 // schedule job's window closes.
@@ -441,7 +442,9 @@ TEST_F(JobsDuringRequests, StoreAndFileJobsAndClosingWindowsLoseNothing)
     const Writes writes = WriteDuringJobs(
         {"convertdb", "migrate", "database -exec delete -odb calendar.odbx -oid " + byId + " -s", "migrate",
          "clncab -R -s", "migrate", "mailsave -date 2023/11/16 -path " + saved + " -s", "migrate",
-         Home() + "/Ravlet -s", "migrate", "-csv -l " + std::to_string(m_databases[0]) + " -i " + csv + " -f -e UTF-8", "migrate", "migrate", "migrate",
+         Home() + "/Ravlet -s", "migrate",
+         "-csv -l " + std::to_string(m_databases[0]) + " -i " + csv + " -f -e UTF-8 & database -exec repairdb -s",
+         "migrate", "database -exec repairdb -s", "migrate", "migrate",
          "schedule -exec delete -e 2000 & database -exec delete -odb calendar.odbx -oid " + alongside + " -nomaint -s",
          "migrate"});
     ExpectWritesKept(writes, CalendarPath());
