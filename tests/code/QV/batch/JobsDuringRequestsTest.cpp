@@ -212,11 +212,11 @@ protected:
 
     // The backup restored into a fresh installation (the installation
     // script's, served by a lighttpd of its own) in place of its data and
-    // file folders, as an administrator restores one: it keeps its owner-only
-    // modes, every store passes SQLite's integrity check, the database job's
-    // check of every object, its check of every map and the index repair,
-    // which finds nothing to repair; and the installation serves taro's
-    // login and the event kept.
+    // file folders, as an administrator restores one: it keeps its
+    // owner-only modes, every store passes SQLite's integrity check and the
+    // store's own, the database job's check of every object, its check of
+    // every map and the index repair, which finds nothing to repair; and the
+    // installation serves taro's login and the event kept.
     void ExpectRestoredBackupPassesEveryCheck(const fs::path& backup, const std::string& kept)
     {
         LighttpdServer fresh(QV_SOURCE_ROOT, QV_EXECUTABLE);
@@ -231,6 +231,15 @@ protected:
         EXPECT_GT(copied.size(), 10u);
         EXPECT_FALSE(fs::exists(restored / "tx5/data/maint")) << "a restored backup is never in maintenance";
         ExpectSoundStores(restored / "tx5/data");
+        // The stores' own check, as the store conversion makes it.
+        for (const fs::path& path : copied) {
+            if (path.extension() != ".odbx" && path.extension() != ".dbmx")
+                continue;
+            HSQLiteDatabase store;
+            ASSERT_TRUE(store.Open(path.c_str(), 1, nullptr, 10, nullptr)) << path;
+            EXPECT_TRUE(store.CheckIntegrity()) << path;
+            store.Close(nullptr);
+        }
         const fs::path log = restored / "tx5/log/sched/dynamic/database.log";
         const struct {
             std::vector<std::string> options;
@@ -471,8 +480,18 @@ TEST_F(JobsDuringRequests, StoreAndFileJobsAndClosingWindowsLoseNothing)
 // finds nothing to do.
 class RepairDuringRecordWrites : public dbrecord_pages::DBRecordPagesInstallation {
 protected:
+    void SetUp() override
+    {
+        DBRecordPagesInstallation::SetUp();
+        std::ifstream in(Home() + "/debug.ini", std::ios::binary);
+        m_debugSettings.assign(std::istreambuf_iterator<char>(in), {});
+        // Rebuilds commit every four records: the repair's batches commit
+        // while requests wait for the store.
+        std::ofstream(Home() + "/debug.ini", std::ios::binary | std::ios::app) << "[Limit]\nMAKE_INDEX_UNIT=4\n";
+    }
     void TearDown() override
     {
+        std::ofstream(Home() + "/debug.ini", std::ios::binary) << m_debugSettings;
         fs::remove_all(Home() + "/tx5/data/db");
         fs::remove(Home() + "/tx5/data/db.odbx");
         fs::remove_all(Home() + "/tx5/file/DB");
@@ -501,6 +520,8 @@ protected:
         std::ifstream file(Home() + "/tx5/log/sched/dynamic/database.log", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
+
+    std::string m_debugSettings;
 };
 
 TEST_F(RepairDuringRecordWrites, RepairsOfTheStoreBeingWrittenLoseNothing)
@@ -510,7 +531,7 @@ TEST_F(RepairDuringRecordWrites, RepairsOfTheStoreBeingWrittenLoseNothing)
                                           "&Read=1&Write=1&Create=1&Delete=1",
                                       "?page=Form")};
     std::vector<std::string> earlier;
-    for (int index = 0; index < 30; ++index) {
+    for (int index = 0; index < 60; ++index) {
         earlier.push_back("pre" + std::to_string(index) + "z");
         steps.push_back(AddStep(earlier.back(), std::to_string(index), "S"));
     }
