@@ -166,15 +166,21 @@ TEST_F(DatabaseJobRun, OptionErrorsAreRefused)
 // commit and, in the end, after it.
 // After each kill the store is whole, holding every object or none that the
 // job deletes (it commits once), the job's own check finds it valid, and a
-// run again completes the deletion.
+// run again completes the deletion. Every other round deletes with "-f".
 TEST_F(DatabaseJobRun, KilledAtRandomPointsOfADeleteTheStoreStaysWholeAndTheNextRunCompletes)
 {
     MakeStore("tx5/data/quaden.odbx", 8000);
     std::vector<std::string> options = {"-exec", "delete", "-odb", "quaden.odbx", "-s", "-oid"};
     for (const uint32_t id : m_ids)
         options.push_back(std::to_string(id));
-    std::vector<std::string> line = {"-x", "database"};
-    line.insert(line.end(), options.begin(), options.end());
+    // Every other round deletes the records without loading the objects.
+    std::vector<std::string> forced = options;
+    forced.insert(forced.begin() + 4, "-f");
+    const auto commandLine = [](const std::vector<std::string>& job) {
+        std::vector<std::string> line = {"-x", "database"};
+        line.insert(line.end(), job.begin(), job.end());
+        return line;
+    };
     const fs::path store = scratch / "tx5/data/quaden.odbx", saved = scratch / "quaden-before.odbx";
     fs::copy_file(store, saved);
     const auto rows = [&] { return RunPythonReference("store_rows.py", store.string()); };
@@ -198,7 +204,8 @@ TEST_F(DatabaseJobRun, KilledAtRandomPointsOfADeleteTheStoreStaysWholeAndTheNext
         const int delay = round == 0 ? 2000
                                      : std::uniform_int_distribution<int>(
                                            0, static_cast<int>(span * 3 * round / (2 * (kRounds - 1))))(random);
-        const bool killed = RunAndKill(Home() + "/qv.cgi", line, Home(), delay);
+        const std::vector<std::string>& job = round % 2 ? forced : options;
+        const bool killed = RunAndKill(Home() + "/qv.cgi", commandLine(job), Home(), delay);
         const std::string lines = Log();
         // The job's own check reads the store first, as an administrator
         // would after the crash.
@@ -210,7 +217,7 @@ TEST_F(DatabaseJobRun, KilledAtRandomPointsOfADeleteTheStoreStaysWholeAndTheNext
             ++killedMidway;
             killedDeleting += lines.find("] Delete object ") != std::string::npos;
         }
-        const CgiResult again = Job(options);
+        const CgiResult again = Job(job);
         EXPECT_EQ(again.exitCode, 0) << when << again.output;
         EXPECT_EQ(rows(), done) << when << ", run again";
     }
