@@ -585,8 +585,9 @@ TEST_F(RepairDuringRecordWrites, RepairsOfTheStoreBeingWrittenLoseNothing)
     fs::remove(Home() + "/tx5/log/sched/dynamic/database.log");
     const CgiResult again = Database({"-exec", "repairdb", "-s"});
     EXPECT_EQ(again.exitCode, 0) << again.output;
-    EXPECT_EQ(DatabaseLog().find("] Repair "), DatabaseLog().find("] Repair Database ")) << DatabaseLog();
-    EXPECT_EQ(DatabaseLog().find(" Index"), std::string::npos) << "nothing left to repair\n" << DatabaseLog();
+    const std::string last = DatabaseLog();
+    EXPECT_NE(last.find("] Repair Database " + store + "\r\n"), std::string::npos) << last;
+    EXPECT_EQ(last.find(" Index"), std::string::npos) << "nothing left to repair\n" << last;
 }
 
 } // namespace
