@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -161,7 +162,7 @@ TEST_F(DatabaseJobRun, OptionErrorsAreRefused)
 
 // Killed at random points of a delete over many rounds, each from the same
 // store: the first round early (before a fast machine could reach the
-// commit), the later ones within a growing share of up to one and a half
+// commit), the second in the commit, the later ones within a growing share of up to one and a half
 // times a whole run's time, so that they fall among the deletions, in the
 // commit and, in the end, after it.
 // After each kill the store is whole, holding every object or none that the
@@ -193,6 +194,14 @@ TEST_F(DatabaseJobRun, KilledAtRandomPointsOfADeleteTheStoreStaysWholeAndTheNext
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
     ASSERT_EQ(rows(), done);
     const fs::path log = Home() + "/tx5/log/sched/dynamic/database.log";
+    // SQLite's rollback journal begins with its magic number while a
+    // commit is under way; a finished one is emptied.
+    const auto journalHot = [&] {
+        static const unsigned char magic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+        std::ifstream journal(store.string() + "-journal", std::ios::binary);
+        char header[sizeof magic] = {};
+        return journal.read(header, sizeof header) && std::memcmp(header, magic, sizeof magic) == 0;
+    };
     std::mt19937 random(std::random_device{}());
     constexpr int kRounds = 16;
     int killedMidway = 0, killedDeleting = 0;
@@ -205,7 +214,15 @@ TEST_F(DatabaseJobRun, KilledAtRandomPointsOfADeleteTheStoreStaysWholeAndTheNext
                                      : std::uniform_int_distribution<int>(
                                            0, static_cast<int>(span * 3 * round / (2 * (kRounds - 1))))(random);
         const std::vector<std::string>& job = round % 2 ? forced : options;
-        const bool killed = RunAndKill(Home() + "/qv.cgi", commandLine(job), Home(), delay);
+        // The second round is killed in the commit, once the journal holds
+        // the pages that the commit is about to change.
+        const bool killed = round == 1 ? RunAndKillWhen(Home() + "/qv.cgi", commandLine(job), Home(), journalHot,
+                                                        static_cast<int>(span * 20 + 10000000))
+                                       : RunAndKill(Home() + "/qv.cgi", commandLine(job), Home(), delay);
+        if (round == 1) {
+            EXPECT_TRUE(killed) << "the kill came in the commit";
+            EXPECT_TRUE(journalHot()) << "and left the commit to roll back";
+        }
         const std::string lines = Log();
         // The job's own check reads the store first, as an administrator
         // would after the crash.
@@ -213,6 +230,9 @@ TEST_F(DatabaseJobRun, KilledAtRandomPointsOfADeleteTheStoreStaysWholeAndTheNext
         EXPECT_EQ(checked.exitCode, 0) << when << checked.output << Log();
         const std::string state = rows();
         EXPECT_TRUE(state == before || state == done) << when << ": all or nothing, " << state;
+        if (round == 1) {
+            EXPECT_EQ(state, before) << "the cut commit was rolled back";
+        }
         if (killed && state == before) {
             ++killedMidway;
             killedDeleting += lines.find("] Delete object ") != std::string::npos;
