@@ -93,8 +93,10 @@ CgiResult RunCgiProcess(const std::string& program, const std::vector<std::strin
     return result;
 }
 
-bool RunAndKill(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
-                int delayMicroseconds)
+namespace {
+
+// The program started in the folder with its output discarded.
+pid_t StartQuietly(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder)
 {
     const pid_t child = fork();
     if (child == 0) {
@@ -110,9 +112,37 @@ bool RunAndKill(const std::string& program, const std::vector<std::string>& argu
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+    return child;
+}
+
+} // namespace
+
+bool RunAndKill(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
+                int delayMicroseconds)
+{
+    const pid_t child = StartQuietly(program, arguments, folder);
     usleep(static_cast<useconds_t>(delayMicroseconds));
     const bool running = kill(child, SIGKILL) == 0;
     int status = 0;
     waitpid(child, &status, 0);
     return running && WIFSIGNALED(status);
+}
+
+bool RunAndKillWhen(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
+                    const std::function<bool()>& reached, int timeoutMicroseconds)
+{
+    const pid_t child = StartQuietly(program, arguments, folder);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeoutMicroseconds);
+    int status = 0;
+    bool atPoint = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(child, &status, WNOHANG) == child)
+            return false;
+        if ((atPoint = reached()))
+            break;
+        usleep(50);
+    }
+    const bool running = kill(child, SIGKILL) == 0;
+    waitpid(child, &status, 0);
+    return atPoint && running && WIFSIGNALED(status);
 }

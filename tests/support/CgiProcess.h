@@ -4,6 +4,7 @@
 // a time-out so that a hung child cannot hang the test.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,3 +24,9 @@ CgiResult RunCgiProcess(const std::string& program, const std::vector<std::strin
 // true when it was still running then.
 bool RunAndKill(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
                 int delayMicroseconds);
+// The same, killed as soon as reached() answers true (asked about every
+// 50 microseconds) or, at the latest, once the program ended or after
+// timeoutMicroseconds; true when the kill came at reached() and found the
+// program running.
+bool RunAndKillWhen(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
+                    const std::function<bool()>& reached, int timeoutMicroseconds);

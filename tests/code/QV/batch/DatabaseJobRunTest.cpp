@@ -3,21 +3,18 @@
 // damaged behind its back with Python's sqlite3 module: "check" of healthy
 // and damaged stores (its exit status, its summary and the dumps, and with
 // "-integrity" a damaged map), "delete"
-// by id with and without loading, the option errors, SIGKILL during a
-// delete, and the loader's header on a store that never had a row.
+// by id with and without loading, the option errors, SIGKILL at random
+// points of a delete, and the loader's header on a store that never had a row.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 #include "BatchTestFiles.h"
 #include "CgiProcess.h"
@@ -158,42 +155,90 @@ TEST_F(DatabaseJobRun, OptionErrorsAreRefused)
     }
 }
 
-TEST_F(DatabaseJobRun, KilledDuringADeleteTheStoreStaysWholeAndTheNextRunCompletes)
+// Killed at random points of a delete over many rounds, each from the same
+// store: the first round early (before a fast machine could reach the
+// commit), the second in the commit, the later ones within a growing share of up to one and a half
+// times a whole run's time, so that they fall among the deletions, in the
+// commit and, in the end, after it.
+// After each kill the store is whole, holding every object or none that the
+// job deletes (it commits once), the job's own check finds it valid, and a
+// run again completes the deletion. Every other round deletes with "-f".
+TEST_F(DatabaseJobRun, KilledAtRandomPointsOfADeleteTheStoreStaysWholeAndTheNextRunCompletes)
 {
-    MakeStore("tx5/data/quaden.odbx", 20000);
+    MakeStore("tx5/data/quaden.odbx", 8000);
     std::vector<std::string> options = {"-exec", "delete", "-odb", "quaden.odbx", "-s", "-oid"};
     for (const uint32_t id : m_ids)
         options.push_back(std::to_string(id));
-    const std::string before = RunPythonReference("store_rows.py", Home() + "/tx5/data/quaden.odbx");
-    int killedMidway = 0;
-    for (int round = 0; round < 5; ++round) {
-        const pid_t child = fork();
-        if (child == 0) {
-            std::vector<std::string> texts = {Home() + "/qv.cgi", "-x", "database"};
-            texts.insert(texts.end(), options.begin(), options.end());
-            std::vector<char*> argv;
-            for (std::string& text : texts)
-                argv.push_back(text.data());
-            argv.push_back(nullptr);
-            char path[] = "PATH=/usr/bin:/bin";
-            char* environment[] = {path, nullptr};
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 1);
-            execve(argv[0], argv.data(), environment);
-            _exit(127);
+    // Every other round deletes the records without loading the objects.
+    std::vector<std::string> forced = options;
+    forced.insert(forced.begin() + 4, "-f");
+    const auto commandLine = [](const std::vector<std::string>& job) {
+        std::vector<std::string> line = {"-x", "database"};
+        line.insert(line.end(), job.begin(), job.end());
+        return line;
+    };
+    const fs::path store = scratch / "tx5/data/quaden.odbx", saved = scratch / "quaden-before.odbx";
+    fs::copy_file(store, saved);
+    const auto rows = [&] { return RunPythonReference("store_rows.py", store.string()); };
+    const std::string before = rows(), done = "ok 2\n";
+    ASSERT_EQ(before, "ok " + std::to_string(m_ids.size() + 2) + "\n");
+
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(Job(options).exitCode, 0) << Log();
+    const auto span =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_EQ(rows(), done);
+    const fs::path log = Home() + "/tx5/log/sched/dynamic/database.log";
+    // SQLite's rollback journal begins with its magic number while a
+    // commit is under way; a finished one is emptied.
+    const auto journalHot = [&] {
+        static const unsigned char magic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+        std::ifstream journal(store.string() + "-journal", std::ios::binary);
+        char header[sizeof magic] = {};
+        return journal.read(header, sizeof header) && std::memcmp(header, magic, sizeof magic) == 0;
+    };
+    std::mt19937 random(std::random_device{}());
+    constexpr int kRounds = 16;
+    int killedMidway = 0, killedDeleting = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string when = "round " + std::to_string(round);
+        fs::copy_file(saved, store, fs::copy_options::overwrite_existing);
+        fs::remove(store.string() + "-journal");
+        fs::remove(log);
+        const int delay = round == 0 ? 2000
+                                     : std::uniform_int_distribution<int>(
+                                           0, static_cast<int>(span * 3 * round / (2 * (kRounds - 1))))(random);
+        const std::vector<std::string>& job = round % 2 ? forced : options;
+        // The second round is killed in the commit, once the journal holds
+        // the pages that the commit is about to change.
+        const bool killed = round == 1 ? RunAndKillWhen(Home() + "/qv.cgi", commandLine(job), Home(), journalHot,
+                                                        static_cast<int>(span * 20 + 10000000))
+                                       : RunAndKill(Home() + "/qv.cgi", commandLine(job), Home(), delay);
+        if (round == 1) {
+            EXPECT_TRUE(killed) << "the kill came in the commit";
+            EXPECT_TRUE(journalHot()) << "and left the commit to roll back";
         }
-        // The first kill comes before a fast machine could reach the commit.
-        std::this_thread::sleep_for(std::chrono::milliseconds(5 + 60 * round));
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        const std::string state = RunPythonReference("store_rows.py", Home() + "/tx5/data/quaden.odbx");
-        EXPECT_TRUE(state == before || state == "ok 2\n") << "all or nothing: " << state;
-        killedMidway += state == before ? 1 : 0;
+        const std::string lines = Log();
+        // The job's own check reads the store first, as an administrator
+        // would after the crash.
+        const CgiResult checked = Job({"-exec", "check", "-odb", "quaden.odbx", "-s"});
+        EXPECT_EQ(checked.exitCode, 0) << when << checked.output << Log();
+        const std::string state = rows();
+        EXPECT_TRUE(state == before || state == done) << when << ": all or nothing, " << state;
+        if (round == 1) {
+            EXPECT_EQ(state, before) << "the cut commit was rolled back";
+        }
+        if (killed && state == before) {
+            ++killedMidway;
+            killedDeleting += lines.find("] Delete object ") != std::string::npos;
+        }
+        const CgiResult again = Job(job);
+        EXPECT_EQ(again.exitCode, 0) << when << again.output;
+        EXPECT_EQ(rows(), done) << when << ", run again";
     }
     EXPECT_GT(killedMidway, 0) << "some run was killed before its commit";
-    options.insert(options.begin() + 4, "-f");
-    EXPECT_EQ(Job(options).exitCode, 0) << Log();
-    EXPECT_EQ(RunPythonReference("store_rows.py", Home() + "/tx5/data/quaden.odbx"), "ok 2\n");
+    EXPECT_GT(killedDeleting, 0) << "some run was killed among its deletions";
+    fs::remove(saved);
 }
 
 TEST_F(DatabaseJobRun, ViewPrintsTheTreeAndMasksSecrets)

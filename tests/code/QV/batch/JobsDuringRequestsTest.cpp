@@ -1,23 +1,30 @@
 // Maintenance jobs while the server takes writes: eight clients enter
-// schedule events through the entry form behind a real lighttpd while the
-// jobs that write the same stores run one after another as qv's command
-// line. Afterwards every store passes SQLite's integrity check (Python's
-// sqlite3), every event whose page said it was entered is stored once,
-// every refused one is not stored at all, and no answer was anything but
-// one of the two. The jobs run one after another or two at once, with many
-// short maintenance windows closing while requests wait to write.
+// schedule events through the entry form (or records of a database through
+// the record form) behind a real lighttpd while the jobs that write the same
+// stores run one after another as qv's command line. Afterwards every store
+// passes SQLite's integrity check (Python's sqlite3), every event or record
+// whose page said it was entered is stored once, every refused one is not
+// stored at all, and no answer was anything but one of the two. The jobs run
+// one after another or two at once, with many short maintenance windows
+// closing while requests wait to write. The backup taken meanwhile, restored
+// into a fresh installation, passes every check the program has and serves
+// a login and a read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <utime.h>
 
+#include "../dbcommand/DBRecordPagesInstallation.h"
 #include "../program/LoginBrowser.h"
 #include "CgiProcess.h"
 #include "CsvImportStores.h"
+#include "LighttpdServer.h"
 #include "QV/program/ProgramEntry.h"
+#include "objects/model/HMap.h"
 #include "objects/store/HOdbDatabase.h"
 #include "ServerProcess.h"
 
@@ -25,6 +32,93 @@ namespace browser_tests {
 namespace {
 
 namespace fs = std::filesystem;
+
+struct Writes {
+    std::vector<std::string> entered, refused;
+};
+// The eight clients write while the jobs run (writes_during_jobs.py, as
+// taro and hanako of the installation at home; with records set, "<database
+// id> <field id>", records of that database instead of events); every job
+// must succeed and every write must have been answered clearly.
+Writes WriteWhileJobsRun(const std::string& baseURL, const std::string& home,
+                         std::map<std::string, std::string>& ids, const std::vector<std::string>& jobs,
+                         const std::string& records = "")
+{
+    std::string input = baseURL + "\n" + home + "/qv.cgi\n" + home + "\n";
+    if (!records.empty())
+        input += "records " + records + "\n";
+    input += "taro secret1 " + ids["taro"] + "\nhanako hana-pw " + ids["hanako"] + "\n\n";
+    for (const std::string& job : jobs)
+        input += job + "\n";
+    const std::string output = RunPythonReference("writes_during_jobs.py", input);
+    picojson::value parsed;
+    Writes writes;
+    if (!picojson::parse(parsed, output).empty()) {
+        ADD_FAILURE() << output.substr(0, 2000);
+        return writes;
+    }
+    const picojson::object& result = parsed.get<picojson::object>();
+    for (const picojson::value& job : result.at("jobs").get<picojson::array>()) {
+        const picojson::object& run = job.get<picojson::object>();
+        EXPECT_EQ(run.at("exit").get<double>(), 0) << run.at("job").to_str() << run.at("output").to_str();
+    }
+    for (const picojson::value& write : result.at("writes").get<picojson::array>()) {
+        const picojson::object& answer = write.get<picojson::object>();
+        const std::string outcome = answer.at("outcome").to_str();
+        const std::string title = answer.at("title").to_str();
+        if (outcome == "entered")
+            writes.entered.push_back(title);
+        else if (outcome == "refused")
+            writes.refused.push_back(title);
+        else
+            ADD_FAILURE() << title << " status " << answer.at("status").to_str() << ": " << answer.at("text").to_str();
+    }
+    EXPECT_GE(writes.entered.size(), 8u) << "the clients hardly wrote; refused " << writes.refused.size();
+    return writes;
+}
+// How many stored objects hold each text, after the store passed SQLite's
+// integrity check (Python's sqlite3).
+std::vector<int> Counts(const std::string& store, const std::vector<std::string>& texts)
+{
+    std::string query = store + "\n";
+    for (const std::string& text : texts)
+        query += text + "\n";
+    std::istringstream output(RunPythonReference("store_texts.py", query));
+    std::string check;
+    output >> check;
+    EXPECT_EQ(check, "ok") << store;
+    std::vector<int> counts;
+    for (size_t index = 0; index < texts.size(); ++index) {
+        int count = -1;
+        output >> count;
+        counts.push_back(count);
+    }
+    return counts;
+}
+// Every entered write stored once in the store, every refused one not at
+// all, after SQLite's integrity check of the store.
+void ExpectWritesKept(const Writes& writes, const std::string& store)
+{
+    std::vector<std::string> titles = writes.entered;
+    titles.insert(titles.end(), writes.refused.begin(), writes.refused.end());
+    const std::vector<int> counts = Counts(store, titles);
+    for (size_t index = 0; index < counts.size(); ++index)
+        EXPECT_EQ(counts[index], index < writes.entered.size() ? 1 : 0) << titles[index];
+}
+// Every store below the folder passes SQLite's integrity check; there are
+// more than fewest.
+void ExpectSoundStores(const fs::path& data, int fewest = 3)
+{
+    int stores = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(data)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".odbx" && extension != ".dbmx")
+            continue;
+        ++stores;
+        EXPECT_EQ(Counts(entry.path().string(), {}).size(), 0u);
+    }
+    EXPECT_GT(stores, fewest) << data;
+}
 
 class JobsDuringRequests : public LoginThroughLighttpd {
 protected:
@@ -116,85 +210,83 @@ protected:
                       "?page=ScheduleEntry");
     }
 
-    struct Writes {
-        std::vector<std::string> entered, refused;
-    };
-    // The eight clients write while the jobs run; every job must succeed
-    // and every write must have been answered clearly.
+    // The backup restored into a fresh installation (the installation
+    // script's, served by a lighttpd of its own) in place of its data and
+    // file folders, as an administrator restores one: it keeps its
+    // owner-only modes, every store passes SQLite's integrity check and the
+    // store's own, the database job's check of every object, its check of
+    // every map and the index repair, which finds nothing to repair; and the
+    // installation serves taro's login and the event kept.
+    void ExpectRestoredBackupPassesEveryCheck(const fs::path& backup, const std::string& kept)
+    {
+        LighttpdServer fresh(QV_SOURCE_ROOT, QV_EXECUTABLE);
+        const fs::path restored = fresh.Home();
+        std::vector<fs::path> copied;
+        for (const char* folder : {"data", "file"}) {
+            fs::remove_all(restored / "tx5" / folder);
+            fs::copy(backup / folder, restored / "tx5" / folder, fs::copy_options::recursive);
+            for (const auto& entry : fs::recursive_directory_iterator(restored / "tx5" / folder))
+                copied.push_back(entry.path());
+        }
+        EXPECT_GT(copied.size(), 10u);
+        EXPECT_FALSE(fs::exists(restored / "tx5/data/maint")) << "a restored backup is never in maintenance";
+        ExpectSoundStores(restored / "tx5/data");
+        // The stores' own check, as the store conversion makes it.
+        for (const fs::path& path : copied) {
+            if (path.extension() != ".odbx" && path.extension() != ".dbmx")
+                continue;
+            HSQLiteDatabase store;
+            ASSERT_TRUE(store.Open(path.c_str(), 1, nullptr, 10, nullptr)) << path;
+            EXPECT_TRUE(store.CheckIntegrity()) << path;
+            store.Close(nullptr);
+        }
+        const fs::path log = restored / "tx5/log/sched/dynamic/database.log";
+        const struct {
+            std::vector<std::string> options;
+            const char* expected;
+        } checks[] = {
+            {{"-exec", "check"}, "] VALID\r\n"},
+            {{"-exec", "check", "-integrity"}, "] VALID\r\n"},
+            {{"-exec", "repairdb"}, "] Repair Database End\r\n"},
+        };
+        for (const auto& check : checks) {
+            fs::remove(log);
+            std::vector<std::string> arguments = {"-x", "database"};
+            arguments.insert(arguments.end(), check.options.begin(), check.options.end());
+            const CgiResult run =
+                RunCgiProcess((restored / "qv.cgi").string(), arguments, {{"PATH", "/usr/bin:/bin"}}, "",
+                              restored.string(), 300);
+            std::ifstream logFile(log, std::ios::binary);
+            const std::string text(std::istreambuf_iterator<char>(logFile), {});
+            EXPECT_EQ(run.exitCode, 0) << check.options.back() << run.output << text;
+            EXPECT_NE(text.find(check.expected), std::string::npos) << check.options.back() << text;
+            const bool walked = text.find("] Test " + restored.string() + "/tx5/data/calendar.odbx\r\n") != std::string::npos;
+            EXPECT_EQ(walked, check.options.back() != "repairdb") << "the checks walk every store\n" << text;
+            EXPECT_EQ(text.find(" Index"), std::string::npos) << "a repair of a sound backup\n" << text;
+            EXPECT_EQ(text.find("Error"), std::string::npos) << text;
+        }
+        // The browser steps go to the server that s_server names.
+        LighttpdServer* const served = s_server;
+        s_server = &fresh;
+        const std::vector<BrowserAnswer> answers =
+            Browse({Login("taro", "secret1"),
+                    Get("ScheduleEvent&sEID=" + kept + "&Date.Year=2031&Date.Month=1&Date.Day=10")});
+        s_server = served;
+        ASSERT_EQ(answers.size(), 2u);
+        EXPECT_TRUE(Shows(answers[1], "kept2031z")) << answers[1].body;
+        for (const fs::path& path : copied) {
+            if (!fs::exists(path))
+                continue;
+            const auto permissions = fs::status(path).permissions() & fs::perms::all;
+            EXPECT_EQ(permissions, fs::is_directory(path) ? fs::perms::owner_all
+                                                          : fs::perms::owner_read | fs::perms::owner_write)
+                << path;
+        }
+    }
+
     Writes WriteDuringJobs(const std::vector<std::string>& jobs)
     {
-        std::string input = s_server->BaseURL() + "\n" + Home() + "/qv.cgi\n" + Home() + "\n";
-        input += "taro secret1 " + m_ids["taro"] + "\nhanako hana-pw " + m_ids["hanako"] + "\n\n";
-        for (const std::string& job : jobs)
-            input += job + "\n";
-        const std::string output = RunPythonReference("writes_during_jobs.py", input);
-        picojson::value parsed;
-        Writes writes;
-        if (!picojson::parse(parsed, output).empty()) {
-            ADD_FAILURE() << output.substr(0, 2000);
-            return writes;
-        }
-        const picojson::object& result = parsed.get<picojson::object>();
-        for (const picojson::value& job : result.at("jobs").get<picojson::array>()) {
-            const picojson::object& run = job.get<picojson::object>();
-            EXPECT_EQ(run.at("exit").get<double>(), 0) << run.at("job").to_str() << run.at("output").to_str();
-        }
-        for (const picojson::value& write : result.at("writes").get<picojson::array>()) {
-            const picojson::object& answer = write.get<picojson::object>();
-            const std::string outcome = answer.at("outcome").to_str();
-            const std::string title = answer.at("title").to_str();
-            if (outcome == "entered")
-                writes.entered.push_back(title);
-            else if (outcome == "refused")
-                writes.refused.push_back(title);
-            else
-                ADD_FAILURE() << title << " status " << answer.at("status").to_str() << ": "
-                              << answer.at("text").to_str();
-        }
-        EXPECT_GE(writes.entered.size(), 8u) << "the clients hardly wrote; refused " << writes.refused.size();
-        return writes;
-    }
-    // Every entered write stored once in the store, every refused one not
-    // at all, after SQLite's integrity check of the store.
-    static void ExpectWritesKept(const Writes& writes, const std::string& store)
-    {
-        std::vector<std::string> titles = writes.entered;
-        titles.insert(titles.end(), writes.refused.begin(), writes.refused.end());
-        const std::vector<int> counts = Counts(store, titles);
-        for (size_t index = 0; index < counts.size(); ++index)
-            EXPECT_EQ(counts[index], index < writes.entered.size() ? 1 : 0) << titles[index];
-    }
-    // How many stored objects hold each text, after the store passed
-    // SQLite's integrity check (Python's sqlite3).
-    static std::vector<int> Counts(const std::string& store, const std::vector<std::string>& texts)
-    {
-        std::string query = store + "\n";
-        for (const std::string& text : texts)
-            query += text + "\n";
-        std::istringstream output(RunPythonReference("store_texts.py", query));
-        std::string check;
-        output >> check;
-        EXPECT_EQ(check, "ok") << store;
-        std::vector<int> counts;
-        for (size_t index = 0; index < texts.size(); ++index) {
-            int count = -1;
-            output >> count;
-            counts.push_back(count);
-        }
-        return counts;
-    }
-    // Every store below the folder passes SQLite's integrity check.
-    static void ExpectSoundStores(const fs::path& data)
-    {
-        int stores = 0;
-        for (const auto& entry : fs::recursive_directory_iterator(data)) {
-            const std::string extension = entry.path().extension().string();
-            if (extension != ".odbx" && extension != ".dbmx")
-                continue;
-            ++stores;
-            EXPECT_EQ(Counts(entry.path().string(), {}).size(), 0u);
-        }
-        EXPECT_GT(stores, 3) << data;
+        return WriteWhileJobsRun(s_server->BaseURL(), Home(), m_ids, jobs);
     }
 
     ServerProcess m_holidays;
@@ -211,7 +303,18 @@ TEST_F(JobsDuringRequests, NothingIsLostOrHalfWrittenAndEveryAnswerIsClear)
     std::vector<Step> old = {Login("taro", "secret1")};
     for (int day = 1; day <= 20; ++day)
         old.push_back(OldEvent("old" + std::to_string(day) + "z", 1999, 3, day));
-    ASSERT_EQ(Browse(old).size(), old.size());
+    // One event that every job keeps, for the restored backup to show.
+    old.push_back(OldEvent("kept2031z", 2031, 1, 10));
+    const std::vector<BrowserAnswer> answers = Browse(old);
+    ASSERT_EQ(answers.size(), old.size());
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(answers.back().body, match, std::regex("sEID=([0-9]+)"))) << answers.back().body;
+    const std::string kept = match[1].str();
+    // The database application's catalogue and stores, for the backup to
+    // hold and its checks to walk.
+    std::vector<uint32_t> fields;
+    MakeCsvCatalogue(Home(), true, m_databases, fields);
+    ASSERT_FALSE(HasFatalFailure());
 
     ASSERT_TRUE(StartTimedTasks()) << m_holidays.Failure();
     ConfigureBackup();
@@ -251,27 +354,7 @@ TEST_F(JobsDuringRequests, NothingIsLostOrHalfWrittenAndEveryAnswerIsClear)
             << entry.path();
     }
     ExpectSoundStores(backups[0] / "data");
-    // Restored in place of the data and files of a copy of the
-    // installation, it passes the database job's check of every store.
-    const fs::path restored = Home() + "/restored";
-    fs::remove_all(restored);
-    fs::create_directories(restored / "tx5");
-    for (const auto& entry : fs::directory_iterator(Home() + "/tx5")) {
-        const std::string name = entry.path().filename().string();
-        if (name != "data" && name != "file")
-            fs::copy(entry.path(), restored / "tx5" / name, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    }
-    fs::copy(backups[0] / "data", restored / "tx5/data", fs::copy_options::recursive);
-    fs::copy(backups[0] / "file", restored / "tx5/file", fs::copy_options::recursive);
-    fs::copy(Home() + "/qv.ini", restored / "qv.ini");
-    fs::copy_symlink(Home() + "/qv.cgi", restored / "qv.cgi");
-    const CgiResult checked = RunCgiProcess((restored / "qv.cgi").string(), {"-x", "database", "-exec", "check"},
-                                            {{"PATH", "/usr/bin:/bin"}}, "", restored.string(), 300);
-    EXPECT_EQ(checked.exitCode, 0) << checked.output;
-    std::ifstream logFile(restored / "tx5/log/sched/dynamic/database.log", std::ios::binary);
-    const std::string log(std::istreambuf_iterator<char>(logFile), {});
-    EXPECT_NE(log.find("] Test " + restored.string() + "/tx5/data/calendar.odbx\r\n"), std::string::npos) << log;
-    fs::remove_all(restored);
+    ExpectRestoredBackupPassesEveryCheck(backups[0], kept);
     std::vector<std::string> titles = entered;
     titles.insert(titles.end(), refused.begin(), refused.end());
     const std::vector<int> backedUp = Counts((backups[0] / "data/calendar.odbx").string(), titles);
@@ -286,7 +369,8 @@ TEST_F(JobsDuringRequests, NothingIsLostOrHalfWrittenAndEveryAnswerIsClear)
 // once, each as its command line, while the eight clients write: the store
 // conversion, deleting one object of the schedule store by id, the cabinet
 // file clean, saving mails, the mail deletion tool, a CSV import into a
-// database of the database application, and many short
+// database of the database application with the repair of its indexes at
+// the same time and after it, and many short
 // maintenance windows that close while requests wait to write. A job that
 // takes no window ("-nomaint") deletes from the schedule store while the
 // schedule job's window closes.
@@ -367,7 +451,9 @@ TEST_F(JobsDuringRequests, StoreAndFileJobsAndClosingWindowsLoseNothing)
     const Writes writes = WriteDuringJobs(
         {"convertdb", "migrate", "database -exec delete -odb calendar.odbx -oid " + byId + " -s", "migrate",
          "clncab -R -s", "migrate", "mailsave -date 2023/11/16 -path " + saved + " -s", "migrate",
-         Home() + "/Ravlet -s", "migrate", "-csv -l " + std::to_string(m_databases[0]) + " -i " + csv + " -f -e UTF-8", "migrate", "migrate", "migrate",
+         Home() + "/Ravlet -s", "migrate",
+         "-csv -l " + std::to_string(m_databases[0]) + " -i " + csv + " -f -e UTF-8 & database -exec repairdb -s",
+         "migrate", "database -exec repairdb -s", "migrate", "migrate",
          "schedule -exec delete -e 2000 & database -exec delete -odb calendar.odbx -oid " + alongside + " -nomaint -s",
          "migrate"});
     ExpectWritesKept(writes, CalendarPath());
@@ -382,6 +468,126 @@ TEST_F(JobsDuringRequests, StoreAndFileJobsAndClosingWindowsLoseNothing)
     ExpectSoundStores(Home() + "/tx5/data");
     fs::remove(listedFile);
     fs::remove_all(saved);
+}
+
+// The repair of the database application's indexes as its command line,
+// while the eight clients add records to the database whose indexes it
+// repairs. The repair takes no maintenance window, so the clients write
+// all along: its rebuild of the broken what's-new index holds the store
+// against them until it commits. Afterwards every record the form saved is
+// stored once, none it refused is stored, every store is sound, and the
+// indexes are whole: the check of the maps passes and a further repair
+// finds nothing to do.
+class RepairDuringRecordWrites : public dbrecord_pages::DBRecordPagesInstallation {
+protected:
+    void SetUp() override
+    {
+        DBRecordPagesInstallation::SetUp();
+        std::ifstream in(Home() + "/debug.ini", std::ios::binary);
+        m_debugSettings.assign(std::istreambuf_iterator<char>(in), {});
+        // Rebuilds commit every four records: the repair's batches commit
+        // while requests wait for the store.
+        std::ofstream(Home() + "/debug.ini", std::ios::binary | std::ios::app) << "[Limit]\nMAKE_INDEX_UNIT=4\n";
+    }
+    void TearDown() override
+    {
+        std::ofstream(Home() + "/debug.ini", std::ios::binary) << m_debugSettings;
+        fs::remove_all(Home() + "/tx5/data/db");
+        fs::remove(Home() + "/tx5/data/db.odbx");
+        fs::remove_all(Home() + "/tx5/file/DB");
+        fs::remove(Home() + "/tx5/log/sched/dynamic/database.log");
+    }
+    // The titles of the stored records, each as often as stored.
+    std::map<std::string, int> StoredTitles()
+    {
+        std::map<std::string, int> titles;
+        std::istringstream lines(Records(did, {"Title"}));
+        for (std::string line; std::getline(lines, line);) {
+            const size_t at = line.find(" Title=");
+            if (at != std::string::npos)
+                ++titles[line.substr(at + 7)];
+        }
+        return titles;
+    }
+    CgiResult Database(const std::vector<std::string>& options)
+    {
+        std::vector<std::string> arguments = {"-x", "database"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return RunCgiProcess(Home() + "/qv.cgi", arguments, {{"PATH", "/usr/bin:/bin"}}, "", Home(), 120);
+    }
+    static std::string DatabaseLog()
+    {
+        std::ifstream file(Home() + "/tx5/log/sched/dynamic/database.log", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+
+    std::string m_debugSettings;
+};
+
+TEST_F(RepairDuringRecordWrites, RepairsOfTheStoreBeingWrittenLoseNothing)
+{
+    WritePage("DBTestAccess", "'$x = $Command.Database.SetAccess $DID $Who\n<p id=\"set\">set</p>\n");
+    std::vector<Step> steps = {Posted("page=DBTestAccess&rw=in&" + D() + "&Who=" + m_ids["hanako"] +
+                                          "&Read=1&Write=1&Create=1&Delete=1",
+                                      "?page=Form")};
+    std::vector<std::string> earlier;
+    for (int index = 0; index < 60; ++index) {
+        earlier.push_back("pre" + std::to_string(index) + "z");
+        steps.push_back(AddStep(earlier.back(), std::to_string(index), "S"));
+    }
+    const auto answers = AsTaro(steps);
+    ASSERT_EQ(answers.size(), steps.size());
+    ASSERT_TRUE(Shows(answers[0], "<p id=\"set\">")) << answers[0].body;
+    ASSERT_TRUE(Shows(answers.back(), "id=\"saved\"")) << answers.back().body;
+
+    // The what's-new index lists the first record a second time, which its
+    // map check finds.
+    const std::string store = StorePath(did);
+    ASSERT_TRUE(RunInChildProcess([&] {
+        RegisterStoredClasses();
+        HSQLiteDatabase database;
+        if (!database.Open(store.c_str(), 3, nullptr, 10, nullptr))
+            return false;
+        HObject* inner = database.GetObject("Database");
+        HObject* first = InterfaceOf<HMap>(inner->GetObject("Records"))->Lookup(HValue().SetInt(1));
+        HMap* whatsNew = InterfaceOf<HMap>(inner->GetObject("WhatsNew"));
+        if (!first || !whatsNew || whatsNew->Add(HValue().SetTimeStamp(1700000000), first) != 1)
+            return false;
+        return database.Commit(1) && database.Close(nullptr);
+    }));
+    EXPECT_EQ(Database({"-exec", "check", "-integrity", "-odb", store, "-s"}).exitCode, 1) << "the damage shows";
+    fs::remove(Home() + "/tx5/log/sched/dynamic/database.log");
+
+    const Writes writes = WriteWhileJobsRun(
+        s_server->BaseURL(), Home(), m_ids,
+        {"database -exec repairdb -s", "database -exec repairdb -odb db/" + std::to_string(did) + ".dbmx -s",
+         "database -exec repairdb -s"},
+        std::to_string(did) + " " + F("Title"));
+    const std::string log = DatabaseLog();
+    EXPECT_NE(log.find("] Repair WhatsNew Index\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Repair Failed."), std::string::npos) << log;
+    EXPECT_EQ(log.find("Failed to"), std::string::npos) << log;
+
+    const std::map<std::string, int> titles = StoredTitles();
+    for (const std::string& title : earlier)
+        EXPECT_EQ(titles.count(title) ? titles.at(title) : 0, 1) << title;
+    for (const std::string& title : writes.entered)
+        EXPECT_EQ(titles.count(title) ? titles.at(title) : 0, 1) << title << " was saved";
+    for (const std::string& title : writes.refused)
+        EXPECT_EQ(titles.count(title), 0u) << title << " was refused";
+    EXPECT_EQ(titles.size(), earlier.size() + writes.entered.size()) << "no record of no client";
+    ExpectSoundStores(Home() + "/tx5/data", 2);
+    EXPECT_FALSE(fs::exists(Home() + "/tx5/data/maint")) << "the repair takes no window";
+
+    // The indexes took every record the clients added meanwhile.
+    const CgiResult checked = Database({"-exec", "check", "-integrity", "-odb", store, "-s"});
+    EXPECT_EQ(checked.exitCode, 0) << checked.output << DatabaseLog();
+    fs::remove(Home() + "/tx5/log/sched/dynamic/database.log");
+    const CgiResult again = Database({"-exec", "repairdb", "-s"});
+    EXPECT_EQ(again.exitCode, 0) << again.output;
+    const std::string last = DatabaseLog();
+    EXPECT_NE(last.find("] Repair Database " + store + "\r\n"), std::string::npos) << last;
+    EXPECT_EQ(last.find(" Index"), std::string::npos) << "nothing left to repair\n" << last;
 }
 
 } // namespace
