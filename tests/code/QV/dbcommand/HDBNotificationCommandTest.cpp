@@ -4,6 +4,7 @@
 // cut to what the editor may read, and who may do what.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,40 @@ TEST_F(HDBNotificationCommandTest, TheWorkingCopysTargetsAndFields)
            {Text(key.c_str())});
     Notify("taro", "RemoveField", {{"RFID", Int(std::stoi(t))}}, {Text(key.c_str())});
     EXPECT_EQ(DraftList(key, "FIDs"), p);
+}
+
+// A user who chose mail to his phone is taken by the phone's address, and
+// not at all without one; a condition mails a hundred targets at most.
+TEST_F(HDBNotificationCommandTest, MailUsersByTheAddressTheyChoseUpToAHundredTargets)
+{
+    ChangeMainStore([&](HSQLiteDatabase& main) {
+        auto* users = InterfaceOf<HCollection>(main.GetObject("Users"));
+        HObject* hanako = users->GetByID(userIDs["hanako"]);
+        hanako->SetProperty("Mail", "hanako@example.com");
+        hanako->SetProperty("NotifySmart", 1);
+        HObject* admin = users->GetByID(userIDs["admin"]);
+        admin->SetProperty("NotifySmart", 1);
+        HObject* phone = main.CreateObject("Object");
+        phone->SetProperty("Mail", "admin@phone.example");
+        InterfaceOf<HTarget>(admin)->SetObject("Smart", phone);
+    });
+    const std::string key = NewDraft();
+    ASSERT_EQ(key.rfind("code", 0), std::string::npos) << key;
+    const std::string hanako = std::to_string(userIDs["hanako"]), admin = std::to_string(userIDs["admin"]);
+    Notify("taro", "AddMailUser", {{"AddUID", Int(std::stoi(hanako))}, {"AddUID", Int(std::stoi(admin))}},
+           {Text(key.c_str())});
+    EXPECT_EQ(DraftList(key, "UIDs"), admin) << "hanako has no phone address";
+
+    for (int i = 1; i < 100; ++i) {
+        const std::string address = "a" + std::to_string(i) + "@example.com";
+        ASSERT_EQ(Notify("taro", "AddAddress", {}, {Text(key.c_str()), Text(address.c_str())}), "(null)") << i;
+    }
+    EXPECT_EQ(Notify("taro", "AddAddress", {}, {Text(key.c_str()), Text("more@example.com")}), "code 13894");
+    EXPECT_EQ(Notify("taro", "AddAddress", {}, {Text(key.c_str()), Text("a1@example.com")}), "(null)")
+        << "one already there is no new target";
+    const std::string addresses = DraftList(key, "Addresses");
+    EXPECT_EQ(std::count(addresses.begin(), addresses.end(), ','), 98);
+    EXPECT_EQ(addresses.find("more@"), std::string::npos);
 }
 
 TEST_F(HDBNotificationCommandTest, AWorkingCopyTakesTheFormWithoutItsChecks)

@@ -19,6 +19,7 @@
 #include "db/styles/StyleSheetTestSupport.h"
 #include "QV/dbcommand/HDBViewCommand.h"
 #include "QVObject/db/access/HDBAccess.h"
+#include "QVObject/db/calc/DBCalcTimeCalculator.h"
 #include "QVObject/db/formats/DBConditionFormatLookups.h"
 #include "QVObject/db/formats/HDBConditionFormats.h"
 #include "QVObject/db/formats/HDBRowConditionFormats.h"
@@ -26,7 +27,11 @@
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/search/DBQuery.h"
 #include "QVObject/db/index/DBIndexUpkeep.h"
+#include "QVObject/db/links/HDBDefault.h"
+#include "QVObject/db/links/HDBScripts.h"
+#include "QVObject/db/views/HDBCalendarRecordIDArray.h"
 #include "QVObject/db/views/HDBView.h"
+#include "objects/model/HCollection.h"
 #include "objects/model/HVector.h"
 
 namespace {
@@ -237,6 +242,54 @@ TEST_F(HDBViewCommandTest, TheListShowsTheFirstViewTheUserMayUse)
     EXPECT_EQ(Outcome("CheckViewID", {}, {}), "code 13753");
 }
 
+// A menu entry names the view it opens (none: the all-fields list), and the
+// list without either opens the user's default view first; each answer
+// passes the view's own access.
+TEST_F(HDBViewCommandTest, AScriptOrTheDefaultChoosesTheViewOfTheList)
+{
+    const uint32_t closed = AddView("Closed");
+    const uint32_t open = AddView("Open");
+    Entry(Grant(View(closed), 0), owner, HDBBaseAccess::kAll);
+    HObject* scripts = store->CreateObject("DBScripts");
+    ASSERT_EQ(inner->SetObject("Scripts", scripts), 1);
+    const auto script = [&](uint32_t view) {
+        auto* entry = dynamic_cast<HDBScript*>(store->CreateObject("DBScript"));
+        EXPECT_NE(entry, nullptr);
+        EXPECT_EQ(InterfaceOf<HCollection>(scripts)->Add(entry), 1);
+        if (view)
+            entry->SetView(view);
+        return Int(static_cast<int32_t>(entry->GetID()));
+    };
+    const HValue onClosed = script(closed), onOpen = script(open), onAll = script(0);
+    const std::string o = std::to_string(open), c = std::to_string(closed);
+    As(second);
+    const struct {
+        const char* what;
+        std::vector<HValue> arguments;
+        std::string outcome;
+    } cases[] = {
+        {"the script's view", {Text(""), onOpen}, o},
+        {"a script on a view the user may not use", {Text(""), onClosed}, "code 13751"},
+        {"a script without a view", {Text(""), onAll}, "all"},
+        {"no such script", {Text(""), Int(99999)}, "code 501"},
+        {"a view id wins over the script", {Int(static_cast<int32_t>(open)), onClosed}, o},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(Outcome("CheckViewID", {}, row.arguments), row.outcome) << row.what;
+    // A script without a view, when the all-fields list is closed.
+    Entry(GetOrCreateAccessChild(GetOrCreateAllAccess(inner), "View"), owner, HDBBaseAccess::kAll);
+    EXPECT_EQ(Outcome("CheckViewID", {}, {Text(""), onAll}), "code 13751");
+
+    // The default view comes before the all-fields list, while the user may
+    // use it.
+    As(owner);
+    EXPECT_EQ(Outcome("CheckViewID", {}, {}), "all");
+    GetDBDefault(inner)->SetVID("", static_cast<int32_t>(closed));
+    EXPECT_EQ(Outcome("CheckViewID", {}, {}), c);
+    As(second);
+    EXPECT_EQ(Outcome("CheckViewID", {}, {}), o) << "the default is closed to him: the first he may use";
+}
+
 TEST_F(HDBViewCommandTest, SetAccessReplacesTheChosenSettings)
 {
     const uint32_t id = AddView("List");
@@ -356,6 +409,53 @@ TEST_F(HDBViewCommandTest, TheCalendarStartsWhereTheViewSays)
     EXPECT_EQ(Outcome("GetStartDate", {{"VID", "99999"}}), "code 501");
 }
 
+// The calendar pages' record arrays get the request's database, the view
+// and the month of the date argument, the current month when it is empty;
+// a list of months takes the view's "DateUnit" when no count is given.
+TEST_F(HDBViewCommandTest, TheCalendarArraysCoverTheMonthsAsked)
+{
+    const uint32_t id = AddView("Calendar");
+    const std::string v = std::to_string(id);
+    Today(2026, 3, 15);
+    ASSERT_EQ(Outcome("SetCalendarView", {{"VID", v}, {"Unit", "3"}, {"DateFieldID", std::to_string(day)}}), "(null)");
+    const auto made = [&](const char* method, const std::vector<HValue>& arguments) {
+        Request({{"DID", D()}});
+        HObject* object = nullptr;
+        EXPECT_EQ(CallAnswer(command, method, arguments, &object), "(object)") << method;
+        return object;
+    };
+    const auto date = [](int year, int month, int dayOfMonth) {
+        HDate d = HDate::None();
+        d.Set(year, month, dayOfMonth);
+        return d;
+    };
+    const auto grid = [&](const HValue& start) {
+        auto* array = dynamic_cast<HDBCalendarRecordIDArray*>(
+            made("GetCalendarRecordIDArray", {HValue(), Int(static_cast<int32_t>(id)), start, Text("")}));
+        EXPECT_NE(array, nullptr);
+        return array;
+    };
+    HDBCalendarRecordIDArray* march = grid(HValue());
+    ASSERT_NE(march, nullptr);
+    EXPECT_LE(march->GetFirstDay().Compare(date(2026, 3, 1)), 0);
+    EXPECT_GT(march->GetFirstDay().Compare(date(2026, 2, 21)), 0) << "a week before at most";
+    EXPECT_GE(march->GetLastDay().Compare(date(2026, 3, 31)), 0);
+    HDBCalendarRecordIDArray* may = grid(HValue().SetDate(date(2026, 5, 20)));
+    ASSERT_NE(may, nullptr);
+    EXPECT_LE(may->GetFirstDay().Compare(date(2026, 5, 1)), 0);
+    EXPECT_GE(may->GetLastDay().Compare(date(2026, 5, 31)), 0);
+    EXPECT_GT(may->GetFirstDay().Compare(date(2026, 4, 23)), 0);
+
+    const auto months = [&](const HValue& count) {
+        auto* list = dynamic_cast<HDBCalendarListRecordIDArray*>(made(
+            "GetCalendarListRecordIDArray", {HValue(), Int(static_cast<int32_t>(id)), HValue(), Text(""), count}));
+        return list ? list->GetPeriodCount() : -1;
+    };
+    EXPECT_EQ(months(Int(2)), 2);
+    EXPECT_EQ(months(Int(0)), 3) << "the view's unit";
+    EXPECT_EQ(months(HValue()), 3) << "the view's unit";
+}
+
 TEST_F(HDBViewCommandTest, SetCalendarViewStoresTheSettingsAndIndexesTheDateField)
 {
     const uint32_t id = AddView("Calendar");
@@ -400,6 +500,20 @@ TEST_F(HDBViewCommandTest, SetCategoryViewTakesOnlyAFieldThatCanGroup)
     for (const Parameters& bad : {Parameters{{"VID", v}, {"CategoryFID", "Creator"}},
                                   Parameters{{"VID", v}, {"CategoryFID", "99999"}}, Parameters{{"VID", v}}})
         EXPECT_EQ(Outcome("SetCategoryView", bad), "code 501") << bad.back().second;
+
+    // Grouping by a current-time calculation indexes the field it reads:
+    // its second operand when the first is no field.
+    HDBField* sinceDay = NewField("CurTimeCalc");
+    HDBTimeCalculator* calculator = GetOrCreateTimeCalculator(sinceDay);
+    calculator->SetProperty("CalcType", "Operation");
+    calculator->SetProperty("Operand1", "Today");
+    calculator->SetProperty("Operator", "Minus");
+    calculator->SetProperty("Operand2", static_cast<int>(day));
+    HDBField* dayField = dynamic_cast<HDBField*>(FieldList()->GetByID(day));
+    ASSERT_FALSE(IsIndexedField(dayField));
+    EXPECT_EQ(Outcome("SetCategoryView", {{"VID", v}, {"CategoryFID", std::to_string(sinceDay->GetID())}}), "(null)");
+    EXPECT_EQ(View(id)->GetCategoryFID()->GetDWord(), sinceDay->GetID());
+    EXPECT_TRUE(IsIndexedField(dynamic_cast<HDBField*>(FieldList()->GetByID(day))));
 }
 
 TEST_F(HDBViewCommandTest, RowFormatsColourTheRowsTheirQueryFinds)
@@ -643,6 +757,9 @@ TEST_F(HDBViewCommandTest, OnlyTheDesignerChangesViewsAndOnlyWithTheFormKey)
 {
     const uint32_t id = AddView("Existing");
     const std::string v = std::to_string(id), a = std::to_string(amount);
+    const HValue condition = Int(std::stoi(Outcome("AddCondFormat", {{"VID", v}, {"FID", a}, {"Name", "Kept"}})));
+    const std::string row = Outcome("AddRowCondFormat", {{"VID", v}, {"Name", "Kept row"}});
+    ASSERT_EQ(row.rfind("code", 0), std::string::npos) << row;
     int added = 0;
     const auto run = [&](const char* method, Parameters parameters, std::vector<HValue> arguments = {}) {
         return DesignOperation{method, [this, method, parameters, arguments] {
@@ -671,7 +788,12 @@ TEST_F(HDBViewCommandTest, OnlyTheDesignerChangesViewsAndOnlyWithTheFormKey)
         run("SetCalendarView", {{"VID", v}, {"DateFieldID", std::to_string(day)}}),
         run("SetCategoryView", {{"VID", v}, {"CategoryFID", std::to_string(choice)}}),
         run("AddRowCondFormat", {{"VID", v}, {"Name", "Row"}}),
-        run("DeleteRowCondFormat", {}, {Int(did), Int(id), Int(1)}),
+        run("ModifyCondFormat", {{"VID", v}, {"FID", a}, {"Name", "Kept"}}, {condition}),
+        run("CopyCondFormat", {{"VID", v}, {"FID", a}}, {condition}),
+        run("DeleteCondFormat", {{"VID", v}, {"FID", a}}, {condition}),
+        run("ModifyRowCondFormat", {{"VID", v}, {"RCF", row}, {"Name", "Kept row"}}),
+        run("CopyRowCondFormat", {{"VID", v}, {"RCF", row}}),
+        run("DeleteRowCondFormat", {}, {Int(did), Int(id), Int(std::stoi(row))}),
         run("Delete", {{"VID", v}}),
     };
     ExpectFormKeyThenDesignRight(operations);
