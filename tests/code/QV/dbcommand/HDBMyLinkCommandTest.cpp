@@ -83,6 +83,10 @@ TEST_F(HDBMyLinkCommandTest, AddressesAreTrimmedAndRefusedAsTheListRefusesThem)
         EXPECT_STREQ(link->GetProperty("URL")->GetText(), "https://example.com/a");
         EXPECT_STREQ(link->GetProperty("Alias")->GetText(), "Alias");
     }
+    // The alias must be UTF-8 too.
+    const int32_t count = LinkCount();
+    EXPECT_EQ(Call(command, "AddURL", {}, {DID(), Text("https://example.com/b"), Text("\xe3\x81")}), "code 10204");
+    EXPECT_EQ(LinkCount(), count);
 }
 
 TEST_F(HDBMyLinkCommandTest, RemoveTakesEveryRequestIdAndDropsLinksToDeletedDatabases)
