@@ -181,6 +181,34 @@ TEST_F(HDBGraphCommandTest, ChangesNeedTheDesignRightAndTheFormKey)
     EXPECT_EQ(Graph(sales)->GetName(), "Sales");
 }
 
+TEST_F(HDBGraphCommandTest, AGraphIsAliveWhileItsFieldsAreAndShownToWhoMayReadThem)
+{
+    const uint32_t sales = Added("Sales");
+    const struct {
+        const char* method;
+        HObject* actor;
+        uint32_t graph;
+        const char* answer;
+    } before[] = {
+        {"CheckAlive", owner, sales, "1"},
+        {"CheckAlive", owner, 999999, "0"},
+        {"EnableAccess", owner, sales, "1"},
+        {"EnableAccess", owner, 999999, "code 501"},
+    };
+    for (const auto& c : before)
+        EXPECT_EQ(Call(command, c.method, {{"DID", Id(did)}}, {Id(c.graph)}), c.answer) << c.method << " " << c.graph;
+    // The largest amount may be read by the owner only.
+    Entry(Grant(Field(amount), 0), owner, HDBBaseAccess::kAll);
+    As(second);
+    EXPECT_EQ(Call(command, "EnableAccess", {{"DID", Id(did)}}, {Id(sales)}), "0");
+    EXPECT_EQ(Call(command, "CheckAlive", {{"DID", Id(did)}}, {Id(sales)}), "1");
+    As(owner);
+    EXPECT_EQ(Call(command, "EnableAccess", {{"DID", Id(did)}}, {Id(sales)}), "1");
+    InterfaceOf<HCollection>(Inner()->GetObject("Fields"))->Remove(Field(amount));
+    EXPECT_EQ(Call(command, "CheckAlive", {{"DID", Id(did)}}, {Id(sales)}), "0");
+    EXPECT_EQ(Call(command, "EnableAccess", {{"DID", Id(did)}}, {Id(sales)}), "0");
+}
+
 TEST_F(HDBGraphCommandTest, StoredGraphsAndTheGraphBeingEditedAreTotaled)
 {
     InsertOrders(130);
