@@ -267,6 +267,26 @@ TEST_F(HDBNotificationCommandTest, PreviewsShowOnlyWhatTheEditorMayRead)
     EXPECT_EQ(Notify("taro", "PreviewMail", {}, {Text("x")}), "(null)");
 }
 
+// Without a record of number 1 the subject's field placeholders are empty.
+TEST_F(HDBNotificationCommandTest, APreviewWithoutRecordOneLeavesTheFieldsEmpty)
+{
+    HBasicString<> path;
+    ASSERT_TRUE(MakeDatabasePath(path, "db", did, "dbmx"));
+    {
+        HSQLiteDatabase store;
+        HDatabaseException error(0);
+        ASSERT_TRUE(store.Open(path.GetText(), 2, &error, 0, nullptr));
+        HMap* records = InterfaceOf<HMap>(store.GetObject("Database")->GetObject("Records"));
+        ASSERT_NE(records, nullptr);
+        ASSERT_EQ(records->RemoveKey(HValue().SetInt(1)), 1);
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+    const std::string t = std::to_string(title), p = std::to_string(price);
+    const std::string subject = "[%" + t + "F] [%" + p + "F] end";
+    EXPECT_EQ(Notify("taro", "PreviewSubject", {{"Subject", Text(subject.c_str())}}), "[] [] end");
+}
+
 TEST_F(HDBNotificationCommandTest, SubjectMarksAndTheNoticeList)
 {
     EXPECT_EQ(Notify(nullptr, "ParseDBNotifySubject", {}, {Text("%12F and Fun%")}), "12 and un");
