@@ -481,6 +481,14 @@ TEST_F(HDBViewCommandTest, SetCalendarViewStoresTheSettingsAndIndexesTheDateFiel
     EXPECT_FALSE(View(id)->GetStartPos().IsValid()) << "another start month clears the position";
     EXPECT_TRUE(HasCreateTimeIndex(inner));
 
+    // The date field is no title of its own entries.
+    EXPECT_EQ(Outcome("SetCalendarView", {{"VID", v}, {"TitleFieldID", std::to_string(day)},
+                                          {"TitleFieldID2", std::to_string(memo)}, {"DateFieldID", std::to_string(day)}}),
+              "(null)");
+    EXPECT_EQ(View(id)->GetTitleFID(), 0u);
+    EXPECT_EQ(View(id)->GetTitleFID2(), memo);
+    EXPECT_EQ(View(id)->GetDateFID()->GetDWord(), day);
+
     for (const Parameters& bad : {Parameters{{"VID", v}}, Parameters{{"VID", v}, {"DateFieldID", "99999"}},
                                   Parameters{{"VID", "99999"}, {"DateFieldID", "CTime"}}})
         EXPECT_EQ(Outcome("SetCalendarView", bad), "code 501") << bad.back().second;
