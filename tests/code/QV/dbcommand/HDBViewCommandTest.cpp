@@ -177,6 +177,17 @@ TEST_F(HDBViewCommandTest, ViewsAreAddedRenamedCopiedAndDeleted)
     EXPECT_NE(View(std::stoul(copy)), nullptr);
 }
 
+TEST_F(HDBViewCommandTest, SetAllViewSwitchesInlineEditingOfTheAllFieldsList)
+{
+    for (const char* inlineEdit : {"1", "0"}) {
+        EXPECT_EQ(Outcome("SetAllView", {{"InlineEdit", inlineEdit}}), "(null)");
+        HObject* allView = inner->GetObject("AllView");
+        ASSERT_NE(allView, nullptr);
+        EXPECT_EQ(allView->GetProperty("InlineEdit")->GetInt(), std::atoi(inlineEdit));
+        EXPECT_EQ(inner->GetProperty("MTime")->GetInt(), system.requestTime);
+    }
+}
+
 TEST_F(HDBViewCommandTest, ModifyEndsTheColumnsWithTheAddedOnesInRequestOrder)
 {
     const uint32_t id = AddView("List");
