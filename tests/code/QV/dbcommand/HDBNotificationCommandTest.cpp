@@ -13,7 +13,9 @@
 #include "QVObject/db/notify/HDBNotificationConditions.h"
 #include "QVObject/db/search/DBQuery.h"
 #include "QVObject/db/records/HDBDraftKey.h"
+#include "objects/model/HRelationList.h"
 #include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 
@@ -233,6 +235,36 @@ TEST_F(HDBNotificationCommandTest, RemindersKeepTheDatabaseOnTheReminderList)
         EXPECT_EQ(InRemindList(), i + 1 < ids.size()) << i;
     }
     EXPECT_TRUE(StoredNames(true).empty());
+}
+
+// Reminders are kept for fifty databases at most: the first reminder of
+// one more database is refused, and nothing of it is stored.
+TEST_F(HDBNotificationCommandTest, FiftyDatabasesWithRemindersAreTheMost)
+{
+    HBasicString<> path;
+    ASSERT_TRUE(MakeDatabasePath(path, "db", 0, nullptr));
+    {
+        HSQLiteDatabase catalogue;
+        HDatabaseException error(0);
+        ASSERT_TRUE(catalogue.Open(path.GetText(), 2, &error, 0, nullptr));
+        HObject* root = catalogue.GetObject("DB");
+        auto* databases = InterfaceOf<HCollection>(root->GetObject("Databases"));
+        auto* reminded = InterfaceOf<HCollection>(
+            GetRelationObject(root, "RemindDBs", RELATION_LIST, "RemindDB", HRelationList::kClassName));
+        ASSERT_NE(reminded, nullptr);
+        for (int i = 0; i < 50; ++i) {
+            auto* other = dynamic_cast<HDBDatabase*>(catalogue.CreateObject(HDBDatabase::kClassName));
+            ASSERT_EQ(databases->Add(other), 1);
+            ASSERT_EQ(reminded->Add(other), 1);
+        }
+        ASSERT_TRUE(catalogue.Commit(1));
+        ASSERT_TRUE(catalogue.Close(nullptr));
+    }
+    EXPECT_EQ(Add("r1", true), "code 13916");
+    EXPECT_TRUE(StoredNames(true).empty());
+    EXPECT_FALSE(InRemindList());
+    // Conditions that are no reminders are not counted.
+    EXPECT_EQ(Add("plain", false).rfind("code", 0), std::string::npos);
 }
 
 TEST_F(HDBNotificationCommandTest, PreviewsShowOnlyWhatTheEditorMayRead)
