@@ -76,6 +76,7 @@ protected:
     void SetUp() override
     {
         DBSettingsCommandTest::SetUp();
+        boundBefore = GetDBLookupRelations();
         SetDBLookupRelations(&lookups);
         HDBField* number = NewField("Number");
         number->SetProperty("Decimal", 2);
@@ -141,12 +142,13 @@ protected:
 
     void TearDown() override
     {
-        SetDBLookupRelations(nullptr);
+        SetDBLookupRelations(boundBefore);
         DBSettingsCommandTest::TearDown();
     }
 
     std::map<std::string, uint32_t> fids;
     FormReaderLookups lookups;
+    HDBLookupRelations* boundBefore = nullptr;
 };
 
 TEST_F(HDBVantoFormParametersTest, TheComparisonValueFollowsTheFieldsType)
