@@ -321,6 +321,27 @@ TEST_F(HDBFormViewCommandTest, HostileStoredColoursStayInsideTheirDeclarations)
     }
 }
 
+// A cell format or a divider is the form view's own change: the
+// database's modification time stays.
+TEST_F(HDBFormViewCommandTest, FormatsAndDividersLeaveTheDatabasesTime)
+{
+    const uint32_t id = AddFormView("Input");
+    const std::string f = std::to_string(id), t = std::to_string(title);
+    Outcome("Modify", {{"FVID", f}, {"AID", t}, {"AID", "d"}});
+    const std::string divider = std::to_string(Dividers(id)[0]);
+    inner->SetProperty("MTime", HValue().SetTimeStamp(1000));
+    const Parameters calls[] = {
+        {{"FVID", f}, {"FID", t}, {"Align", "center"}},
+        {{"FVID", f}, {"FIDS", t}, {"FIDS", "CTime"}, {"Size", "3"}},
+        {{"FVID", f}, {"FID", divider}, {"DividerType", "1"}, {"Memo", "m"}},
+    };
+    const char* methods[] = {"Format", "SetFormats", "SetDivider"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Outcome(methods[i], calls[i]), "(null)") << methods[i];
+        EXPECT_EQ(inner->GetProperty("MTime")->GetTimeStamp(), 1000) << methods[i];
+    }
+}
+
 TEST_F(HDBFormViewCommandTest, SetFormatsFlagMarksWhatAppliesToTheChosenItems)
 {
     const auto flags = [&](const Parameters& fids) {
