@@ -339,6 +339,10 @@ TEST_F(HDBViewCommandTest, ConditionFormatsAreAddedEditedCopiedAndDeleted)
     EXPECT_EQ(Outcome("AddCondFormat", {{"VID", "99999"}, {"FID", a}, {"Name", "X"}}), "code 501");
     EXPECT_EQ(Outcome("ModifyCondFormat", {{"VID", v}, {"FID", a}, {"Name", "X"}}, {Int(99999)}), "code 501");
     EXPECT_EQ(Outcome("DeleteCondFormat", {{"VID", v}, {"FID", std::to_string(title)}}, {Int(1)}), "code 501");
+    EXPECT_EQ(Outcome("AddCondFormat", {{"VID", v}, {"FID", "99999"}, {"Name", "X"}}), "code 501") << "no such field";
+    EXPECT_EQ(Outcome("DeleteCondFormat", {{"VID", v}, {"FID", a}}, {Int(99999)}), "code 501");
+    EXPECT_EQ(Outcome("CopyCondFormat", {{"VID", v}, {"FID", a}}, {Int(99999)}), "code 501");
+    EXPECT_EQ(Outcome("CopyCondFormat", {{"VID", "99999"}, {"FID", a}}, {Int(1)}), "code 501");
     EXPECT_FALSE(AnyStoreChanged(before));
 
     const HValue bigID = Int(std::stoi(big));
