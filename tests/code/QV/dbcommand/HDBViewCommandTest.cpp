@@ -596,6 +596,15 @@ TEST_F(HDBViewCommandTest, RowFormatsColourTheRowsTheirQueryFinds)
               "(null)");
     EXPECT_EQ(rows->GetRowConditionFormat(std::stoul(late)), nullptr);
     EXPECT_NE(rowOn("Tenth", "x").rfind("code", 0), 0u) << "room again for a tenth";
+
+    // A view that never had row formats has none to change.
+    const std::string plain = std::to_string(AddView("Plain"));
+    CommitAll();
+    const std::vector<uint64_t> before = ChangeCounts();
+    EXPECT_EQ(Outcome("CopyRowCondFormat", {{"VID", plain}, {"RCF", late}}), "code 501");
+    EXPECT_EQ(Outcome("ModifyRowCondFormat", {{"VID", plain}, {"RCF", late}, {"Name", "x"}}), "code 501");
+    EXPECT_EQ(Outcome("DeleteRowCondFormat", {}, {Int(did), Int(std::stoi(plain)), Int(1)}), "(null)");
+    EXPECT_FALSE(AnyStoreChanged(before));
 }
 
 TEST_F(HDBViewCommandTest, StyleSheetsAreWrittenForExistingColumnsOnly)
