@@ -24,6 +24,7 @@
 #include "QVObject/db/formats/HDBConditionFormats.h"
 #include "QVObject/db/forms/DBFormViewSettings.h"
 #include "QVObject/db/forms/HDBFormView.h"
+#include "QVObject/db/links/HDBDefault.h"
 #include "objects/model/HIterator.h"
 #include "objects/model/HVector.h"
 
@@ -184,6 +185,10 @@ TEST_F(HDBFormViewCommandTest, FieldsAreAddedToAndRemovedFromTheChosenFormViews)
     EXPECT_EQ(Texts(GetFIDList(FormView(first))), (std::vector<std::string>{a}));
     EXPECT_EQ(Outcome("RemoveField", {{"FID", a}}), "(null)");
     EXPECT_EQ(Texts(GetFIDList(FormView(first))), (std::vector<std::string>{a}));
+    // A required field stays in every form view.
+    FindField(inner, amount)->SetProperty("Necessary", 1);
+    EXPECT_EQ(Outcome("RemoveField", {{"FID", a}, {"RFVID", std::to_string(first)}}), "code 13851");
+    EXPECT_EQ(Texts(GetFIDList(FormView(first))), (std::vector<std::string>{a}));
 }
 
 TEST_F(HDBFormViewCommandTest, TheRecordPageUsesTheFirstLayoutTheUserMayUse)
@@ -210,6 +215,12 @@ TEST_F(HDBFormViewCommandTest, TheRecordPageUsesTheFirstLayoutTheUserMayUse)
             << (c.arguments.empty() ? "" : c.arguments[0].GetString());
     As(owner);
     EXPECT_EQ(Outcome("CheckFieldLayoutID", {}, {}), "all");
+    // The default form view comes first while the user may use it.
+    GetDBDefault(inner)->SetFVID("", static_cast<int32_t>(closed));
+    EXPECT_EQ(Outcome("CheckFieldLayoutID", {}, {}), std::to_string(closed));
+    As(second);
+    EXPECT_EQ(Outcome("CheckFieldLayoutID", {}, {}), o) << "closed to him: the first he may use";
+    As(owner);
     Entry(Grant(FormView(open), 0), owner, HDBBaseAccess::kAll);
     As(second);
     EXPECT_EQ(Outcome("CheckFieldLayoutID", {}, {}), "code 13853");
@@ -315,6 +326,27 @@ TEST_F(HDBFormViewCommandTest, HostileStoredColoursStayInsideTheirDeclarations)
     }
 }
 
+// A cell format or a divider is the form view's own change: the
+// database's modification time stays.
+TEST_F(HDBFormViewCommandTest, FormatsAndDividersLeaveTheDatabasesTime)
+{
+    const uint32_t id = AddFormView("Input");
+    const std::string f = std::to_string(id), t = std::to_string(title);
+    Outcome("Modify", {{"FVID", f}, {"AID", t}, {"AID", "d"}});
+    const std::string divider = std::to_string(Dividers(id)[0]);
+    inner->SetProperty("MTime", HValue().SetTimeStamp(1000));
+    const Parameters calls[] = {
+        {{"FVID", f}, {"FID", t}, {"Align", "center"}},
+        {{"FVID", f}, {"FIDS", t}, {"FIDS", "CTime"}, {"Size", "3"}},
+        {{"FVID", f}, {"FID", divider}, {"DividerType", "1"}, {"Memo", "m"}},
+    };
+    const char* methods[] = {"Format", "SetFormats", "SetDivider"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Outcome(methods[i], calls[i]), "(null)") << methods[i];
+        EXPECT_EQ(inner->GetProperty("MTime")->GetTimeStamp(), 1000) << methods[i];
+    }
+}
+
 TEST_F(HDBFormViewCommandTest, SetFormatsFlagMarksWhatAppliesToTheChosenItems)
 {
     const auto flags = [&](const Parameters& fids) {
@@ -381,7 +413,14 @@ TEST_F(HDBFormViewCommandTest, SetDividerChangesAnExistingDivider)
     HObject* stored = FormView(id)->GetDividers()->GetByID(Dividers(id)[0]);
     EXPECT_EQ(stored->GetProperty("DividerType")->GetInt(), 1);
     EXPECT_STREQ(stored->GetProperty("Memo")->GetString(), "Notes");
+    // Type 0 is a plain line: the memo stays as it was.
+    EXPECT_EQ(Outcome("SetDivider", {{"FVID", f}, {"FID", divider}, {"DividerType", "0"}, {"Memo", "Other"}}),
+              "(null)");
+    stored = FormView(id)->GetDividers()->GetByID(Dividers(id)[0]);
+    EXPECT_EQ(stored->GetProperty("DividerType")->GetInt(), 0);
+    EXPECT_STREQ(stored->GetProperty("Memo")->GetString(), "Notes");
     EXPECT_EQ(Outcome("SetDivider", {{"FVID", f}, {"FID", "99999"}, {"DividerType", "1"}}), "code 501");
+    EXPECT_EQ(Outcome("SetDivider", {{"FVID", "99999"}, {"FID", divider}, {"DividerType", "1"}}), "code 501");
 }
 
 TEST_F(HDBFormViewCommandTest, WrappingAnswersFollowTheTypeAndTheEntry)
@@ -489,13 +528,14 @@ TEST_F(HDBFormViewCommandTest, OnlyTheDesignerChangesFormViewsAndOnlyWithTheForm
     const std::string f = std::to_string(id), a = std::to_string(amount);
     Outcome("Modify", {{"FVID", f}, {"AID", "d"}});
     const std::string divider = std::to_string(Dividers(id)[0]);
+    const HValue condition = Int(std::stoul(Outcome("AddCondFormat", {{"FVID", f}, {"FID", a}, {"Name", "Kept"}})));
     int added = 0;
-    const auto run = [this](const char* method, Parameters parameters) {
-        return DesignOperation{method, [this, method, parameters] {
+    const auto run = [this](const char* method, Parameters parameters, std::vector<HValue> arguments = {}) {
+        return DesignOperation{method, [this, method, parameters, arguments] {
                                    Parameters all = parameters;
                                    all.insert(all.begin(), {"DID", D()});
                                    Request(all);
-                                   Call(command, method, {});
+                                   Call(command, method, arguments);
                                }};
     };
     const std::vector<DesignOperation> operations = {
@@ -511,6 +551,9 @@ TEST_F(HDBFormViewCommandTest, OnlyTheDesignerChangesFormViewsAndOnlyWithTheForm
         run("Format", {{"FVID", f}, {"FID", a}, {"Size", "2"}}),
         run("SetFormats", {{"FVID", f}, {"FIDS", a}, {"Size", "2"}}),
         run("AddCondFormat", {{"FVID", f}, {"FID", a}, {"Name", "c"}}),
+        run("ModifyCondFormat", {{"FVID", f}, {"FID", a}, {"Name", "Kept"}}, {condition}),
+        run("CopyCondFormat", {{"FVID", f}, {"FID", a}}, {condition}),
+        run("DeleteCondFormat", {{"FVID", f}, {"FID", a}}, {condition}),
         run("SetAccess", {{"FVIDs", f}, {"All", "15"}}),
         run("SetDivider", {{"FVID", f}, {"FID", divider}, {"DividerType", "0"}}),
         run("Modify", {{"FVID", f}, {"AID", a}}),

@@ -14,10 +14,13 @@
 #include "command/CommandDispatchCheck.h"
 #include "QV/dbcommand/HDBGraphCGIParameter.h"
 #include "QV/dbcommand/HDBGraphCommand.h"
+#include "QVObject/db/search/DBSearchDraft.h"
 #include "QVObject/db/totals/DBGraphOperations.h"
 #include "QVObject/db/totals/HDBTotalingTree.h"
 #include "QVObject/db/totals/HDBTotalingTreeJsonViewer.h"
 #include "QVObject/db/totals/HDBTotalings.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
 
 namespace {
 
@@ -183,6 +186,34 @@ TEST_F(HDBGraphCommandTest, ChangesNeedTheDesignRightAndTheFormKey)
     EXPECT_EQ(Graph(sales)->GetName(), "Sales");
 }
 
+TEST_F(HDBGraphCommandTest, AGraphIsAliveWhileItsFieldsAreAndShownToWhoMayReadThem)
+{
+    const uint32_t sales = Added("Sales");
+    const struct {
+        const char* method;
+        HObject* actor;
+        uint32_t graph;
+        const char* answer;
+    } before[] = {
+        {"CheckAlive", owner, sales, "1"},
+        {"CheckAlive", owner, 999999, "0"},
+        {"EnableAccess", owner, sales, "1"},
+        {"EnableAccess", owner, 999999, "code 501"},
+    };
+    for (const auto& c : before)
+        EXPECT_EQ(Call(command, c.method, {{"DID", Id(did)}}, {Id(c.graph)}), c.answer) << c.method << " " << c.graph;
+    // The largest amount may be read by the owner only.
+    Entry(Grant(Field(amount), 0), owner, HDBBaseAccess::kAll);
+    As(second);
+    EXPECT_EQ(Call(command, "EnableAccess", {{"DID", Id(did)}}, {Id(sales)}), "0");
+    EXPECT_EQ(Call(command, "CheckAlive", {{"DID", Id(did)}}, {Id(sales)}), "1");
+    As(owner);
+    EXPECT_EQ(Call(command, "EnableAccess", {{"DID", Id(did)}}, {Id(sales)}), "1");
+    InterfaceOf<HCollection>(Inner()->GetObject("Fields"))->Remove(Field(amount));
+    EXPECT_EQ(Call(command, "CheckAlive", {{"DID", Id(did)}}, {Id(sales)}), "0");
+    EXPECT_EQ(Call(command, "EnableAccess", {{"DID", Id(did)}}, {Id(sales)}), "0");
+}
+
 TEST_F(HDBGraphCommandTest, StoredGraphsAndTheGraphBeingEditedAreTotaled)
 {
     InsertOrders(130);
@@ -220,6 +251,59 @@ TEST_F(HDBGraphCommandTest, StoredGraphsAndTheGraphBeingEditedAreTotaled)
     EXPECT_EQ(own->GetRecordCount(), 65);
     As(nullptr);
     EXPECT_EQ(Call(command, "PreviewTotaling", Form("Draft"), {Id(did), Int(0)}), "code 501");
+}
+
+// The clicked part of a chart comes back as "fid0", "value0", ... up to the
+// first level without a field id; the new draft adds them as a condition
+// group to the search the graph was made from, which stays as it was.
+TEST_F(HDBGraphCommandTest, TheClickedPartOfAChartBecomesANewSearchDraft)
+{
+    system.fileDirectory = scratch.Path();
+    const auto conditions = [](const std::string& key, const char* group) {
+        HDBSearchDraft draft;
+        std::vector<std::string> out;
+        if (!draft.LoadRead(key.c_str()))
+            return std::vector<std::string>{"(no draft)"};
+        HCollection* items = InterfaceOf<HCollection>(draft.GetObject(group));
+        for (HIterator* walk = items ? items->GetIterator() : nullptr; walk && walk->HasNext();) {
+            auto* item = dynamic_cast<HDBSearchDraftCondition*>(walk->GetNext());
+            // One at a time: a number's text lives in a buffer the next one reuses.
+            std::string shown = item->GetFID().GetString();
+            shown += std::string(" ") + item->GetExpr().GetString();
+            shown += std::string(" ") + item->GetText().GetString();
+            out.push_back(shown);
+        }
+        return out;
+    };
+    const std::string t = std::to_string(title);
+    // An empty drill-down gives a fresh key for the graph's own search.
+    const std::string baseKey = Call(command, "GetTotalingQueryID", {}, {Id(did), Str(""), Int(0), Str("")});
+    ASSERT_EQ(baseKey.rfind("code", 0), std::string::npos) << baseKey;
+    ASSERT_NE(baseKey, "(null)");
+    HDBSearchDraft base;
+    base.AddCondition(1, Id(amount), Str("3"), "GE");
+    base.Save(baseKey.c_str());
+
+    const Parameters clicked = {{"fid0", Str(t.c_str())},   {"value0", Str("north")}, {"fieldType0", Str("String")},
+                                {"fid1", Str("")},          {"value1", Str("x")},     {"fieldType1", Str("String")},
+                                {"fid2", Id(amount)},       {"value2", Str("5")},     {"fieldType2", Str("Number")}};
+    const std::string key = Call(command, "GetTotalingQueryID", clicked, {Id(did), Str(baseKey.c_str()), Int(0), Str("")});
+    ASSERT_EQ(key.rfind("code", 0), std::string::npos) << key;
+    ASSERT_NE(key, baseKey);
+    const std::string a = std::to_string(amount);
+    EXPECT_EQ(conditions(key, "Conditions"), std::vector<std::string>{a + " GE 3"});
+    EXPECT_EQ(conditions(key, "Conditions2"), std::vector<std::string>{t + " EQ north"}) << "up to the first gap";
+    EXPECT_EQ(conditions(baseKey, "Conditions"), std::vector<std::string>{a + " GE 3"});
+    EXPECT_TRUE(conditions(baseKey, "Conditions2").empty()) << "the base draft is left as it was";
+
+    // Another user's draft is no base of his.
+    As(second);
+    EXPECT_EQ(conditions(baseKey, "Conditions"), std::vector<std::string>{"(no draft)"});
+    const std::string theirs =
+        Call(command, "GetTotalingQueryID", clicked, {Id(did), Str(baseKey.c_str()), Int(0), Str("")});
+    EXPECT_EQ(conditions(theirs, "Conditions"), std::vector<std::string>{t + " EQ north"})
+        << "nothing of the owner's search reaches him";
+    As(owner);
 }
 
 TEST_F(HDBGraphCommandTest, TheJsonWriterIsTheCommandsOwn)

@@ -78,6 +78,7 @@ TEST_F(HDBLibraryLogCommandTest, EachMethodLogsTheLineOfItsWriter)
     const uint32_t form = Member("FormViews", "Entry");
     const uint32_t totaling = Member("Totalings", "Sum");
     const uint32_t feed = Member("Feeds", "News");
+    const uint32_t copier = Member("RecordCopiers", "To archive");
     ASSERT_EQ(Call(command, "SetLogConf", EveryOperationOn()), "(null)");
     const auto I = [](uint32_t id) { return Int(static_cast<int32_t>(id)); };
     const auto search = [&](HDBSearchLogWriter& writer, uint32_t q, const char* text) {
@@ -123,6 +124,12 @@ TEST_F(HDBLibraryLogCommandTest, EachMethodLogsTheLineOfItsWriter)
              HDBRecordCopyLogWriter writer(did);
              writer.SetRecordCount(8);
              search(writer, query, "c");
+         }},
+        {"LogRecordCopy", {I(copier), HValue(), HValue(), Int(2)}, [&] {
+             HDBRecordCopyLogWriter writer(did);
+             writer.SetCopier(copier);
+             writer.SetRecordCount(2);
+             search(writer, 0, "");
          }},
         {"LogExportTotalingCSV", {I(totaling), HValue(), Text("t")}, [&] {
              HDBExportTotalingLogWriter writer(did, totaling);
@@ -225,6 +232,9 @@ TEST_F(HDBLibraryLogCommandTest, OutputLogSendsTheDaysFilesToTheDatabasesAdminis
     ASSERT_FALSE(stored.empty());
     const Parameters request{{"DID", Int(static_cast<int32_t>(did))}};
     const HValue day = HValue().SetDate(now.date);
+    HDate before = now.date;
+    before.PrevDay();
+    const HValue yesterday = HValue().SetDate(before);
     std::string answer;
     EXPECT_EQ(StandardOutput([&] { answer = Call(command, "OutputLog", request, {day, day}); }), stored);
     EXPECT_EQ(answer, "(null)");
@@ -236,6 +246,7 @@ TEST_F(HDBLibraryLogCommandTest, OutputLogSendsTheDaysFilesToTheDatabasesAdminis
         {owner, {Text("2023/11/14"), Text("2023/11/14")}, "code 10401"},
         {owner, {day}, "code 10401"},
         {owner, {Int(20231114), day}, "code 10401"},
+        {owner, {day, yesterday}, "code 10401"},
         {nullptr, {day, day}, "code 10102"},
         {second, {day, day}, "code 13776"},
     };

@@ -259,18 +259,24 @@ TEST_F(HDBMailRecordCommandTest, ADraftIsFilledStepByStepAndStoredAsTheSettings)
                    {Text(key.c_str())}),
               "(null)");
     EXPECT_EQ(Call(command, "AddAddress", {{"DID", DID()}}, {Text(key.c_str()), Text("  taro@example.jp ")}), "(null)");
-    EXPECT_EQ(Call(command, "AddUser", {{"DID", DID()}, {"AddUID", Id(member->GetID())}, {"AddUID", Int(0)}},
+    // The second user has no mail address: he is not taken.
+    EXPECT_EQ(Call(command, "AddUser",
+                   {{"DID", DID()}, {"AddUID", Id(member->GetID())}, {"AddUID", Int(0)}, {"AddUID", Id(second->GetID())}},
                    {Text(key.c_str())}),
               "(null)");
     EXPECT_TRUE(Draft(key)->IsAdmitted("Taro <TARO@example.jp>"));
     EXPECT_TRUE(Draft(key)->IsAdmitted("hanako@example.jp"));
     uint32_t userItem = 0;
+    int users = 0;
     for (HIterator* walk = Draft(key)->GetAdmittedList()->GetIterator(); walk->HasNext();) {
         HObject* item = walk->GetNext();
-        if (item->GetProperty("UID")->GetDWord() != 0)
+        if (item->GetProperty("UID")->GetDWord() != 0) {
             userItem = item->GetID();
+            ++users;
+        }
     }
     ASSERT_NE(userItem, 0u);
+    EXPECT_EQ(users, 1);
     EXPECT_EQ(Call(command, "RemoveAdmitted", {{"DID", DID()}}, {Text(key.c_str())}), "(null)");
     EXPECT_TRUE(Draft(key)->IsAdmitted("hanako@example.jp")) << "nothing chosen, nothing removed";
     EXPECT_EQ(Call(command, "RemoveAdmitted", {{"DID", DID()}, {"RemoveAdmitted", Id(userItem)}}, {Text(key.c_str())}),

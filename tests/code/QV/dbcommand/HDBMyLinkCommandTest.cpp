@@ -83,6 +83,10 @@ TEST_F(HDBMyLinkCommandTest, AddressesAreTrimmedAndRefusedAsTheListRefusesThem)
         EXPECT_STREQ(link->GetProperty("URL")->GetText(), "https://example.com/a");
         EXPECT_STREQ(link->GetProperty("Alias")->GetText(), "Alias");
     }
+    // The alias must be UTF-8 too.
+    const int32_t count = LinkCount();
+    EXPECT_EQ(Call(command, "AddURL", {}, {DID(), Text("https://example.com/b"), Text("\xe3\x81")}), "code 10204");
+    EXPECT_EQ(LinkCount(), count);
 }
 
 TEST_F(HDBMyLinkCommandTest, RemoveTakesEveryRequestIdAndDropsLinksToDeletedDatabases)
@@ -100,6 +104,28 @@ TEST_F(HDBMyLinkCommandTest, RemoveTakesEveryRequestIdAndDropsLinksToDeletedData
               "(null)");
     ASSERT_EQ(LinkCount(), 1);
     EXPECT_EQ(FindLinks(inner)->GetHead()->GetID(), b);
+
+    // An addition drops them too.
+    HDBDatabase* later = NewDatabase("Later");
+    const uint32_t laterID = later->GetID();
+    Call(command, "AddDatabase", {}, {DID(), Int(static_cast<int32_t>(laterID))});
+    ASSERT_EQ(LinkCount(), 2);
+    databases->RemoveByID(laterID);
+    const std::string d = Call(command, "AddURL", {}, {DID(), Text("https://d.example"), Text("D")});
+    ASSERT_EQ(LinkCount(), 2);
+    EXPECT_EQ(FindLinks(inner)->GetHead()->GetID(), b);
+    EXPECT_EQ(std::to_string(FindLinks(inner)->GetTail()->GetID()), d);
+
+    // Also when the database asked for is linked already.
+    const uint32_t kept = NewDatabase("Kept")->GetID();
+    const std::string keptLink = Call(command, "AddDatabase", {}, {DID(), Int(static_cast<int32_t>(kept))});
+    const uint32_t lastID = NewDatabase("Last")->GetID();
+    Call(command, "AddDatabase", {}, {DID(), Int(static_cast<int32_t>(lastID))});
+    ASSERT_EQ(LinkCount(), 4);
+    databases->RemoveByID(lastID);
+    EXPECT_EQ(Call(command, "AddDatabase", {}, {DID(), Int(static_cast<int32_t>(kept))}), keptLink);
+    EXPECT_EQ(LinkCount(), 3);
+    EXPECT_EQ(FindLinks(inner)->GetTail()->GetProperty("DID")->GetDWord(), kept);
 }
 
 TEST_F(HDBMyLinkCommandTest, GuestsAndUsersWithoutTheDesignRightChangeNothing)

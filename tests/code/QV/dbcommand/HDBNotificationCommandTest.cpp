@@ -4,6 +4,7 @@
 // cut to what the editor may read, and who may do what.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "QVObject/db/notify/HDBNotificationConditions.h"
 #include "QVObject/db/search/DBQuery.h"
 #include "QVObject/db/records/HDBDraftKey.h"
+#include "objects/model/HRelationList.h"
 #include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 
@@ -126,6 +129,40 @@ TEST_F(HDBNotificationCommandTest, TheWorkingCopysTargetsAndFields)
     EXPECT_EQ(DraftList(key, "FIDs"), p);
 }
 
+// A user who chose mail to his phone is taken by the phone's address, and
+// not at all without one; a condition mails a hundred targets at most.
+TEST_F(HDBNotificationCommandTest, MailUsersByTheAddressTheyChoseUpToAHundredTargets)
+{
+    ChangeMainStore([&](HSQLiteDatabase& main) {
+        auto* users = InterfaceOf<HCollection>(main.GetObject("Users"));
+        HObject* hanako = users->GetByID(userIDs["hanako"]);
+        hanako->SetProperty("Mail", "hanako@example.com");
+        hanako->SetProperty("NotifySmart", 1);
+        HObject* admin = users->GetByID(userIDs["admin"]);
+        admin->SetProperty("NotifySmart", 1);
+        HObject* phone = main.CreateObject("Object");
+        phone->SetProperty("Mail", "admin@phone.example");
+        InterfaceOf<HTarget>(admin)->SetObject("Smart", phone);
+    });
+    const std::string key = NewDraft();
+    ASSERT_EQ(key.rfind("code", 0), std::string::npos) << key;
+    const std::string hanako = std::to_string(userIDs["hanako"]), admin = std::to_string(userIDs["admin"]);
+    Notify("taro", "AddMailUser", {{"AddUID", Int(std::stoi(hanako))}, {"AddUID", Int(std::stoi(admin))}},
+           {Text(key.c_str())});
+    EXPECT_EQ(DraftList(key, "UIDs"), admin) << "hanako has no phone address";
+
+    for (int i = 1; i < 100; ++i) {
+        const std::string address = "a" + std::to_string(i) + "@example.com";
+        ASSERT_EQ(Notify("taro", "AddAddress", {}, {Text(key.c_str()), Text(address.c_str())}), "(null)") << i;
+    }
+    EXPECT_EQ(Notify("taro", "AddAddress", {}, {Text(key.c_str()), Text("more@example.com")}), "code 13894");
+    EXPECT_EQ(Notify("taro", "AddAddress", {}, {Text(key.c_str()), Text("a1@example.com")}), "(null)")
+        << "one already there is no new target";
+    const std::string addresses = DraftList(key, "Addresses");
+    EXPECT_EQ(std::count(addresses.begin(), addresses.end(), ','), 98);
+    EXPECT_EQ(addresses.find("more@"), std::string::npos);
+}
+
 TEST_F(HDBNotificationCommandTest, AWorkingCopyTakesTheFormWithoutItsChecks)
 {
     // An empty subject and an unchecked value: the draft keeps them.
@@ -200,6 +237,36 @@ TEST_F(HDBNotificationCommandTest, RemindersKeepTheDatabaseOnTheReminderList)
     EXPECT_TRUE(StoredNames(true).empty());
 }
 
+// Reminders are kept for fifty databases at most: the first reminder of
+// one more database is refused, and nothing of it is stored.
+TEST_F(HDBNotificationCommandTest, FiftyDatabasesWithRemindersAreTheMost)
+{
+    HBasicString<> path;
+    ASSERT_TRUE(MakeDatabasePath(path, "db", 0, nullptr));
+    {
+        HSQLiteDatabase catalogue;
+        HDatabaseException error(0);
+        ASSERT_TRUE(catalogue.Open(path.GetText(), 2, &error, 0, nullptr));
+        HObject* root = catalogue.GetObject("DB");
+        auto* databases = InterfaceOf<HCollection>(root->GetObject("Databases"));
+        auto* reminded = InterfaceOf<HCollection>(
+            GetRelationObject(root, "RemindDBs", RELATION_LIST, "RemindDB", HRelationList::kClassName));
+        ASSERT_NE(reminded, nullptr);
+        for (int i = 0; i < 50; ++i) {
+            auto* other = dynamic_cast<HDBDatabase*>(catalogue.CreateObject(HDBDatabase::kClassName));
+            ASSERT_EQ(databases->Add(other), 1);
+            ASSERT_EQ(reminded->Add(other), 1);
+        }
+        ASSERT_TRUE(catalogue.Commit(1));
+        ASSERT_TRUE(catalogue.Close(nullptr));
+    }
+    EXPECT_EQ(Add("r1", true), "code 13916");
+    EXPECT_TRUE(StoredNames(true).empty());
+    EXPECT_FALSE(InRemindList());
+    // Conditions that are no reminders are not counted.
+    EXPECT_EQ(Add("plain", false).rfind("code", 0), std::string::npos);
+}
+
 TEST_F(HDBNotificationCommandTest, PreviewsShowOnlyWhatTheEditorMayRead)
 {
     const std::string t = std::to_string(title), s = std::to_string(secret);
@@ -230,6 +297,26 @@ TEST_F(HDBNotificationCommandTest, PreviewsShowOnlyWhatTheEditorMayRead)
     EXPECT_EQ(body("hanako"), "code 13776");
     // Without a record sample there is no preview.
     EXPECT_EQ(Notify("taro", "PreviewMail", {}, {Text("x")}), "(null)");
+}
+
+// Without a record of number 1 the subject's field placeholders are empty.
+TEST_F(HDBNotificationCommandTest, APreviewWithoutRecordOneLeavesTheFieldsEmpty)
+{
+    HBasicString<> path;
+    ASSERT_TRUE(MakeDatabasePath(path, "db", did, "dbmx"));
+    {
+        HSQLiteDatabase store;
+        HDatabaseException error(0);
+        ASSERT_TRUE(store.Open(path.GetText(), 2, &error, 0, nullptr));
+        HMap* records = InterfaceOf<HMap>(store.GetObject("Database")->GetObject("Records"));
+        ASSERT_NE(records, nullptr);
+        ASSERT_EQ(records->RemoveKey(HValue().SetInt(1)), 1);
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+    const std::string t = std::to_string(title), p = std::to_string(price);
+    const std::string subject = "[%" + t + "F] [%" + p + "F] end";
+    EXPECT_EQ(Notify("taro", "PreviewSubject", {{"Subject", Text(subject.c_str())}}), "[] [] end");
 }
 
 TEST_F(HDBNotificationCommandTest, SubjectMarksAndTheNoticeList)

@@ -16,7 +16,10 @@
 #include "QVObject/db/calc/DBCalcTimeCalculator.h"
 #include "QVObject/db/formats/DBConditionFormatLookups.h"
 #include "QVObject/db/formats/HDBConditionFormats.h"
+#include "QVObject/db/catalogue/DBNavigation.h"
+#include "QVObject/db/values/DBValueGetterServices.h"
 #include "QVObject/db/views/HDBView.h"
+#include "objects/model/ObjectLookup.h"
 #include "QVObject/db/forms/DBFormViewSettings.h"
 #include "QVObject/db/forms/HDBFieldLayoutFormatParameter.h"
 #include "QVObject/db/forms/HDBFormView.h"
@@ -57,11 +60,24 @@ std::string Describe(const HValue& value)
     }
 }
 
+// A lookup may be used while its related database exists; which records it
+// finds does not matter to a form reader.
+class FormReaderLookups : public HDBLookupRelations {
+public:
+    bool IsAvailable(HObject* relation) override
+    {
+        return FindDatabase(relation->GetProperty("RDID")->GetDWord()) != nullptr;
+    }
+    HObject* FindRelatedRecord(HObject*, HObject*, HObject*) override { return nullptr; }
+};
+
 class HDBVantoFormParametersTest : public DBSettingsCommandTest {
 protected:
     void SetUp() override
     {
         DBSettingsCommandTest::SetUp();
+        boundBefore = GetDBLookupRelations();
+        SetDBLookupRelations(&lookups);
         HDBField* number = NewField("Number");
         number->SetProperty("Decimal", 2);
         HDBField* date = NewField("Date");
@@ -84,7 +100,20 @@ protected:
         minus->SetProperty("Operator", "Minus");
         minus->SetProperty("Operand2", static_cast<int>(date->GetID()));
         ASSERT_EQ(GetTimeCalcResultType(inner, months), kDateSpanKind);
-        fids = {{"number", number->GetID()},
+        // Lookups of the number field, and of a database that is gone.
+        const auto lookup = [&](const char* key, int32_t relatedDID) {
+            HDBField* made = NewField("Relation");
+            auto* relation = dynamic_cast<HTarget*>(store->CreateObject("Object"));
+            EXPECT_EQ(dynamic_cast<HTarget*>(inner)->SetObject(key, relation), 1);
+            relation->SetProperty("RDID", relatedDID);
+            GetRelationObject(relation, "LookupFields", RELATION_LIST, "LookupRelation", "Relation");
+            EXPECT_EQ(made->AddRelation("LookupRelation", relation, "LookupFields", RELATION_LIST_LINK), 1);
+            made->SetProperty("RFID", static_cast<int32_t>(number->GetID()));
+            return made->GetID();
+        };
+        fids = {{"relation", lookup("NumberRelation", static_cast<int32_t>(did))},
+                {"broken", lookup("GoneRelation", 999)},
+                {"number", number->GetID()},
                 {"date", date->GetID()},
                 {"time", NewField("Time")->GetID()},
                 {"datetime", dateTime->GetID()},
@@ -111,7 +140,15 @@ protected:
         return GetOrCreateFieldFormatConditions(view, dynamic_cast<HDBField*>(FieldList()->GetByID(fids["number"])));
     }
 
+    void TearDown() override
+    {
+        SetDBLookupRelations(boundBefore);
+        DBSettingsCommandTest::TearDown();
+    }
+
     std::map<std::string, uint32_t> fids;
+    FormReaderLookups lookups;
+    HDBLookupRelations* boundBefore = nullptr;
 };
 
 TEST_F(HDBVantoFormParametersTest, TheComparisonValueFollowsTheFieldsType)
@@ -181,6 +218,10 @@ TEST_F(HDBVantoFormParametersTest, TheComparisonValueFollowsTheFieldsType)
         {"NoSuchItem", {{"Value", "x"}}, "empty"},
         {"string", {{"Value", "Day"}}, "text Day"},
         {"missing", {{"Value", "12"}}, "empty"},
+        // A lookup reads as the field it shows, with that field's decimals.
+        {"relation", {{"Value", "1.25"}}, "real 1.25"},
+        {"relation", {{"Value", "1.234"}}, "code 13754"},
+        {"broken", {{"Value", "12"}}, "empty"},
     };
     for (const auto& c : cases) {
         Request(With(c.fid, c.parameters));

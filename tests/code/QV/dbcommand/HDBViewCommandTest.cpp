@@ -20,6 +20,7 @@
 #include "db/styles/StyleSheetTestSupport.h"
 #include "QV/dbcommand/HDBViewCommand.h"
 #include "QVObject/db/access/HDBAccess.h"
+#include "QVObject/db/calc/DBCalcTimeCalculator.h"
 #include "QVObject/db/formats/DBConditionFormatLookups.h"
 #include "QVObject/db/formats/HDBConditionFormats.h"
 #include "QVObject/db/formats/HDBRowConditionFormats.h"
@@ -27,7 +28,11 @@
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/search/DBQuery.h"
 #include "QVObject/db/index/DBIndexUpkeep.h"
+#include "QVObject/db/links/HDBDefault.h"
+#include "QVObject/db/links/HDBScripts.h"
+#include "QVObject/db/views/HDBCalendarRecordIDArray.h"
 #include "QVObject/db/views/HDBView.h"
+#include "objects/model/HCollection.h"
 #include "objects/model/HVector.h"
 
 namespace {
@@ -177,6 +182,17 @@ TEST_F(HDBViewCommandTest, ViewsAreAddedRenamedCopiedAndDeleted)
     EXPECT_NE(View(std::stoul(copy)), nullptr);
 }
 
+TEST_F(HDBViewCommandTest, SetAllViewSwitchesInlineEditingOfTheAllFieldsList)
+{
+    for (const char* inlineEdit : {"1", "0"}) {
+        EXPECT_EQ(Outcome("SetAllView", {{"InlineEdit", inlineEdit}}), "(null)");
+        HObject* allView = inner->GetObject("AllView");
+        ASSERT_NE(allView, nullptr);
+        EXPECT_EQ(allView->GetProperty("InlineEdit")->GetInt(), std::atoi(inlineEdit));
+        EXPECT_EQ(inner->GetProperty("MTime")->GetInt(), system.requestTime);
+    }
+}
+
 TEST_F(HDBViewCommandTest, ModifyEndsTheColumnsWithTheAddedOnesInRequestOrder)
 {
     const uint32_t id = AddView("List");
@@ -242,6 +258,54 @@ TEST_F(HDBViewCommandTest, TheListShowsTheFirstViewTheUserMayUse)
     EXPECT_EQ(Outcome("CheckViewID", {}, {}), "code 13753");
 }
 
+// A menu entry names the view it opens (none: the all-fields list), and the
+// list without either opens the user's default view first; each answer
+// passes the view's own access.
+TEST_F(HDBViewCommandTest, AScriptOrTheDefaultChoosesTheViewOfTheList)
+{
+    const uint32_t closed = AddView("Closed");
+    const uint32_t open = AddView("Open");
+    Entry(Grant(View(closed), 0), owner, HDBBaseAccess::kAll);
+    HObject* scripts = store->CreateObject("DBScripts");
+    ASSERT_EQ(inner->SetObject("Scripts", scripts), 1);
+    const auto script = [&](uint32_t view) {
+        auto* entry = dynamic_cast<HDBScript*>(store->CreateObject("DBScript"));
+        EXPECT_NE(entry, nullptr);
+        EXPECT_EQ(InterfaceOf<HCollection>(scripts)->Add(entry), 1);
+        if (view)
+            entry->SetView(view);
+        return Int(static_cast<int32_t>(entry->GetID()));
+    };
+    const HValue onClosed = script(closed), onOpen = script(open), onAll = script(0);
+    const std::string o = std::to_string(open), c = std::to_string(closed);
+    As(second);
+    const struct {
+        const char* what;
+        std::vector<HValue> arguments;
+        std::string outcome;
+    } cases[] = {
+        {"the script's view", {Text(""), onOpen}, o},
+        {"a script on a view the user may not use", {Text(""), onClosed}, "code 13751"},
+        {"a script without a view", {Text(""), onAll}, "all"},
+        {"no such script", {Text(""), Int(99999)}, "code 501"},
+        {"a view id wins over the script", {Int(static_cast<int32_t>(open)), onClosed}, o},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(Outcome("CheckViewID", {}, row.arguments), row.outcome) << row.what;
+    // A script without a view, when the all-fields list is closed.
+    Entry(GetOrCreateAccessChild(GetOrCreateAllAccess(inner), "View"), owner, HDBBaseAccess::kAll);
+    EXPECT_EQ(Outcome("CheckViewID", {}, {Text(""), onAll}), "code 13751");
+
+    // The default view comes before the all-fields list, while the user may
+    // use it.
+    As(owner);
+    EXPECT_EQ(Outcome("CheckViewID", {}, {}), "all");
+    GetDBDefault(inner)->SetVID("", static_cast<int32_t>(closed));
+    EXPECT_EQ(Outcome("CheckViewID", {}, {}), c);
+    As(second);
+    EXPECT_EQ(Outcome("CheckViewID", {}, {}), o) << "the default is closed to him: the first he may use";
+}
+
 TEST_F(HDBViewCommandTest, SetAccessReplacesTheChosenSettings)
 {
     const uint32_t id = AddView("List");
@@ -280,6 +344,10 @@ TEST_F(HDBViewCommandTest, ConditionFormatsAreAddedEditedCopiedAndDeleted)
     EXPECT_EQ(Outcome("AddCondFormat", {{"VID", "99999"}, {"FID", a}, {"Name", "X"}}), "code 501");
     EXPECT_EQ(Outcome("ModifyCondFormat", {{"VID", v}, {"FID", a}, {"Name", "X"}}, {Int(99999)}), "code 501");
     EXPECT_EQ(Outcome("DeleteCondFormat", {{"VID", v}, {"FID", std::to_string(title)}}, {Int(1)}), "code 501");
+    EXPECT_EQ(Outcome("AddCondFormat", {{"VID", v}, {"FID", "99999"}, {"Name", "X"}}), "code 501") << "no such field";
+    EXPECT_EQ(Outcome("DeleteCondFormat", {{"VID", v}, {"FID", a}}, {Int(99999)}), "code 501");
+    EXPECT_EQ(Outcome("CopyCondFormat", {{"VID", v}, {"FID", a}}, {Int(99999)}), "code 501");
+    EXPECT_EQ(Outcome("CopyCondFormat", {{"VID", "99999"}, {"FID", a}}, {Int(1)}), "code 501");
     EXPECT_FALSE(AnyStoreChanged(before));
 
     const HValue bigID = Int(std::stoi(big));
@@ -361,6 +429,53 @@ TEST_F(HDBViewCommandTest, TheCalendarStartsWhereTheViewSays)
     EXPECT_EQ(Outcome("GetStartDate", {{"VID", "99999"}}), "code 501");
 }
 
+// The calendar pages' record arrays get the request's database, the view
+// and the month of the date argument, the current month when it is empty;
+// a list of months takes the view's "DateUnit" when no count is given.
+TEST_F(HDBViewCommandTest, TheCalendarArraysCoverTheMonthsAsked)
+{
+    const uint32_t id = AddView("Calendar");
+    const std::string v = std::to_string(id);
+    Today(2026, 3, 15);
+    ASSERT_EQ(Outcome("SetCalendarView", {{"VID", v}, {"Unit", "3"}, {"DateFieldID", std::to_string(day)}}), "(null)");
+    const auto made = [&](const char* method, const std::vector<HValue>& arguments) {
+        Request({{"DID", D()}});
+        HObject* object = nullptr;
+        EXPECT_EQ(CallAnswer(command, method, arguments, &object), "(object)") << method;
+        return object;
+    };
+    const auto date = [](int year, int month, int dayOfMonth) {
+        HDate d = HDate::None();
+        d.Set(year, month, dayOfMonth);
+        return d;
+    };
+    const auto grid = [&](const HValue& start) {
+        auto* array = dynamic_cast<HDBCalendarRecordIDArray*>(
+            made("GetCalendarRecordIDArray", {HValue(), Int(static_cast<int32_t>(id)), start, Text("")}));
+        EXPECT_NE(array, nullptr);
+        return array;
+    };
+    HDBCalendarRecordIDArray* march = grid(HValue());
+    ASSERT_NE(march, nullptr);
+    EXPECT_LE(march->GetFirstDay().Compare(date(2026, 3, 1)), 0);
+    EXPECT_GT(march->GetFirstDay().Compare(date(2026, 2, 21)), 0) << "a week before at most";
+    EXPECT_GE(march->GetLastDay().Compare(date(2026, 3, 31)), 0);
+    HDBCalendarRecordIDArray* may = grid(HValue().SetDate(date(2026, 5, 20)));
+    ASSERT_NE(may, nullptr);
+    EXPECT_LE(may->GetFirstDay().Compare(date(2026, 5, 1)), 0);
+    EXPECT_GE(may->GetLastDay().Compare(date(2026, 5, 31)), 0);
+    EXPECT_GT(may->GetFirstDay().Compare(date(2026, 4, 23)), 0);
+
+    const auto months = [&](const HValue& count) {
+        auto* list = dynamic_cast<HDBCalendarListRecordIDArray*>(made(
+            "GetCalendarListRecordIDArray", {HValue(), Int(static_cast<int32_t>(id)), HValue(), Text(""), count}));
+        return list ? list->GetPeriodCount() : -1;
+    };
+    EXPECT_EQ(months(Int(2)), 2);
+    EXPECT_EQ(months(Int(0)), 3) << "the view's unit";
+    EXPECT_EQ(months(HValue()), 3) << "the view's unit";
+}
+
 TEST_F(HDBViewCommandTest, SetCalendarViewStoresTheSettingsAndIndexesTheDateField)
 {
     const uint32_t id = AddView("Calendar");
@@ -386,6 +501,14 @@ TEST_F(HDBViewCommandTest, SetCalendarViewStoresTheSettingsAndIndexesTheDateFiel
     EXPECT_FALSE(View(id)->GetStartPos().IsValid()) << "another start month clears the position";
     EXPECT_TRUE(HasCreateTimeIndex(inner));
 
+    // The date field is no title of its own entries.
+    EXPECT_EQ(Outcome("SetCalendarView", {{"VID", v}, {"TitleFieldID", std::to_string(day)},
+                                          {"TitleFieldID2", std::to_string(memo)}, {"DateFieldID", std::to_string(day)}}),
+              "(null)");
+    EXPECT_EQ(View(id)->GetTitleFID(), 0u);
+    EXPECT_EQ(View(id)->GetTitleFID2(), memo);
+    EXPECT_EQ(View(id)->GetDateFID()->GetDWord(), day);
+
     for (const Parameters& bad : {Parameters{{"VID", v}}, Parameters{{"VID", v}, {"DateFieldID", "99999"}},
                                   Parameters{{"VID", "99999"}, {"DateFieldID", "CTime"}}})
         EXPECT_EQ(Outcome("SetCalendarView", bad), "code 501") << bad.back().second;
@@ -405,6 +528,20 @@ TEST_F(HDBViewCommandTest, SetCategoryViewTakesOnlyAFieldThatCanGroup)
     for (const Parameters& bad : {Parameters{{"VID", v}, {"CategoryFID", "Creator"}},
                                   Parameters{{"VID", v}, {"CategoryFID", "99999"}}, Parameters{{"VID", v}}})
         EXPECT_EQ(Outcome("SetCategoryView", bad), "code 501") << bad.back().second;
+
+    // Grouping by a current-time calculation indexes the field it reads:
+    // its second operand when the first is no field.
+    HDBField* sinceDay = NewField("CurTimeCalc");
+    HDBTimeCalculator* calculator = GetOrCreateTimeCalculator(sinceDay);
+    calculator->SetProperty("CalcType", "Operation");
+    calculator->SetProperty("Operand1", "Today");
+    calculator->SetProperty("Operator", "Minus");
+    calculator->SetProperty("Operand2", static_cast<int>(day));
+    HDBField* dayField = dynamic_cast<HDBField*>(FieldList()->GetByID(day));
+    ASSERT_FALSE(IsIndexedField(dayField));
+    EXPECT_EQ(Outcome("SetCategoryView", {{"VID", v}, {"CategoryFID", std::to_string(sinceDay->GetID())}}), "(null)");
+    EXPECT_EQ(View(id)->GetCategoryFID()->GetDWord(), sinceDay->GetID());
+    EXPECT_TRUE(IsIndexedField(dynamic_cast<HDBField*>(FieldList()->GetByID(day))));
 }
 
 TEST_F(HDBViewCommandTest, RowFormatsColourTheRowsTheirQueryFinds)
@@ -464,6 +601,15 @@ TEST_F(HDBViewCommandTest, RowFormatsColourTheRowsTheirQueryFinds)
               "(null)");
     EXPECT_EQ(rows->GetRowConditionFormat(std::stoul(late)), nullptr);
     EXPECT_NE(rowOn("Tenth", "x").rfind("code", 0), 0u) << "room again for a tenth";
+
+    // A view that never had row formats has none to change.
+    const std::string plain = std::to_string(AddView("Plain"));
+    CommitAll();
+    const std::vector<uint64_t> before = ChangeCounts();
+    EXPECT_EQ(Outcome("CopyRowCondFormat", {{"VID", plain}, {"RCF", late}}), "code 501");
+    EXPECT_EQ(Outcome("ModifyRowCondFormat", {{"VID", plain}, {"RCF", late}, {"Name", "x"}}), "code 501");
+    EXPECT_EQ(Outcome("DeleteRowCondFormat", {}, {Int(did), Int(std::stoi(plain)), Int(1)}), "(null)");
+    EXPECT_FALSE(AnyStoreChanged(before));
 }
 
 TEST_F(HDBViewCommandTest, StyleSheetsAreWrittenForExistingColumnsOnly)
@@ -648,6 +794,9 @@ TEST_F(HDBViewCommandTest, OnlyTheDesignerChangesViewsAndOnlyWithTheFormKey)
 {
     const uint32_t id = AddView("Existing");
     const std::string v = std::to_string(id), a = std::to_string(amount);
+    const HValue condition = Int(std::stoi(Outcome("AddCondFormat", {{"VID", v}, {"FID", a}, {"Name", "Kept"}})));
+    const std::string row = Outcome("AddRowCondFormat", {{"VID", v}, {"Name", "Kept row"}});
+    ASSERT_EQ(row.rfind("code", 0), std::string::npos) << row;
     int added = 0;
     const auto run = [&](const char* method, Parameters parameters, std::vector<HValue> arguments = {}) {
         return DesignOperation{method, [this, method, parameters, arguments] {
@@ -676,7 +825,12 @@ TEST_F(HDBViewCommandTest, OnlyTheDesignerChangesViewsAndOnlyWithTheFormKey)
         run("SetCalendarView", {{"VID", v}, {"DateFieldID", std::to_string(day)}}),
         run("SetCategoryView", {{"VID", v}, {"CategoryFID", std::to_string(choice)}}),
         run("AddRowCondFormat", {{"VID", v}, {"Name", "Row"}}),
-        run("DeleteRowCondFormat", {}, {Int(did), Int(id), Int(1)}),
+        run("ModifyCondFormat", {{"VID", v}, {"FID", a}, {"Name", "Kept"}}, {condition}),
+        run("CopyCondFormat", {{"VID", v}, {"FID", a}}, {condition}),
+        run("DeleteCondFormat", {{"VID", v}, {"FID", a}}, {condition}),
+        run("ModifyRowCondFormat", {{"VID", v}, {"RCF", row}, {"Name", "Kept row"}}),
+        run("CopyRowCondFormat", {{"VID", v}, {"RCF", row}}),
+        run("DeleteRowCondFormat", {}, {Int(did), Int(id), Int(std::stoi(row))}),
         run("Delete", {{"VID", v}}),
     };
     ExpectFormKeyThenDesignRight(operations);

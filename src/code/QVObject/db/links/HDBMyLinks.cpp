@@ -101,10 +101,17 @@ uint32_t AddDatabaseLink(uint32_t did, uint32_t linkedDID)
 {
     RequireDesignRight(did);
     HDBMyLinks* list = GetLinks(did);
-    for (HObject* link : LinksOf(list))
-        if (!link->GetProperty("DID")->IsEmpty() && link->GetProperty("DID")->GetDWord() == linkedDID)
-            return link->GetID();
+    // Links to databases deleted since go also when the link asked for is
+    // there already; a list left as it was keeps its time.
+    const int32_t count = list->GetCount();
     PruneLinks(list);
+    for (HObject* link : LinksOf(list)) {
+        if (!link->GetProperty("DID")->IsEmpty() && link->GetProperty("DID")->GetDWord() == linkedDID) {
+            if (list->GetCount() != count)
+                TouchMTime(GetDatabaseInner(did, 0));
+            return link->GetID();
+        }
+    }
     HDBMyLink* link = NewMyLink(list);
     link->SetProperty("DID", linkedDID);
     TouchMTime(GetDatabaseInner(did, 0));

@@ -106,6 +106,21 @@ TEST_F(HDBMyLinksTest, ADatabaseIsLinkedOnceAndItsLinkGoesWithIt)
     EXPECT_EQ(Text(GetCustomize(inner), "Logo"), "Default") << "made with its defaults";
 }
 
+TEST_F(HDBMyLinksTest, ALinkFoundAgainStillDropsTheLinksToDeletedDatabases)
+{
+    const uint32_t otherID = NewDatabase("Customers")->GetID();
+    HDBDatabase* gone = NewDatabase("Old");
+    system.requestTime = 1700000100;
+    const uint32_t first = AddDatabaseLink(did, otherID);
+    AddDatabaseLink(did, gone->GetID());
+    databases->Remove(gone);
+    CommitAll();
+    system.requestTime = 1700000200;
+    EXPECT_EQ(AddDatabaseLink(did, otherID), first);
+    ASSERT_EQ(List()->GetCount(), 1);
+    EXPECT_EQ(InnerMTime(), 1700000200) << "the list changed";
+}
+
 TEST_F(HDBMyLinksTest, AddressesThatAreNoLongerAllowedGoOnImport)
 {
     HDBMyLinks* list = GetLinks(did);

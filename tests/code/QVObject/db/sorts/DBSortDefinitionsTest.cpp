@@ -147,6 +147,22 @@ TEST_F(DBSortDefinitionsTest, DeletedDefinitionsLeaveTheListAndTheUpkeep)
     EXPECT_EQ(ThrownCode([&] { DeleteSort(did, id); }), 501);
 }
 
+// Each creator keeps a copy of a definition's index; the deletion takes the
+// copies of that definition and leaves the others'.
+TEST_F(DBSortDefinitionsTest, DeletedDefinitionsLeaveEveryCreatorsIndex)
+{
+    const uint32_t gone = AddSort(did, Arguments({{"Name", "Gone"}, {"Count", "1"}, {"FID1", amountID()}}));
+    const uint32_t kept = AddSort(did, Arguments({{"Name", "Kept"}, {"Count", "1"}, {"FID1", "MTime"}}));
+    RebuildCreatorIndex(did, 0);
+    const uint32_t creator = owner->GetID();
+    ASSERT_NE(CreatorCopy(creator, std::to_string(gone)), nullptr);
+    ASSERT_NE(CreatorCopy(creator, std::to_string(kept)), nullptr);
+    DeleteSort(did, gone);
+    EXPECT_EQ(CreatorCopy(creator, std::to_string(gone)), nullptr);
+    EXPECT_NE(CreatorCopy(creator, std::to_string(kept)), nullptr);
+    EXPECT_EQ(RecordsOf(CreatorCopy(creator, std::to_string(kept))).size(), 5u);
+}
+
 TEST_F(DBSortDefinitionsTest, FieldTestsLookOnlyAtFieldParts)
 {
     const uint32_t textOnly = AddSort(did, Arguments({{"Name", "t"}, {"Count", "1"}, {"FID1", "MTime"}}));
