@@ -13,7 +13,9 @@
 #include "CapturedOutput.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QV/dbcommand/DBFieldInputHtml.h"
+#include "QV/dbcommand/HDBFieldCommand.h"
 #include "QV/dbcommand/HDBRelationCommand.h"
+#include "QVObject/db/relations/DBRelationLinkHtml.h"
 #include "QVObject/db/calc/DBCalcFields.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBDraftKey.h"
@@ -245,6 +247,51 @@ TEST_F(HDBRelationCommandTest, TheKeyFieldShowsALookupButtonAndTheReferenceLink)
     Grant(FindField(InnerOf(Customers()), name), 0);
     EXPECT_EQ(write("all", false), "");
     EXPECT_EQ(ThrownCode([&] { write("999", false); }), 501);
+    SetServer(nullptr);
+}
+
+TEST_F(HDBRelationCommandTest, TheFieldCommandWritesTheRelationLinksOfARecordsKey)
+{
+    class Server : public HGeneralServer {
+    public:
+        const char* GetScriptFileName() override { return "qv.cgi"; }
+    } server;
+    SetServer(&server);
+    DBRequestHost host;
+    Grant(InnerOf(Customers()), HDBBaseAccess::kAll);
+    Grant(inner, HDBBaseAccess::kAll);
+    SetParameters(Form("Customer", {{customerName, name}}));
+    const uint32_t relationID = static_cast<uint32_t>(std::stoul(Call("Add")));
+    // Shown in record lists only.
+    FindFieldRelation(inner, relationID)->SetProperty("ShowLinkRL", 1);
+    std::string link;
+    {
+        CapturedOutput output;
+        WriteRelationLinkHtml(did, 42, FindFieldRelation(inner, relationID));
+        link = output.Text();
+    }
+    ASSERT_FALSE(link.empty());
+    HDBFieldCommand field;
+    const auto write = [&](std::vector<HValue> arguments) {
+        SetParameters({{"DID", IdValue(did)}});
+        CapturedOutput output;
+        EXPECT_EQ(CallAnswerOrCode(field, "ViewLookupLink", arguments), "(null)");
+        return output.Text();
+    };
+    const HValue key = HValue().SetObject(Own(customerCode));
+    const struct {
+        std::vector<HValue> arguments;
+        std::string expected;
+    } cases[] = {
+        {{key, IntegerValue(42), IntegerValue(0)}, "&nbsp;" + link},
+        {{key, IntegerValue(42), IntegerValue(0), TextValue("")}, "&nbsp;" + link},
+        {{key, IntegerValue(42), IntegerValue(0), TextValue("x")}, ""},
+        {{key, IntegerValue(42), IntegerValue(1)}, ""}, // not shown in field lists
+        {{HValue().SetObject(Own(other)), IntegerValue(42), IntegerValue(0)}, ""},
+        {{TextValue("CustomerCode"), IntegerValue(42), IntegerValue(0)}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(write(c.arguments), c.expected) << c.arguments.size();
     SetServer(nullptr);
 }
 
