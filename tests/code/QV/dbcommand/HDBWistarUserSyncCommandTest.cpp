@@ -319,3 +319,53 @@ TEST_F(HDBWistarUserSyncCommandTest, AdministratorsAreNeverDeleted)
 }
 
 } // namespace
+
+namespace {
+
+// Both documents are read before anything is changed: a broken one
+// refuses the whole push.
+TEST_F(HDBWistarUserSyncCommandTest, ABrokenDocumentChangesNothing)
+{
+    ServeTheSyncPage();
+    const std::string valid = Token("qd_wstsync");
+    ASSERT_FALSE(valid.empty());
+    const std::string goodUsers = Users({{"u1", "One"}});
+    const std::string goodGroups = "<groups><group><foreign_key>g1</foreign_key><name>One</name></group></groups>";
+    const struct {
+        const char* what;
+        std::string users;
+        std::string groups;
+        const char* answer;
+    } cases[] = {
+        {"the second user without a name",
+         "<users><user><foreign_key>u1</foreign_key><name>One</name></user>"
+         "<user><foreign_key>u2</foreign_key></user></users>",
+         goodGroups, "code 11015"},
+        {"a user without a foreign key", "<users><user><name>One</name></user></users>", goodGroups, "code 11015"},
+        {"no user at all", "<users/>", goodGroups, "code 11015"},
+        {"another root", "<people><user><foreign_key>u1</foreign_key><name>One</name></user></people>", goodGroups,
+         "code 11015"},
+        {"users that are no XML", "<users><user>", goodGroups, "code 11002"},
+        {"groups that are no XML", goodUsers, "<groups", "code 11002"},
+        {"a group without a name", goodUsers, "<groups><group><foreign_key>g1</foreign_key></group></groups>",
+         "code 11015"},
+        {"groups without their root", goodUsers, "<teams/>", "code 11015"},
+    };
+    const auto before = StoreRows();
+    for (const auto& c : cases) {
+        const Parameters request = {{"auth", HValue().SetString(valid.c_str())},
+                                    {"users", HValue().SetString(c.users.c_str())},
+                                    {"groups", HValue().SetString(c.groups.c_str())}};
+        EXPECT_EQ(Answer(kAdmin, "WistarUserSync", "UserSync", request), c.answer) << c.what;
+        EXPECT_EQ(StoreRows(), before) << c.what;
+    }
+    // The same push with both documents sound goes through.
+    EXPECT_EQ(Answer(kAdmin, "WistarUserSync", "UserSync",
+                     {{"auth", HValue().SetString(valid.c_str())},
+                      {"users", HValue().SetString(goodUsers.c_str())},
+                      {"groups", HValue().SetString(goodGroups.c_str())}}),
+              "(null)");
+    EXPECT_EQ(InRequest(kAdmin, [] { return List("Groups"); }), "One::g1;");
+}
+
+} // namespace
