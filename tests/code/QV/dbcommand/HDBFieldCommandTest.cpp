@@ -12,11 +12,11 @@
 
 #include "ArgumentsHost.h"
 #include "DBCommandTestSupport.h"
+#include "TimeCalcTestSupport.h"
 #include "QV/dbcommand/HDBFieldCommand.h"
 #include "QVObject/db/access/DBAccessEdits.h"
 #include "QVObject/db/access/HDBBaseAccess.h"
 #include "QVObject/db/calc/DBCalcFields.h"
-#include "QVObject/db/calc/DBCalcTimeCalculator.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
 #include "objects/model/HIterator.h"
 #include "objects/model/HValues.h"
@@ -255,6 +255,14 @@ TEST_F(HDBFieldCommandTest, TheRelationWizardAddsANamedRelationField)
     SetParameters({{"DID", IntegerValue(static_cast<int32_t>(did))}, {"Type", TextValue("Relation")}, {"Name", TextValue("Taken")}});
     EXPECT_EQ(Call("AddFromRelationWizard"), "code 13717");
     EXPECT_EQ(FieldList()->GetCount(), count);
+
+    // Any other type is an ordinary "Add".
+    SetParameters({{"DID", IdValue(did)}, {"Type", TextValue("Date")}, {"Name", TextValue("Due")}});
+    const std::string plain = Call("AddFromRelationWizard");
+    HDBField* date = FindField(inner, static_cast<uint32_t>(std::stoul(plain)));
+    ASSERT_NE(date, nullptr) << plain;
+    EXPECT_EQ(date->GetType(), HDBFieldDefs::kDate);
+    EXPECT_EQ(std::string(date->GetProperty("Name")->GetString()), "Due");
 }
 
 namespace {
@@ -436,18 +444,10 @@ TEST_F(HDBFieldCommandTest, TimeCalculationsAnswerTheirResultTypes)
     HDBField* span = NamedField("Span", "TimeSpan");
     HDBField* title = NamedField("Title", "String");
     HDBField* later = NamedField("Later", "CurTimeCalc");
-    HDBTimeCalculator* plus = GetOrCreateTimeCalculator(later);
-    plus->SetProperty("CalcType", "Operation");
-    plus->SetProperty("Operand1", static_cast<int>(dateTime->GetID()));
-    plus->SetProperty("Operator", "Plus");
-    plus->SetProperty("Operand2", static_cast<int>(span->GetID()));
+    SetTimeCalcOperationOf(later, dateTime->GetID(), "Plus", span->GetID());
     HDBField* months = NamedField("Months", "CurTimeCalc");
     months->SetProperty("UnitMonth", 1);
-    HDBTimeCalculator* minus = GetOrCreateTimeCalculator(months);
-    minus->SetProperty("CalcType", "Operation");
-    minus->SetProperty("Operand1", static_cast<int>(date->GetID()));
-    minus->SetProperty("Operator", "Minus");
-    minus->SetProperty("Operand2", static_cast<int>(date->GetID()));
+    SetTimeCalcOperationOf(months, date->GetID(), "Minus", date->GetID());
     SetParameters({{"DID", IdValue(did)}});
     const struct {
         const char* method;
