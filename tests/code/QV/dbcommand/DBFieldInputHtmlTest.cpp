@@ -825,3 +825,38 @@ TEST_F(DBFieldInputHtmlTest, ARichTextLeavesThePlainValueToTheEditor)
     config->SetProperty("DisableHtmlMsg", 1);
     EXPECT_EQ(Write(memo, marked, kInputEdit), Replace(Replace(plain, "{V}", "plain"), "{F}", F(memo)));
 }
+
+// The worker field of a task database offers the record's creator after
+// the users and, to a user it lists or the creator, a button to take the
+// task oneself.
+TEST_F(DBFieldInputHtmlTest, ATaskWorkerFieldOffersTheCreatorAndOneself)
+{
+    HDBField* worker = Field("User");
+    InterfaceOf<HVector>(GetChildObject(worker, "UIDs", IFACE_VECTOR, "Items"))
+        ->Add(Int(static_cast<int32_t>(second->GetID())));
+    auto* taskRoot = InterfaceOf<HTarget>(GetChildObject(inner, "TaskRoot", IFACE_TARGET, "Object"));
+    ASSERT_EQ(taskRoot->AddRelation("Worker", worker, "TaskRoot", RELATION_PEER), 1);
+    owner->SetProperty("Name", "o'wner");
+    owner->SetProperty("Yomi", "owner-yomi");
+    Parameter("RegisterCaption", Text("Registrant"));
+    Parameter("MySelfCaption", Text("Me"));
+    HDBRecord* record = Record(worker, Text("second"));
+    record->SetProperty("UID", static_cast<int>(owner->GetID()));
+    const std::string fid = F(worker);
+    const std::string head = "<select class=\"combobox\" name=" + fid + " id=\"vn_fld" + fid + "\">\n"
+                             "<option value=\"second\" data-tx-combobox-category=\"default\">second</option>\n"
+                             "<option value=\"\">--</option>\n"
+                             "<option value=\"second\" data-tx-combobox-yomi=\"\">second</option>\n";
+    const std::string creator = "<option value=\"\">--</option>\n"
+                                "<option value=\"o'wner\" data-tx-combobox-yomi=\"owner-yomi\""
+                                " data-tx-combobox-category=\"Registrant\">o'wner(Registrant)</option>\n";
+    const std::string button = "<input class=\"vr_stdButton\" type=\"button\" value=\"Me\""
+                               " onClick=\"setWorkerSelf('" + fid + "', 'o\\'wner');\">";
+    // The creator is signed in.
+    EXPECT_EQ(Write(worker, record, kInputEdit), head + creator + "</select>" + button);
+    // Someone else, not listed: no button.
+    As(member);
+    EXPECT_EQ(Write(worker, record, kInputEdit), head + creator + "</select>");
+    // A reused record names no creator yet.
+    EXPECT_EQ(Write(worker, record, kInputReuse), head + "</select>");
+}
