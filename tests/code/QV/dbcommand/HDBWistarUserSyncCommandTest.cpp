@@ -14,6 +14,7 @@
 #include "QV/dbcommand/HDBUserSyncData.h"
 #include "QV/dbcommand/HDBWistarUserSyncCommand.h"
 #include "QV/program/HQVServer.h"
+#include "QV/system/root/HGeneralSystemLayer.h"
 #include "QV/system/users/HUserLogic.h"
 #include "program/OpenAuthReference.h"
 #include "QV/system/root/HSystem.h"
@@ -366,6 +367,46 @@ TEST_F(HDBWistarUserSyncCommandTest, ABrokenDocumentChangesNothing)
                       {"groups", HValue().SetString(goodGroups.c_str())}}),
               "(null)");
     EXPECT_EQ(InRequest(kAdmin, [] { return List("Groups"); }), "One::g1;");
+}
+
+} // namespace
+
+namespace {
+
+// The digest of each user the sync made, by account.
+std::string SyncedPasswordDigests()
+{
+    auto* layer = dynamic_cast<HGeneralSystemLayer*>(&HSystem::GetInstance());
+    std::string out;
+    HCollection* list = InterfaceOf<HCollection>(HSystem::GetInstance().GetObject("Users"));
+    for (HIterator* walk = list->GetIterator(); walk->HasNext();) {
+        HObject* user = walk->GetNext();
+        const HValue* key = user->GetProperty("GGFK");
+        if (key->GetTag() == HValue::kEmpty)
+            continue;
+        HBasicString<> digest;
+        out += std::string(user->GetProperty("Account")->GetString()) + "=" +
+               (layer && layer->GetPasswordHash(user, digest) ? digest.GetText() : "(none)") + ";";
+    }
+    return out;
+}
+
+// The pushed "password" is never used: a new user gets a password, and a
+// later push with another "password" leaves it as it is.
+TEST_F(HDBWistarUserSyncCommandTest, ThePushedPasswordHasNoEffect)
+{
+    const std::string users = "<users><user><foreign_key>u1</foreign_key><name>One</name><password>pushed</password>"
+                              "</user><user><foreign_key>u2</foreign_key><name>Two</name><password>pushed</password>"
+                              "</user></users>";
+    Synced(users, "<groups/>");
+    const std::string first = InRequest(kAdmin, [] { return SyncedPasswordDigests(); });
+    ASSERT_NE(first.find("u1="), std::string::npos) << first;
+    EXPECT_EQ(first.find("(none)"), std::string::npos) << first;
+    std::string changed = users;
+    for (size_t at; (at = changed.find("pushed")) != std::string::npos;)
+        changed.replace(at, 6, "other");
+    Synced(changed, "<groups/>");
+    EXPECT_EQ(InRequest(kAdmin, [] { return SyncedPasswordDigests(); }), first);
 }
 
 } // namespace
