@@ -145,6 +145,9 @@ TEST_F(CsvJobRun, OptionErrorsFailTheJobWithTheirLogLine)
         // "-I" is not "-i": the job exports, and the page is not installed.
         {{"-l", Id(0), "-I", path}, "File DBCommandLineExport.html not found"},
         {{"-l", Id(1)}, "Cannot export, invalid argument"},
+        // An output file that cannot be made.
+        {{"-l", Id(0), "-i", path, "-o", Home() + "/no/such/folder/out.txt"}, "Cannot import, invalid parameter"},
+        {{"-l", Id(0), "-o", Home() + "/no/such/folder/out.txt"}, "Failed to export"},
     };
     for (const auto& c : cases) {
         const CgiResult run = Job(c.options);

@@ -758,3 +758,105 @@ TEST_F(DBFieldInputHtmlTest, HostileValuesStayValues)
         }
     }
 }
+
+// A URL with a link name: the address input, then the name input with the
+// record's kept name, or the default name for a new record and for a reuse
+// the field refuses; an inline edit form labels both.
+TEST_F(DBFieldInputHtmlTest, AURLWithALinkNameWritesBothInputs)
+{
+    HDBField* link = Field("URL", {{"Alias", Int(1)}, {"DefaultAlias", Text("Home")}, {"Size", Int(30)}});
+    const std::string address = std::string("<input type=text name=\"{F}\" id=\"vn_fld{F}\"") + kNoEnter +
+                                " size=\"30\" value=\"{V}\">";
+    const std::string name =
+        std::string("<input type=text name=\"{F}_Alias\"") + kNoEnter + " size=\"30\" value=\"{N}\"> ";
+    const std::string labelURL = "<div class=\"inlineEditFormLabel\">URL</div>";
+    const std::string labelName = "<div class=\"inlineEditFormLabel\">リンク名</div>";
+    HDBRecord* stored = Record(link, Text("http://example.com/"));
+    SetHiddenValue(stored, link->GetID(), Text("Example <site>"));
+    const struct {
+        const char* what;
+        HObject* record;
+        int32_t mode;
+        bool notReuse;
+        bool inlineForm;
+        const char* value;
+        const char* name;
+    } cases[] = {
+        {"editing shows the kept name", stored, kInputEdit, false, false, "http://example.com/", "Example &lt;site&gt;"},
+        {"a new record shows the default name", nullptr, kInputAdd, false, false, "", "Home"},
+        {"a reuse keeps the name", stored, kInputReuse, false, false, "http://example.com/", "Example &lt;site&gt;"},
+        {"a refused reuse shows the default", stored, kInputReuse, true, false, "", "Home"},
+        {"an inline edit form labels both", stored, kInputEdit, false, true, "http://example.com/",
+         "Example &lt;site&gt;"},
+    };
+    for (const auto& c : cases) {
+        GetRequestArgs().DeleteAll();
+        if (c.inlineForm)
+            Parameter("Page", Text("ajaxdbinlineeditform"));
+        if (c.notReuse)
+            link->SetProperty("NotReuse", 1);
+        else
+            link->RemoveProperty("NotReuse");
+        std::string expected = Replace(address, "{V}", c.value) + (c.inlineForm ? labelName : "<br>") +
+                               Replace(name, "{N}", c.name);
+        if (c.inlineForm)
+            expected = labelURL + expected;
+        EXPECT_EQ(Write(link, c.record, c.mode), Replace(expected, "{F}", F(link))) << c.what;
+    }
+}
+
+// A rich text field leaves its plain value out while the record keeps the
+// markup, unless the system turned rich texts off.
+TEST_F(DBFieldInputHtmlTest, ARichTextLeavesThePlainValueToTheEditor)
+{
+    HDBField* memo = Field("Text", {{"RichEdit", Int(1)}});
+    HDBRecord* marked = Record(memo, Text("plain"));
+    SetHiddenValue(marked, memo->GetID(), Text("<b>plain</b>"));
+    HDBRecord* bare = Record(memo, Text("only plain"));
+    const std::string empty = "<textarea name={F} id=vn_editor{F} wrap=virtual></textarea>";
+    const std::string plain = "<textarea name={F} id=vn_editor{F} wrap=virtual>{V}</textarea>";
+    EXPECT_EQ(Write(memo, marked, kInputEdit), Replace(empty, "{F}", F(memo)));
+    EXPECT_EQ(Write(memo, bare, kInputEdit), Replace(Replace(plain, "{V}", "only plain"), "{F}", F(memo)));
+    memo->SetProperty("NotReuse", 1);
+    memo->SetProperty("Default", "start");
+    EXPECT_EQ(Write(memo, marked, kInputReuse), Replace(Replace(plain, "{V}", "start"), "{F}", F(memo)))
+        << "a refused reuse shows the default";
+    HObject* config = GetChildObject(main.GetRoot(), "Config", IFACE_TARGET, "Object");
+    config->SetProperty("DisableHtmlMsg", 1);
+    EXPECT_EQ(Write(memo, marked, kInputEdit), Replace(Replace(plain, "{V}", "plain"), "{F}", F(memo)));
+}
+
+// The worker field of a task database offers the record's creator after
+// the users and, to a user it lists or the creator, a button to take the
+// task oneself.
+TEST_F(DBFieldInputHtmlTest, ATaskWorkerFieldOffersTheCreatorAndOneself)
+{
+    HDBField* worker = Field("User");
+    InterfaceOf<HVector>(GetChildObject(worker, "UIDs", IFACE_VECTOR, "Items"))
+        ->Add(Int(static_cast<int32_t>(second->GetID())));
+    auto* taskRoot = InterfaceOf<HTarget>(GetChildObject(inner, "TaskRoot", IFACE_TARGET, "Object"));
+    ASSERT_EQ(taskRoot->AddRelation("Worker", worker, "TaskRoot", RELATION_PEER), 1);
+    owner->SetProperty("Name", "o'wner");
+    owner->SetProperty("Yomi", "owner-yomi");
+    Parameter("RegisterCaption", Text("Registrant"));
+    Parameter("MySelfCaption", Text("Me"));
+    HDBRecord* record = Record(worker, Text("second"));
+    record->SetProperty("UID", static_cast<int>(owner->GetID()));
+    const std::string fid = F(worker);
+    const std::string head = "<select class=\"combobox\" name=" + fid + " id=\"vn_fld" + fid + "\">\n"
+                             "<option value=\"second\" data-tx-combobox-category=\"default\">second</option>\n"
+                             "<option value=\"\">--</option>\n"
+                             "<option value=\"second\" data-tx-combobox-yomi=\"\">second</option>\n";
+    const std::string creator = "<option value=\"\">--</option>\n"
+                                "<option value=\"o'wner\" data-tx-combobox-yomi=\"owner-yomi\""
+                                " data-tx-combobox-category=\"Registrant\">o'wner(Registrant)</option>\n";
+    const std::string button = "<input class=\"vr_stdButton\" type=\"button\" value=\"Me\""
+                               " onClick=\"setWorkerSelf('" + fid + "', 'o\\'wner');\">";
+    // The creator is signed in.
+    EXPECT_EQ(Write(worker, record, kInputEdit), head + creator + "</select>" + button);
+    // Someone else, not listed: no button.
+    As(member);
+    EXPECT_EQ(Write(worker, record, kInputEdit), head + creator + "</select>");
+    // A reused record names no creator yet.
+    EXPECT_EQ(Write(worker, record, kInputReuse), head + "</select>");
+}

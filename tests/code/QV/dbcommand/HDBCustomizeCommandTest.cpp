@@ -161,3 +161,45 @@ TEST_F(HDBCustomizeCommandTest, ChangesNeedTheDesignRightAndThePostedForm)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HDBCustomizeCommandTest, SetMenuCopiesEachScreenPartAndAScriptKeepsItsListSettings)
+{
+    const char* const parts[] = {"Memo",   "LibDetail",  "Query", "View",  "Totaling",   "LinkList",
+                                 "Search", "Detail",     "TotalCount", "Print", "FieldLayout"};
+    Parameters request = {{"DID", DID()}, {"inline", Text("1")}, {"Sort", Text("")}};
+    std::vector<std::string> values;
+    for (const char* part : parts)
+        values.push_back(std::string("on-") + part);
+    for (size_t i = 0; i < std::size(parts); ++i)
+        request.emplace_back(parts[i], Text(values[i].c_str()));
+    EXPECT_EQ(Call(command, "SetMenu", request), "(null)");
+    HObject* customize = GetCustomize(inner);
+    for (size_t i = 0; i < std::size(parts); ++i)
+        EXPECT_STREQ(customize->GetProperty(parts[i])->GetText(), values[i].c_str()) << parts[i];
+    EXPECT_TRUE(customize->GetProperty("NoInline")->IsEmpty());
+    EXPECT_STREQ(customize->GetProperty("NoSort")->GetText(), "on") << "an empty Sort counts as none";
+    EXPECT_EQ(Menus(customize), "") << "no Menus value leaves the list empty";
+
+    const std::string sid = Call(command, "CreateScript",
+                                 {{"DID", DID()}, {"Name", Text("Late")}, {"Query", Int(0)}, {"View", Int(0)},
+                                  {"Sort", Text("F3")}, {"Order", Int(1)}});
+    ASSERT_NE(sid.rfind("code", 0), 0U) << sid;
+    HDBScript* script = Scripts()->GetScript(static_cast<uint32_t>(std::stoul(sid)));
+    ASSERT_NE(script, nullptr);
+    EXPECT_STREQ(script->GetSortField()->GetText(), "F3");
+    EXPECT_TRUE(script->GetOrder());
+    EXPECT_EQ(Call(command, "EditScript", {{"DID", DID()}, {"Name", Text("Late")}, {"Sort", Text("F4")}, {"Order", Int(0)}},
+                   {Int(std::stoi(sid))}),
+              "(null)");
+    script = Scripts()->GetScript(static_cast<uint32_t>(std::stoul(sid)));
+    EXPECT_STREQ(script->GetSortField()->GetText(), "F4");
+    EXPECT_FALSE(script->GetOrder());
+    // A name another script has is refused and adds nothing.
+    const int32_t count = Scripts()->GetCount();
+    EXPECT_NE(Call(command, "CreateScript", {{"DID", DID()}, {"Name", Text("Late")}}).rfind("code", 0), std::string::npos);
+    EXPECT_EQ(Scripts()->GetCount(), count);
+}
+
+} // namespace

@@ -25,6 +25,7 @@
 #include "QVObject/db/catalogue/HDBFolder.h"
 #include "QVObject/db/index/DBIndexMap.h"
 #include "QVObject/db/links/HDBDefault.h"
+#include "QVObject/db/personal/DBPersonalData.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/search/DBLibrarySearch.h"
@@ -507,7 +508,12 @@ TEST_F(HDBDatabaseCommandTest, ViewAccessTimeIsTheActingUsersOwn)
 {
     Request({{"DID", std::to_string(did)}});
     As(member);
+    EXPECT_TRUE(GetViewAccessTime(did).IsEmpty());
     EXPECT_EQ(Call("UpdateViewAccessTime"), "(null)");
+    EXPECT_EQ(GetViewAccessTime(did).GetTimeStamp(), kNow);
+    // Another user's time is his own.
+    As(owner);
+    EXPECT_TRUE(GetViewAccessTime(did).IsEmpty());
 }
 
 TEST_F(HDBDatabaseCommandTest, WhoeverMayWriteOrAddRecordsStampsTheDatabase)

@@ -14,7 +14,9 @@
 #include "ChildProcesses.h"
 #include "DBCommandFixture.h"
 #include "QV/dbcommand/HDBFeedCommand.h"
+#include "QVObject/db/calc/DBCalcFields.h"
 #include "QVObject/db/feeds/HDBFeeds.h"
+#include "QVObject/db/index/DBIndexUpkeep.h"
 #include "objects/shell/HGeneralServer.h"
 #include "TXTools/files/Environment.h"
 #include "TXTools/files/UserDirectory.h"
@@ -273,3 +275,29 @@ TEST_F(HDBFeedCommandTest, AFeedRequestWritesItsKeyToNoLog)
 }
 
 } // namespace
+
+TEST_F(HDBFeedCommandTest, TheTimeFieldAndTheQueryOfAFeedAreChecked)
+{
+    // A time field that does not exist adds no feed.
+    const std::string refused = AddFeed("Lost", "record", Int(999999));
+    EXPECT_EQ(refused, "code 501");
+    EXPECT_TRUE(!FindFeeds(inner) || FindFeeds(inner)->GetCount() == 0);
+
+    // A DateTime field as the item time gets a value index for the newest-first walk.
+    ASSERT_FALSE(IsIndexedField(FindField(inner, ids.at("DateTime"))));
+    const std::string id = AddFeed("Timed", "record", Field("DateTime"));
+    ASSERT_EQ(id.rfind("code", 0), std::string::npos) << id;
+    EXPECT_TRUE(IsIndexedField(FindField(inner, ids.at("DateTime"))));
+
+    // A saved query that the database does not have makes the feed invalid.
+    const HValue fdid = Int(std::stoi(id));
+    EXPECT_EQ(Call(command, "IsValidFeed", {}, {DID(), fdid}), "1");
+    Call(command, "Modify", {{"DID", DID()}, {"FDID", fdid}, {"Name", Text("Timed")}, {"QID", Int(4242)},
+                             {"ItemMTimeFID", Field("DateTime")}});
+    EXPECT_EQ(Feed(id)->GetProperty("QID")->GetDWord(), 4242u);
+    EXPECT_EQ(Call(command, "IsValidFeed", {}, {DID(), fdid}), "(null)");
+    // The time field must be a DateTime one.
+    Call(command, "Modify", {{"DID", DID()}, {"FDID", fdid}, {"Name", Text("Timed")}, {"QID", Int(0)},
+                             {"ItemMTimeFID", Field("String")}});
+    EXPECT_EQ(Call(command, "IsValidFeed", {}, {DID(), fdid}), "(null)");
+}

@@ -3,18 +3,23 @@
 // small readers the field pages use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "ArgumentsHost.h"
 #include "DBCommandTestSupport.h"
+#include "TimeCalcTestSupport.h"
 #include "QV/dbcommand/HDBFieldCommand.h"
 #include "QVObject/db/access/DBAccessEdits.h"
 #include "QVObject/db/access/HDBBaseAccess.h"
 #include "QVObject/db/calc/DBCalcFields.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HValues.h"
 #include "objects/model/HVector.h"
 #include "script/ScriptVariables.h"
 
@@ -250,4 +255,314 @@ TEST_F(HDBFieldCommandTest, TheRelationWizardAddsANamedRelationField)
     SetParameters({{"DID", IntegerValue(static_cast<int32_t>(did))}, {"Type", TextValue("Relation")}, {"Name", TextValue("Taken")}});
     EXPECT_EQ(Call("AddFromRelationWizard"), "code 13717");
     EXPECT_EQ(FieldList()->GetCount(), count);
+
+    // Any other type is an ordinary "Add".
+    SetParameters({{"DID", IdValue(did)}, {"Type", TextValue("Date")}, {"Name", TextValue("Due")}});
+    const std::string plain = Call("AddFromRelationWizard");
+    HDBField* date = FindField(inner, static_cast<uint32_t>(std::stoul(plain)));
+    ASSERT_NE(date, nullptr) << plain;
+    EXPECT_EQ(date->GetType(), HDBFieldDefs::kDate);
+    EXPECT_EQ(std::string(date->GetProperty("Name")->GetString()), "Due");
+}
+
+namespace {
+
+// Every request parameter the draft reads for some type; each row lists the
+// ones its type copies, taken from the field settings' table.
+const std::vector<std::string> kDraftParameterNames = {
+    "Sort",        "Necessary",  "Default",    "NotReuse",   "NotDuplicate",  "Size",       "MaxLength",
+    "LU",          "RLID",       "RFID",       "Cols",       "Rows",          "Decimal",    "Min",
+    "Max",         "Unit",       "UnitText",   "UnitPos",    "Comma",         "Minus",      "Alias",
+    "DefaultAlias", "OtherWindow", "VerticalDirection", "Current", "ViewFormat", "Text",    "StartYear",
+    "EndYear",     "Second",     "Ext",        "DefaultDay", "DefaultHour",   "DefaultMinute", "DefaultSecond",
+    "DefaultCheckAll", "CalcType", "Operand1", "Operand2",   "Operator",      "Number1",    "Number2",
+    "RoundDown",   "Width",      "Height",
+};
+
+struct DraftTypeRow {
+    const char* type;
+    std::vector<std::string> copied;
+    bool options;
+    bool unitFlags;
+    const char* child; // "Calc", "TimeCalc", "Thumbnail" or null
+};
+
+std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& more)
+{
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
+}
+
+} // namespace
+
+TEST_F(HDBFieldCommandTest, UpdateDraftCopiesExactlyTheSettingsOfEachType)
+{
+    const std::vector<std::string> string = {"Sort", "Necessary", "Default", "NotReuse", "NotDuplicate",
+                                             "Size", "MaxLength", "LU",      "RLID",     "RFID"};
+    const std::vector<std::string> select = {"Sort", "Necessary", "Default", "NotReuse"};
+    const std::vector<DraftTypeRow> rows = {
+        {"String", string, false, false, nullptr},
+        {"Text", {"Necessary", "Default", "NotReuse", "Cols", "Rows", "LU", "RLID", "RFID"}, false, false, nullptr},
+        {"Number",
+         {"Sort", "Necessary", "Default", "NotReuse", "NotDuplicate", "Decimal", "Min", "Max", "Unit", "UnitText",
+          "UnitPos", "Comma", "Minus", "LU", "RLID", "RFID"},
+         false, false, nullptr},
+        {"URL", Joined(string, {"Alias", "DefaultAlias", "OtherWindow"}), false, false, nullptr},
+        {"Boolean", {"Default", "NotReuse", "LU", "RLID", "RFID"}, false, false, nullptr},
+        {"Radio", Joined(select, {"VerticalDirection"}), true, false, nullptr},
+        {"Select", select, true, false, nullptr},
+        {"User", {"Sort", "Necessary", "Default", "NotReuse", "NotDuplicate"}, false, false, nullptr},
+        {"Date",
+         {"Sort", "Necessary", "NotReuse", "NotDuplicate", "Current", "ViewFormat", "Text", "StartYear", "EndYear",
+          "LU", "RLID", "RFID"},
+         false, false, nullptr},
+        {"Time", {"Sort", "Necessary", "NotReuse", "ViewFormat", "Second", "Current", "LU", "RLID", "RFID"}, false,
+         false, nullptr},
+        {"DateTime",
+         {"Sort", "Necessary", "NotReuse", "NotDuplicate", "ViewFormat", "Second", "Current", "Text", "StartYear",
+          "EndYear", "LU", "RLID", "RFID"},
+         false, false, nullptr},
+        {"File", {}, false, false, nullptr},
+        {"Image", Joined(string, {"Ext"}), false, false, "Thumbnail"},
+        {"Calc", {"Sort", "Necessary", "Decimal", "Unit", "UnitText", "UnitPos", "Comma", "Minus"}, false, false,
+         "Calc"},
+        {"Numbering", {}, false, false, nullptr},
+        {"TimeSpan",
+         {"Sort", "Necessary", "NotReuse", "ViewFormat", "DefaultDay", "DefaultHour", "DefaultMinute",
+          "DefaultSecond", "LU", "RLID", "RFID"},
+         false, true, nullptr},
+        {"TimeCalc", {"ViewFormat", "Second", "Sort"}, false, true, "TimeCalc"},
+        {"Relation", {"RLID", "RFID"}, false, false, nullptr},
+        {"AppAddress", {}, false, false, nullptr},
+        {"AppFile", {}, false, false, nullptr},
+        {"CountButton", {}, false, false, nullptr},
+        {"CurTimeCalc", {}, false, false, nullptr},
+        {"CheckBoxList", {"Sort", "Necessary", "DefaultCheckAll", "VerticalDirection", "NotReuse"}, true, false,
+         nullptr},
+    };
+    const std::map<std::string, std::vector<std::string>> children = {
+        {"Calc", {"CalcType", "Operand1", "Operand2", "Operator", "Number1", "Number2", "RoundDown"}},
+        {"TimeCalc", {"CalcType", "Operand1", "Operand2", "Operator"}},
+        {"Thumbnail", {"Width", "Height"}},
+    };
+    // The typed constants of a time calculation come from the page's values.
+    SetVariable("Const1", IntegerValue(7));
+    for (const DraftTypeRow& row : rows) {
+        HObject* fresh = main.CreateObject("Object");
+        system.draftObject = fresh;
+        Parameters parameters = {{"Type", TextValue(row.type)}, {"Name", TextValue("n")}, {"Comment", TextValue("c")},
+                                 {"Options", TextValue("one\r\ntwo")}, {"Thumbnail", TextValue("1")}};
+        std::vector<std::string> values;
+        for (const std::string& name : kDraftParameterNames)
+            values.push_back(name == "Unit" ? "dm" : "v-" + name);
+        for (size_t i = 0; i < kDraftParameterNames.size(); ++i)
+            parameters.emplace_back(kDraftParameterNames[i], TextValue(values[i].c_str()));
+        SetParameters(parameters);
+        ASSERT_EQ(Call("UpdateDraft"), "(null)") << row.type;
+        EXPECT_EQ(std::string(fresh->GetProperty("Name")->GetString()), "n") << row.type;
+        EXPECT_EQ(std::string(fresh->GetProperty("Comment")->GetString()), "c") << row.type;
+        for (size_t i = 0; i < kDraftParameterNames.size(); ++i) {
+            const std::string& name = kDraftParameterNames[i];
+            const HValue* stored = fresh->GetProperty(name.c_str());
+            const bool copied = std::find(row.copied.begin(), row.copied.end(), name) != row.copied.end();
+            if (copied) {
+                EXPECT_EQ(std::string(stored->GetString() ? stored->GetString() : ""), values[i]) << row.type << " " << name;
+            } else {
+                EXPECT_TRUE(stored->IsEmpty()) << row.type << " " << name;
+            }
+        }
+        if (row.options) {
+            EXPECT_EQ(ItemsOf(fresh, "Options"), (std::vector<std::string>{"one", "two"})) << row.type;
+        } else {
+            EXPECT_EQ(fresh->GetObject("Options"), nullptr) << row.type;
+        }
+        for (const char* flag : {"UnitDay", "UnitMinute"})
+            EXPECT_EQ(fresh->GetProperty(flag)->GetInt(), row.unitFlags ? 1 : 0) << row.type << " " << flag;
+        for (const char* flag : {"UnitHour", "UnitSecond"})
+            EXPECT_TRUE(fresh->GetProperty(flag)->IsEmpty()) << row.type << " " << flag;
+        for (const auto& [childName, names] : children) {
+            HObject* child = fresh->GetObject(childName.c_str());
+            if (!row.child || childName != row.child) {
+                EXPECT_EQ(child, nullptr) << row.type << " " << childName;
+                continue;
+            }
+            ASSERT_NE(child, nullptr) << row.type;
+            for (const std::string& name : names)
+                EXPECT_EQ(std::string(child->GetProperty(name.c_str())->GetString()), "v-" + name) << row.type << " " << name;
+        }
+        if (std::string(row.type) == "TimeCalc") {
+            EXPECT_EQ(fresh->GetObject("TimeCalc")->GetProperty("Const1")->GetInt(), 7);
+        }
+    }
+    SetVariable("Const1", HValue());
+
+    // Without "Thumbnail" the image's thumbnail child goes.
+    SetParameters({{"Type", TextValue("Image")}, {"Thumbnail", TextValue("1")}, {"Width", TextValue("80")}});
+    system.draftObject = draft;
+    Call("UpdateDraft");
+    ASSERT_NE(draft->GetObject("Thumbnail"), nullptr);
+    EXPECT_EQ(std::string(draft->GetObject("Thumbnail")->GetProperty("Width")->GetString()), "80");
+    SetParameters({{"Type", TextValue("Image")}});
+    Call("UpdateDraft");
+    EXPECT_EQ(draft->GetObject("Thumbnail"), nullptr);
+
+    // A radio field without the parameter keeps its direction.
+    draft->SetProperty("VerticalDirection", "1");
+    SetParameters({{"Type", TextValue("Radio")}});
+    Call("UpdateDraft");
+    EXPECT_EQ(DraftText("VerticalDirection"), "1");
+}
+
+TEST_F(HDBFieldCommandTest, UserItemsMoveDownAndToTheBottom)
+{
+    SetParameters({{"Type", TextValue("User")}, {"UID", IntegerValue(5)}, {"UID", IntegerValue(6)}, {"UID", IntegerValue(7)}});
+    Call("UpdateDraft");
+    const struct {
+        const char* flag;
+        int32_t chosen;
+        std::vector<std::string> expected;
+    } moves[] = {
+        {"Down", 5, {"6", "5", "7"}},
+        {"Down", 7, {"6", "5", "7"}}, // the last stays
+        {"Bottom", 6, {"5", "7", "6"}},
+        {"Up", 5, {"5", "7", "6"}}, // the first stays
+        {"Top", 6, {"6", "5", "7"}},
+    };
+    for (const auto& move : moves) {
+        SetParameters({{"Type", TextValue("User")}, {"RID", IntegerValue(move.chosen)}});
+        SetVariable(move.flag, IntegerValue(1));
+        Call("UpdateDraft");
+        SetVariable(move.flag, HValue());
+        EXPECT_EQ(ItemsOf(draft, "Items"), move.expected) << move.flag << " " << move.chosen;
+    }
+}
+
+TEST_F(HDBFieldCommandTest, TimeCalculationsAnswerTheirResultTypes)
+{
+    HDBField* date = NamedField("Day", "Date");
+    HDBField* dateTime = NamedField("When", "DateTime");
+    HDBField* span = NamedField("Span", "TimeSpan");
+    HDBField* title = NamedField("Title", "String");
+    HDBField* later = NamedField("Later", "CurTimeCalc");
+    SetTimeCalcOperationOf(later, dateTime->GetID(), "Plus", span->GetID());
+    HDBField* months = NamedField("Months", "CurTimeCalc");
+    months->SetProperty("UnitMonth", 1);
+    SetTimeCalcOperationOf(months, date->GetID(), "Minus", date->GetID());
+    SetParameters({{"DID", IdValue(did)}});
+    const struct {
+        const char* method;
+        std::vector<HValue> arguments;
+        const char* expected;
+    } cases[] = {
+        {"TimeCalcResultType", {HValue().SetObject(later)}, "DateTime"},
+        {"TimeCalcResultType", {HValue().SetObject(months)}, "DateSpan"},
+        {"TimeCalcResultType", {IdValue(did), IdValue(later->GetID())}, "DateTime"},
+        {"TimeCalcResultType", {IdValue(did), IdValue(title->GetID())}, ""},
+        {"TimeCalcResultType", {IdValue(did), IdValue(dateTime->GetID()), IdValue(span->GetID()), TextValue("Plus")},
+         "DateTime"},
+        {"TimeCalcResultType", {}, ""},
+        {"EnableTimeCalcOperation", {IdValue(dateTime->GetID()), IdValue(span->GetID()), TextValue("Plus")}, "1"},
+        {"EnableTimeCalcOperation", {IdValue(dateTime->GetID()), IdValue(span->GetID()), TextValue("Multi")}, "(null)"},
+        {"EnableTimeCalcOperation", {IdValue(title->GetID()), IdValue(span->GetID()), TextValue("Plus")}, "(null)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Call(c.method, c.arguments), c.expected) << c.method << " " << c.arguments.size();
+}
+
+TEST_F(HDBFieldCommandTest, ContainsUserMenuFindsTheUserOrTheName)
+{
+    HDBField* people = NamedField("People", "User");
+    auto* uids = dynamic_cast<HValues*>(GetChildObject(people, "UIDs", IFACE_VECTOR, "Items"));
+    uids->Add(IdValue(sales->GetID()));
+    const struct {
+        HValue who;
+        const char* expected;
+    } cases[] = {
+        {HValue().SetObject(member), "1"}, // through the group
+        {HValue().SetObject(second), "(null)"},
+        {TextValue("member"), "1"},
+        {TextValue("owner"), "(null)"},
+        {IntegerValue(static_cast<int32_t>(member->GetID())), "(null)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Call("ContainsUserMenu", {HValue().SetObject(people), c.who}), c.expected);
+    EXPECT_EQ(Call("ContainsUserMenu", {TextValue("People"), TextValue("member")}), "(null)");
+}
+
+TEST_F(HDBFieldCommandTest, FieldIteratorsWalkTheDatabaseOrAFormView)
+{
+    HDBField* first = NamedField("First", "String");
+    HDBField* hidden = NamedField("Hidden", "String");
+    // The second user may not read the hidden field; the flag shows it anyway.
+    HDBBaseAccess* setting = GetFieldAccessSetting(inner, hidden->GetID());
+    setting->SetProperty("All", 0u);
+    setting->SetValue(owner->GetID(), IntegerValue(3));
+    As(second);
+    const auto walk = [&](const std::vector<HValue>& arguments) {
+        HObject* object = nullptr;
+        HArgs args;
+        for (const HValue& value : arguments)
+            args.Add(value);
+        object = command.Call("ViewFieldIterator", args)->GetObject();
+        std::vector<uint32_t> ids;
+        HIterator* iterator = object ? InterfaceOf<HCollection>(object)->GetIterator() : nullptr;
+        while (iterator && iterator->HasNext())
+            ids.push_back(iterator->GetNext()->GetID());
+        return ids;
+    };
+    EXPECT_EQ(walk({IdValue(did), TextValue("all"), IntegerValue(1)}),
+              (std::vector<uint32_t>{first->GetID(), hidden->GetID()}));
+    EXPECT_EQ(walk({IdValue(did), TextValue("ALL"), IntegerValue(0)}), (std::vector<uint32_t>{first->GetID()}));
+    // Form view 0 without a default form view is the same walk.
+    EXPECT_EQ(walk({IdValue(did), IntegerValue(0), IntegerValue(0)}), (std::vector<uint32_t>{first->GetID()}));
+    EXPECT_EQ(Call("ViewFieldIterator", {IdValue(did), IntegerValue(999), IntegerValue(0)}), "code 501");
+}
+
+TEST_F(HDBFieldCommandTest, SetAccessStampsTheSettingAndTheDatabase)
+{
+    NamedField("Five", "String");
+    CommitAll();
+    // Ids are given at the commit; the objects are new ones after it.
+    const uint32_t fid = FieldList()->GetTail()->GetID();
+    system.requestTime = 1700000000;
+    SetParameters({{"All", TextValue("3")}, {"FIDs", IdValue(fid)}});
+    EXPECT_EQ(Call("SetAccess", {IdValue(did)}), "(null)");
+    HDBBaseAccess* setting = GetFieldAccessSetting(inner, fid);
+    EXPECT_EQ(setting->HTarget::GetProperty("All")->GetInt(), 3);
+    EXPECT_EQ(setting->HTarget::GetProperty("MTime")->GetTimeStamp(), 1700000000);
+    EXPECT_EQ(inner->GetProperty("MTime")->GetTimeStamp(), 1700000000);
+}
+
+TEST_F(HDBFieldCommandTest, AddRefusesAnUnknownType)
+{
+    const int32_t count = FieldList()->GetCount();
+    SetParameters({{"DID", IdValue(did)}, {"Type", TextValue("Hologram")}, {"Name", TextValue("x")}});
+    EXPECT_EQ(Call("Add"), "code 13702");
+    EXPECT_EQ(FieldList()->GetCount(), count);
+    SetParameters({{"DID", IdValue(did)}, {"Type", TextValue("Number")}, {"Name", TextValue("Price")}});
+    const std::string id = Call("Add");
+    HDBField* added = FindField(inner, static_cast<uint32_t>(std::stoul(id)));
+    ASSERT_NE(added, nullptr) << id;
+    EXPECT_EQ(added->GetType(), HDBFieldDefs::kNumber);
+    EXPECT_EQ(std::string(added->GetProperty("Name")->GetString()), "Price");
+}
+
+TEST_F(HDBFieldCommandTest, AUserListCountsUntilTheUserDirectoryIsConnectedAnew)
+{
+    HDBField* people = NamedField("People", "User");
+    people->SetProperty("MTime", HValue().SetTimeStamp(1000));
+    const struct {
+        HValue connected;
+        const char* expected;
+    } cases[] = {
+        {HValue(), "1"},
+        {HValue().SetTimeStamp(999), "1"},
+        {HValue().SetTimeStamp(1000), "1"},
+        {HValue().SetTimeStamp(1001), "0"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        db->SetProperty("ConnectTime", cases[i].connected);
+        EXPECT_EQ(Call("IsUserValid", {HValue().SetObject(people)}), cases[i].expected) << "case " << i;
+    }
+    EXPECT_EQ(Call("IsUserValid"), "(null)");
 }

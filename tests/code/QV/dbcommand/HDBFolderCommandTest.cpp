@@ -249,3 +249,31 @@ TEST_F(HDBFolderCommandTest, ChangesOfTheTreeNeedThePostedFormAndTheFoldersRight
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HDBFolderCommandTest, AFolderAddedUnderALimitedParentTakesItsAccess)
+{
+    HDBFolder* limited = NewFolder("Limited");
+    HDBAccess* setting = Grant(limited, 0);
+    Entry(setting, owner, HDBBaseAccess::kAll);
+    Entry(setting, member, HDBBaseAccess::kRead);
+    // Stored objects get their ids at the commit.
+    CommitAll();
+    limited = FolderNamed("Limited");
+    As(owner);
+    EXPECT_EQ(Call(command, "Add", {{"Name", Text("Child")}, {"ID", ID(limited)}}), "(null)");
+    HDBFolder* child = FolderNamed("Child");
+    ASSERT_NE(child, nullptr);
+    auto* access = dynamic_cast<HDBBaseAccess*>(child->GetObject("Access"));
+    ASSERT_NE(access, nullptr);
+    EXPECT_NE(access, limited->GetObject("Access")) << "a copy, not the parent's own setting";
+    EXPECT_EQ(access->GetValue(owner->GetID())->GetInt(), static_cast<int>(HDBBaseAccess::kAll));
+    EXPECT_EQ(access->GetValue(member->GetID())->GetInt(), static_cast<int>(HDBBaseAccess::kRead));
+    EXPECT_TRUE(access->GetValue(second->GetID())->IsEmpty());
+    // A parent without a setting hands none down.
+    EXPECT_EQ(Call(command, "Add", {{"Name", Text("Open child")}, {"ID", Int(0)}}), "(null)");
+    EXPECT_EQ(FolderNamed("Open child")->GetObject("Access"), nullptr);
+}
+
+} // namespace

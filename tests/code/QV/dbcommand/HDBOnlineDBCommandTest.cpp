@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "DBCommandFixture.h"
@@ -114,6 +115,25 @@ TEST_F(HDBOnlineDBCommandTest, ALockHeldElsewhereWithFilesMissingRefusesInit)
     std::ofstream(lock.GetText()) << GetNow() + 1000;
     EXPECT_EQ(Call("Init"), "(null)");
     EXPECT_TRUE(fs::exists(Local("list.html")));
+    EXPECT_FALSE(fs::exists(lock.GetText()));
+}
+
+TEST_F(HDBOnlineDBCommandTest, ALockHeldElsewhereWithEveryFileLoadsTheLocalCopy)
+{
+    ASSERT_EQ(Call("Init"), "(null)");
+    // The local copy changed since; a fetch would write the server's again.
+    std::ofstream(Local("list.html"), std::ios::trunc) << "<p>local copy</p>";
+    HBasicString<> lock;
+    GetCatalogueFilePath(lock, "lock");
+    std::ofstream(lock.GetText()) << GetNow() - 10;
+    EXPECT_EQ(Call("Init"), "(null)");
+    EXPECT_EQ(Call("GetListPage"), "<p>local copy</p>") << "no fetch under another's lock";
+    EXPECT_NE(Catalogue(), nullptr);
+    EXPECT_TRUE(fs::exists(lock.GetText())) << "the other process's lock stays";
+    // Once that lock is stale, the next call fetches again and releases it.
+    std::ofstream(lock.GetText(), std::ios::trunc) << GetNow() - 300;
+    EXPECT_EQ(Call("Init"), "(null)");
+    EXPECT_NE(Call("GetListPage"), "<p>local copy</p>");
     EXPECT_FALSE(fs::exists(lock.GetText()));
 }
 

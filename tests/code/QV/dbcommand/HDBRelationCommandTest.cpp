@@ -13,8 +13,12 @@
 #include "CapturedOutput.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QV/dbcommand/DBFieldInputHtml.h"
+#include "QV/dbcommand/HDBFieldCommand.h"
 #include "QV/dbcommand/HDBRelationCommand.h"
+#include "QVObject/db/relations/DBRelationLinkHtml.h"
 #include "QVObject/db/calc/DBCalcFields.h"
+#include "QVObject/db/forms/DBFormViewSettings.h"
+#include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBDraftKey.h"
 #include "QVObject/db/records/HDBRecords.h"
@@ -27,6 +31,16 @@
 #include "objects/shell/HSystemServices.h"
 #include "objects/shell/HGeneralServer.h"
 #include "objects/shell/HServerServices.h"
+
+namespace {
+
+// The server of the pages that write links.
+class RelationPageServer : public HGeneralServer {
+public:
+    const char* GetScriptFileName() override { return "qv.cgi"; }
+};
+
+} // namespace
 
 class HDBRelationCommandTest : public DBCommandTest {
 protected:
@@ -72,6 +86,15 @@ protected:
         return form;
     }
     HDBField* Own(uint32_t fid) { return FindField(inner, fid); }
+    // Both databases open to everybody and the relation "Customer" on the
+    // key without lookups; its id.
+    std::string AddOpenRelation()
+    {
+        Grant(InnerOf(Customers()), HDBBaseAccess::kAll);
+        Grant(inner, HDBBaseAccess::kAll);
+        SetParameters(Form("Customer", {{customerName, name}}));
+        return Call("Add");
+    }
     // The related field id each own field looks up through the relation.
     std::vector<uint32_t> LookupsThrough(uint32_t relationID)
     {
@@ -178,10 +201,7 @@ TEST_F(HDBRelationCommandTest, ModifyLeavesExactlyTheFormsPairs)
 
 TEST_F(HDBRelationCommandTest, ARecordsRelatedRecordIsFoundThroughItsKey)
 {
-    Grant(InnerOf(Customers()), HDBBaseAccess::kAll);
-    Grant(inner, HDBBaseAccess::kAll);
-    SetParameters(Form("Customer", {{customerName, name}}));
-    const uint32_t relationID = static_cast<uint32_t>(std::stoul(Call("Add")));
+    const uint32_t relationID = static_cast<uint32_t>(std::stoul(AddOpenRelation()));
     HDBRecord* customer = NewRecordInDatabase(InnerOf(Customers()), 1);
     InterfaceOf<HRecord>(customer)->SetValue(code, TextValue("C1"));
     // The relation indexed the related key when it was made.
@@ -205,16 +225,10 @@ TEST_F(HDBRelationCommandTest, ARecordsRelatedRecordIsFoundThroughItsKey)
 
 TEST_F(HDBRelationCommandTest, TheKeyFieldShowsALookupButtonAndTheReferenceLink)
 {
-    class Server : public HGeneralServer {
-    public:
-        const char* GetScriptFileName() override { return "qv.cgi"; }
-    } server;
+    RelationPageServer server;
     SetServer(&server);
     DBRequestHost host;
-    Grant(InnerOf(Customers()), HDBBaseAccess::kAll);
-    Grant(inner, HDBBaseAccess::kAll);
-    SetParameters(Form("Customer", {{customerName, name}}));
-    const std::string id = Call("Add");
+    const std::string id = AddOpenRelation();
     const std::string rdid = std::to_string(customersID);
     const std::string link = "&nbsp;<a href=\"qv.cgi?page=DBView&amp;DID=" + rdid + "\" target=\"_blank\">[参照]</a>";
     const auto write = [&](const char* formView, bool submitFlag) {
@@ -245,6 +259,97 @@ TEST_F(HDBRelationCommandTest, TheKeyFieldShowsALookupButtonAndTheReferenceLink)
     Grant(FindField(InnerOf(Customers()), name), 0);
     EXPECT_EQ(write("all", false), "");
     EXPECT_EQ(ThrownCode([&] { write("999", false); }), 501);
+    SetServer(nullptr);
+}
+
+TEST_F(HDBRelationCommandTest, TheFieldCommandWritesTheRelationLinksOfARecordsKey)
+{
+    RelationPageServer server;
+    SetServer(&server);
+    DBRequestHost host;
+    const uint32_t relationID = static_cast<uint32_t>(std::stoul(AddOpenRelation()));
+    // Shown in record lists only.
+    FindFieldRelation(inner, relationID)->SetProperty("ShowLinkRL", 1);
+    std::string link;
+    {
+        CapturedOutput output;
+        WriteRelationLinkHtml(did, 42, FindFieldRelation(inner, relationID));
+        link = output.Text();
+    }
+    ASSERT_FALSE(link.empty());
+    HDBFieldCommand field;
+    const auto write = [&](std::vector<HValue> arguments) {
+        SetParameters({{"DID", IdValue(did)}});
+        CapturedOutput output;
+        EXPECT_EQ(CallAnswerOrCode(field, "ViewLookupLink", arguments), "(null)");
+        return output.Text();
+    };
+    const HValue key = HValue().SetObject(Own(customerCode));
+    const struct {
+        std::vector<HValue> arguments;
+        std::string expected;
+    } cases[] = {
+        {{key, IntegerValue(42), IntegerValue(0)}, "&nbsp;" + link},
+        {{key, IntegerValue(42), IntegerValue(0), TextValue("")}, "&nbsp;" + link},
+        {{key, IntegerValue(42), IntegerValue(0), TextValue("x")}, ""},
+        {{key, IntegerValue(42), IntegerValue(1)}, ""}, // not shown in field lists
+        {{HValue().SetObject(Own(other)), IntegerValue(42), IntegerValue(0)}, ""},
+        {{TextValue("CustomerCode"), IntegerValue(42), IntegerValue(0)}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(write(c.arguments), c.expected) << c.arguments.size();
+    SetServer(nullptr);
+}
+
+// The search lookup tells the page's picker what kind of value the key
+// field takes.
+TEST_F(HDBRelationCommandTest, TheSearchLookupNamesTheKindOfTheKey)
+{
+    RelationPageServer server;
+    SetServer(&server);
+    DBRequestHost host;
+    const std::string id = AddOpenRelation();
+    FindFieldRelation(inner, static_cast<uint32_t>(std::stoul(id)))->SetProperty("SearchLookup", 1);
+    GetRequestArgs().DeleteAll();
+    const struct {
+        const char* type;
+        bool text;
+        const char* kind;
+    } cases[] = {
+        {"Date", false, "datetime"},  {"Date", true, "text"},        {"DateTime", false, "datetime"},
+        {"DateTime", true, "text"},   {"Time", false, "datetime"},   {"TimeSpan", false, "timespan"},
+        {"CheckBoxList", false, "checkboxlist"}, {"Number", false, "value"}, {"String", true, "value"},
+    };
+    for (const auto& c : cases) {
+        HDBField* key = Own(customerCode);
+        key->SetProperty("Type", c.type);
+        key->SetProperty("Text", c.text ? 1 : 0);
+        CapturedOutput output;
+        WriteLookupButtons(*key, "all", false);
+        EXPECT_NE(output.Text().find(", '" + std::string(c.kind) + "' );\""), std::string::npos)
+            << c.type << (c.text ? " as text" : "") << ": " << output.Text();
+    }
+    SetServer(nullptr);
+}
+
+// A form view shows only the lookups of the fields it lists.
+TEST_F(HDBRelationCommandTest, AFormViewOffersOnlyTheLookupsItShows)
+{
+    RelationPageServer server;
+    SetServer(&server);
+    DBRequestHost host;
+    const std::string id = AddOpenRelation();
+    GetRequestArgs().DeleteAll();
+    const uint32_t without = CreateFormView(did, "Without the name");
+    const uint32_t with = CreateFormView(did, "With the name");
+    GetFIDList(RequireFormView(inner, with))->Add(IdValue(customerName));
+    const auto write = [&](uint32_t formView) {
+        CapturedOutput output;
+        WriteLookupButtons(*Own(customerCode), std::to_string(formView).c_str(), false);
+        return output.Text();
+    };
+    EXPECT_EQ(write(without), "");
+    EXPECT_NE(write(with).find("Name=\"RL" + id + "\""), std::string::npos) << write(with);
     SetServer(nullptr);
 }
 

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "DBSettingsCommandTestSupport.h"
+#include "TimeCalcTestSupport.h"
 #include "QV/dbcommand/HDBVantoConditionFormatParameter.h"
 #include "QV/dbcommand/HDBVantoFormParameters.h"
 #include "QVObject/db/calc/DBCalcResultTypes.h"
-#include "QVObject/db/calc/DBCalcTimeCalculator.h"
 #include "QVObject/db/formats/DBConditionFormatLookups.h"
 #include "QVObject/db/formats/HDBConditionFormats.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
@@ -86,19 +86,11 @@ protected:
         // Now plus a span: a date and time; a date minus a date counted in
         // months: years and months.
         HDBField* later = NewField("CurTimeCalc");
-        HDBTimeCalculator* plus = GetOrCreateTimeCalculator(later);
-        plus->SetProperty("CalcType", "Operation");
-        plus->SetProperty("Operand1", static_cast<int>(dateTime->GetID()));
-        plus->SetProperty("Operator", "Plus");
-        plus->SetProperty("Operand2", static_cast<int>(span->GetID()));
+        SetTimeCalcOperationOf(later, dateTime->GetID(), "Plus", span->GetID());
         ASSERT_EQ(GetTimeCalcResultType(inner, later), kDateTimeKind);
         HDBField* months = NewField("CurTimeCalc");
         months->SetProperty("UnitMonth", 1);
-        HDBTimeCalculator* minus = GetOrCreateTimeCalculator(months);
-        minus->SetProperty("CalcType", "Operation");
-        minus->SetProperty("Operand1", static_cast<int>(date->GetID()));
-        minus->SetProperty("Operator", "Minus");
-        minus->SetProperty("Operand2", static_cast<int>(date->GetID()));
+        SetTimeCalcOperationOf(months, date->GetID(), "Minus", date->GetID());
         ASSERT_EQ(GetTimeCalcResultType(inner, months), kDateSpanKind);
         // Lookups of the number field, and of a database that is gone.
         const auto lookup = [&](const char* key, int32_t relatedDID) {

@@ -14,6 +14,7 @@
 #include "QV/dbcommand/HDBUserSyncData.h"
 #include "QV/dbcommand/HDBWistarUserSyncCommand.h"
 #include "QV/program/HQVServer.h"
+#include "QV/system/root/HGeneralSystemLayer.h"
 #include "QV/system/users/HUserLogic.h"
 #include "program/OpenAuthReference.h"
 #include "QV/system/root/HSystem.h"
@@ -316,6 +317,96 @@ TEST_F(HDBWistarUserSyncCommandTest, AdministratorsAreNeverDeleted)
     // No longer listed, taro goes; hanako stays through her group.
     ASSERT_EQ(allow({userIDs["admin"], g1ID}), "set");
     EXPECT_EQ(Synced(Users({{"u1", "One"}}), groups), "One::g1; | Admin:admin:admin;Hanako:hanako:hanako;One:u1:u1;");
+}
+
+} // namespace
+
+namespace {
+
+// Both documents are read before anything is changed: a broken one
+// refuses the whole push.
+TEST_F(HDBWistarUserSyncCommandTest, ABrokenDocumentChangesNothing)
+{
+    ServeTheSyncPage();
+    const std::string valid = Token("qd_wstsync");
+    ASSERT_FALSE(valid.empty());
+    const std::string goodUsers = Users({{"u1", "One"}});
+    const std::string goodGroups = "<groups><group><foreign_key>g1</foreign_key><name>One</name></group></groups>";
+    const struct {
+        const char* what;
+        std::string users;
+        std::string groups;
+        const char* answer;
+    } cases[] = {
+        {"the second user without a name",
+         "<users><user><foreign_key>u1</foreign_key><name>One</name></user>"
+         "<user><foreign_key>u2</foreign_key></user></users>",
+         goodGroups, "code 11015"},
+        {"a user without a foreign key", "<users><user><name>One</name></user></users>", goodGroups, "code 11015"},
+        {"no user at all", "<users/>", goodGroups, "code 11015"},
+        {"another root", "<people><user><foreign_key>u1</foreign_key><name>One</name></user></people>", goodGroups,
+         "code 11015"},
+        {"users that are no XML", "<users><user>", goodGroups, "code 11002"},
+        {"groups that are no XML", goodUsers, "<groups", "code 11002"},
+        {"a group without a name", goodUsers, "<groups><group><foreign_key>g1</foreign_key></group></groups>",
+         "code 11015"},
+        {"groups without their root", goodUsers, "<teams/>", "code 11015"},
+    };
+    const auto before = StoreRows();
+    for (const auto& c : cases) {
+        const Parameters request = {{"auth", HValue().SetString(valid.c_str())},
+                                    {"users", HValue().SetString(c.users.c_str())},
+                                    {"groups", HValue().SetString(c.groups.c_str())}};
+        EXPECT_EQ(Answer(kAdmin, "WistarUserSync", "UserSync", request), c.answer) << c.what;
+        EXPECT_EQ(StoreRows(), before) << c.what;
+    }
+    // The same push with both documents sound goes through.
+    EXPECT_EQ(Answer(kAdmin, "WistarUserSync", "UserSync",
+                     {{"auth", HValue().SetString(valid.c_str())},
+                      {"users", HValue().SetString(goodUsers.c_str())},
+                      {"groups", HValue().SetString(goodGroups.c_str())}}),
+              "(null)");
+    EXPECT_EQ(InRequest(kAdmin, [] { return List("Groups"); }), "One::g1;");
+}
+
+} // namespace
+
+namespace {
+
+// The digest of each user the sync made, by account.
+std::string SyncedPasswordDigests()
+{
+    auto* layer = dynamic_cast<HGeneralSystemLayer*>(&HSystem::GetInstance());
+    std::string out;
+    HCollection* list = InterfaceOf<HCollection>(HSystem::GetInstance().GetObject("Users"));
+    for (HIterator* walk = list->GetIterator(); walk->HasNext();) {
+        HObject* user = walk->GetNext();
+        const HValue* key = user->GetProperty("GGFK");
+        if (key->GetTag() == HValue::kEmpty)
+            continue;
+        HBasicString<> digest;
+        out += std::string(user->GetProperty("Account")->GetString()) + "=" +
+               (layer && layer->GetPasswordHash(user, digest) ? digest.GetText() : "(none)") + ";";
+    }
+    return out;
+}
+
+// The pushed "password" is never used: a new user gets a password, and a
+// later push with another "password" leaves it as it is.
+TEST_F(HDBWistarUserSyncCommandTest, ThePushedPasswordHasNoEffect)
+{
+    const std::string users = "<users><user><foreign_key>u1</foreign_key><name>One</name><password>pushed</password>"
+                              "</user><user><foreign_key>u2</foreign_key><name>Two</name><password>pushed</password>"
+                              "</user></users>";
+    Synced(users, "<groups/>");
+    const std::string first = InRequest(kAdmin, [] { return SyncedPasswordDigests(); });
+    ASSERT_NE(first.find("u1="), std::string::npos) << first;
+    EXPECT_EQ(first.find("(none)"), std::string::npos) << first;
+    std::string changed = users;
+    for (size_t at; (at = changed.find("pushed")) != std::string::npos;)
+        changed.replace(at, 6, "other");
+    Synced(changed, "<groups/>");
+    EXPECT_EQ(InRequest(kAdmin, [] { return SyncedPasswordDigests(); }), first);
 }
 
 } // namespace

@@ -142,7 +142,13 @@ uint32_t AddFeed(uint32_t did, const HProperties& parameters)
     RequireDesignRight(did);
     HDBFeeds* feeds = GetFeedsByDID(did);
     HDBFeed* feed = feeds->NewFeed();
-    SetFeedSettings(feed, parameters);
+    try {
+        SetFeedSettings(feed, parameters);
+    } catch (...) {
+        // A refused name or time field leaves no nameless feed behind.
+        feeds->Remove(feed);
+        throw;
+    }
     return feed->GetID();
 }
 

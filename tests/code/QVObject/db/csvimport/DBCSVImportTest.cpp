@@ -35,6 +35,7 @@
 #include "QVObject/db/records/HDBDraftKey.h"
 #include "TXTools/values/HDate.h"
 #include "objects/model/HRecord.h"
+#include "objects/model/HVector.h"
 
 namespace {
 
@@ -326,6 +327,70 @@ TEST_F(DBCSVImportTest, EachFieldTypeStoresItsCellByItsRules)
         EXPECT_EQ(entry ? entry->alias : 0, c.alias);
         EXPECT_EQ(entry ? entry->textInput : 0, c.textInput);
     }
+}
+
+// The remaining types: spans, dates with times, choices that feed the
+// item statistic, application links, and the types whose cell is ignored.
+TEST_F(DBCSVImportTest, TheOtherFieldTypesStoreOrDropTheirCells)
+{
+    struct Case {
+        const char* type;
+        const char* cell;
+        HValue stored;
+        bool hiddenKept;
+        std::vector<std::string> items;
+        int32_t textInput;
+    };
+    HDateTime noon = HDateTime::None();
+    noon.date.Set(2024, 1, 31);
+    noon.time.Set(12, 5, 0, 0);
+    HDateTime far = HDateTime::None();
+    far.date.Set(2100, 6, 1); // past the default end year
+    far.time.Set(8, 0, 0, 0);
+    const Case cases[] = {
+        {"Text", "new text", TextValue("new text"), false, {}, 0},
+        {"TimeSpan", "3600", HValue().SetInt(3600), true, {}, 0},
+        {"TimeSpan", "an hour", HValue(), true, {}, 0},
+        {"DateTime", "2024/01/31 12:05", HValue().SetDateTime(noon), true, {}, 0},
+        {"DateTime", "2100/06/01 08:00", HValue().SetDateTime(far), true, {}, 1},
+        {"DateTime", "2024/13/01 10:00", HValue(), true, {}, 0},
+        {"Radio", "Left", TextValue("Left"), true, {"Left"}, 0},
+        {"User", "member", TextValue("member"), true, {"member"}, 0},
+        {"AppFile", "33", HValue().SetInt(33), true, {}, 0},
+        {"AppFile", "3.5", TextValue("x"), true, {}, 0},
+        {"Numbering", "9", TextValue("x"), true, {}, 0},
+        {"Relation", "9", TextValue("x"), true, {}, 0},
+        {"CountButton", "9", TextValue("x"), true, {}, 0},
+        {"CurTimeCalc", "9", TextValue("x"), true, {}, 0},
+    };
+    auto* fields = dynamic_cast<HDBFields*>(Inner()->GetObject("Fields"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " <" + c.cell + ">");
+        HDBField* field = Field(NewField(fields, c.type, c.type, nullptr, 1, 2));
+        HDBRecord* record = NewRecordInDatabase(Inner(), 0);
+        InterfaceOf<HRecord>(record)->SetValue(field->GetID(), TextValue("x"));
+        SetHiddenValue(record, field->GetID(), TextValue("old hidden"));
+        HDBCSVFieldProperties statistics;
+        SetFieldValueFromText(record, field, field->GetType(), c.cell, &statistics);
+        EXPECT_EQ(ValueOf(record, field->GetID()), c.stored);
+        EXPECT_EQ(GetHiddenValue(record, field->GetID()).IsEmpty(), !c.hiddenKept);
+        HDBCSVFieldProperty* entry = statistics.Find(field->GetID());
+        std::vector<std::string> items;
+        for (HStringList::Node* node = entry ? entry->items.GetHeadPosition() : nullptr; node; node = node->pNext)
+            items.emplace_back(node->item.GetText() ? node->item.GetText() : "");
+        EXPECT_EQ(items, c.items);
+        EXPECT_EQ(entry ? entry->textInput : 0, c.textInput);
+    }
+
+    // Without statistics (merging into a database) a check box cell
+    // follows the order of the field's options.
+    HDBField* boxes = Field(NewField(fields, "Boxes", "CheckBoxList", nullptr, 1, 2));
+    auto* options = InterfaceOf<HVector>(GetChildObject(boxes, "Options", IFACE_VECTOR, "Items"));
+    for (const char* option : {"A", "B", "C"})
+        options->Add(TextValue(option));
+    HDBRecord* record = NewRecordInDatabase(Inner(), 0);
+    SetFieldValueFromText(record, boxes, boxes->GetType(), "C,A", nullptr);
+    EXPECT_EQ(TextOf(record, boxes->GetID()), "A,C");
 }
 
 TEST_F(DBCSVImportTest, TextAndURLCellsThatAreEmptyDropTheHiddenValueToo)

@@ -112,6 +112,28 @@ TEST_F(DBFeedEditsTest, TheEditPageSetsEverySettingAndARefusalChangesNothing)
         << "its own name";
 }
 
+// A new feed whose settings are refused is taken off the list again, so
+// that no feed without a name stays behind.
+TEST_F(DBFeedEditsTest, ARefusedNewFeedLeavesNoFeedBehind)
+{
+    AddFeed(did, Page({{"Name", "News"}, {"ItemMTimeFID", "m"}}));
+    const struct {
+        const char* what;
+        std::initializer_list<std::pair<const char*, const char*>> page;
+        int code;
+    } refused[] = {
+        {"a name another feed has", {{"Name", "News"}, {"ItemMTimeFID", "m"}}, 13630},
+        {"a name that is not UTF-8", {{"Name", "\xe3\x81"}}, 10204},
+        {"a time field that is gone", {{"Name", "Later"}, {"ItemMTimeFID", "999999"}}, 501},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(ThrownCode([&] { AddFeed(did, Page(c.page)); }), c.code) << c.what;
+        EXPECT_EQ(FindFeeds(inner)->GetCount(), 1) << c.what;
+    }
+    EXPECT_NE(AddFeed(did, Page({{"Name", "Later"}, {"ItemMTimeFID", "c"}})), 0u);
+    EXPECT_EQ(FindFeeds(inner)->GetCount(), 2);
+}
+
 TEST_F(DBFeedEditsTest, CopiesAndDeletions)
 {
     const uint32_t feed = AddFeed(did, Page({{"Name", "News"}, {"Type", "url"}, {"ItemURLFID", Id("URL").c_str()}}));
