@@ -11,6 +11,7 @@
 #include "QVObject/admin/PersonalLogic.h"
 #include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/common/PersonalRoot.h"
+#include "QVObject/db/catalogue/DBFileValueUpgrade.h"
 #include "QVObject/db/convert/DBConvertHooks.h"
 #include "QVObject/db/convert/HDBVanto80ToQuaden90.h"
 #include "QVObject/mail/MailAccounts.h"
@@ -69,6 +70,13 @@ void BindStoredDataSteps(HUpgradeSteps& steps)
     steps.upgradeProjectDocuments = [] {
         RequireQVSystem().OpenForWriting("Project");
         HProjectLogic::ConvertFollowAttachFiles();
+    };
+    // An installation without the database application has no catalogue.
+    steps.updateDatabases = [] {
+        RequireQVSystem().OpenForWriting("DB");
+        RequireQVSystem().SetDatabaseOpenMode(2);
+        if (HSystem::GetInstance().GetObject("DB"))
+            UpgradeDatabaseFiles([] { RequireQVSystem().GetFileActions().RunFileActions(); });
     };
     // An installation without shared events has no map to count.
     steps.refreshSharedCalendars = [] {

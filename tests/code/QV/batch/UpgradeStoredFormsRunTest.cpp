@@ -26,6 +26,8 @@
 #include "objects/model/HCollection.h"
 #include "objects/model/HItemMaps.h"
 #include "objects/model/HIterator.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HRecord.h"
 #include "objects/model/HTarget.h"
 #include "objects/model/HVector.h"
 #include "objects/model/ObjectLookup.h"
@@ -670,6 +672,150 @@ TEST_F(UpgradeCloudScheme, ThePresetsAreAddedOnceAtTheHeadInTheHostedEditionOnly
                              std::to_string(c.cloudScheme == 0 ? 1 : c.cloudScheme) + " to 3...") != std::string::npos,
                   runs)
             << Log();
+    }
+}
+
+
+// --- The database application's File fields of stores before 10.8.
+
+class UpgradeDatabaseFileValues : public UpgradeStoredFormsRun {
+protected:
+    struct OlderDatabase {
+        uint32_t did = 0;
+        uint32_t field = 0;
+    };
+    // The catalogue with one database whose store keeps a File field's
+    // file names as the records' values: record 1 with its old file, record
+    // 2 whose file is gone, record 3 converted already, record 4 with no
+    // file at all.
+    OlderDatabase WriteOlderDatabase()
+    {
+        OlderDatabase made;
+        fs::remove(scratch / "tx5/data/db.odbx");
+        fs::remove_all(scratch / "tx5/data/db");
+        fs::remove_all(scratch / "tx5/file/DB");
+        {
+            HSQLiteDatabase catalogue;
+            EXPECT_TRUE(catalogue.Create((scratch / "tx5/data/db.odbx").c_str(), 3, nullptr));
+            HPersist* root = catalogue.CreateObject("Object");
+            catalogue.SetObject("DB", root);
+            root->SetProperty("Version", "10.0");
+            HPersist* list = catalogue.CreateObject("List");
+            dynamic_cast<HObject*>(root)->SetObject("Databases", dynamic_cast<HObject*>(list));
+            HPersist* entry = catalogue.CreateObject("DBDatabase");
+            InterfaceOf<HCollection>(list)->Add(dynamic_cast<HObject*>(entry));
+            entry->SetProperty("Name", "Orders");
+            made.did = entry->GetID();
+            EXPECT_TRUE(catalogue.Commit(1) && catalogue.Close(nullptr));
+        }
+        const fs::path storeFile = scratch / ("tx5/data/db/" + std::to_string(made.did) + ".dbmx");
+        fs::create_directories(storeFile.parent_path());
+        HSQLiteDatabase store;
+        EXPECT_TRUE(store.Create(storeFile.c_str(), 3, nullptr));
+        HPersist* inner = store.CreateObject("Object");
+        store.SetObject("Database", inner);
+        inner->SetProperty("Version", "10.0");
+        HObject* fields = GetChildObject(dynamic_cast<HObject*>(inner), "Fields", IFACE_COLLECTION, "List");
+        for (const char* type : {"String", "File"}) {
+            HPersist* field = store.CreateObject("DBField");
+            InterfaceOf<HCollection>(fields)->Add(dynamic_cast<HObject*>(field));
+            field->SetProperty("Type", type);
+            if (std::string(type) == "File")
+                made.field = field->GetID();
+        }
+        HObject* records = GetChildObject(dynamic_cast<HObject*>(inner), "Records", IFACE_MAP, "DBRecords");
+        for (uint32_t number = 1; number <= 4; ++number) {
+            HPersist* record = store.CreateObject("DBRecord");
+            EXPECT_EQ(InterfaceOf<HMap>(records)->Add(HValue().SetInt(static_cast<int32_t>(number)),
+                                                       dynamic_cast<HObject*>(record)),
+                      1);
+            record->SetProperty("RNumber", static_cast<int>(number));
+            if (number != 4)
+                InterfaceOf<HRecord>(dynamic_cast<HObject*>(record))
+                    ->SetValue(made.field, HValue().SetString(("file" + std::to_string(number) + ".txt").c_str()));
+            if (number == 3) {
+                HObject* items = GetChildObject(dynamic_cast<HObject*>(record),
+                                                ("FileItems_" + std::to_string(made.field)).c_str(), IFACE_COLLECTION,
+                                                "List");
+                HPersist* item = store.CreateObject("Object");
+                InterfaceOf<HCollection>(items)->Add(dynamic_cast<HObject*>(item));
+                item->SetProperty("FileName", "kept.txt");
+            }
+        }
+        EXPECT_TRUE(store.Commit(1) && store.Close(nullptr));
+        for (uint32_t number : {1u, 3u})
+            WriteOldFile(made, number, "twelve bytes");
+        return made;
+    }
+    fs::path OldFile(const OlderDatabase& db, uint32_t number) const
+    {
+        return fs::path(scratch / "tx5/file/DB") / std::to_string(db.did) / std::to_string(db.field) / std::to_string(number);
+    }
+    void WriteOldFile(const OlderDatabase& db, uint32_t number, const std::string& bytes) const
+    {
+        fs::create_directories(OldFile(db, number).parent_path());
+        std::ofstream(OldFile(db, number), std::ios::binary) << bytes;
+    }
+    // Each record's file list, in record order.
+    std::string FileLists(const OlderDatabase& db)
+    {
+        HSQLiteDatabase store;
+        const fs::path storeFile = scratch / ("tx5/data/db/" + std::to_string(db.did) + ".dbmx");
+        if (!store.Open(storeFile.c_str(), 1, nullptr, 0, nullptr))
+            return "(no store)";
+        HObject* records = store.GetObject("Database")->GetObject("Records");
+        std::string text;
+        for (int32_t number = 1; number <= 4; ++number) {
+            HObject* record = InterfaceOf<HMap>(records)->Lookup(HValue().SetInt(number));
+            const HValue* value = InterfaceOf<HRecord>(record)->GetValue(db.field);
+            text += std::to_string(number) + ":" + (value ? value->GetString() : "") + ":" +
+                    DescribeStored(record->GetObject(("FileItems_" + std::to_string(db.field)).c_str())) + " ";
+        }
+        store.Close(nullptr);
+        return text;
+    }
+    // The files below the database's field folder, by name.
+    std::map<std::string, std::string> Files(const OlderDatabase& db) const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(OldFile(db, 1).parent_path()))
+            files[entry.path().filename().string()] = ReadFileText(entry.path());
+        return files;
+    }
+};
+
+TEST_F(UpgradeDatabaseFileValues, OlderFileValuesGetTheirFileListsUpToSchemeEight)
+{
+    const SchemeCase cases[] = {{2, true}, {8, true}, {9, false}, {12, false}};
+    for (const SchemeCase& c : cases) {
+        SCOPED_TRACE("SchemeVer " + std::to_string(c.scheme));
+        MakeMainStore({{"Ver", 10851}, {"SchemeVer", c.scheme}}, {"taro"});
+        const OlderDatabase db = WriteOlderDatabase();
+        const std::string listsBefore = FileLists(db);
+        const std::map<std::string, std::string> filesBefore = Files(db);
+        ASSERT_EQ(filesBefore, (std::map<std::string, std::string>{{"1", "twelve bytes"}, {"3", "twelve bytes"}}));
+
+        const CgiResult run = Upgrade();
+        ASSERT_EQ(run.exitCode, 0) << run.output << run.errorOutput << Log();
+        if (!c.converts) {
+            EXPECT_EQ(FileLists(db), listsBefore);
+            EXPECT_EQ(Files(db), filesBefore);
+            continue;
+        }
+        // Record 1: one item named after the value, sized after its file,
+        // which now lies under the item's id; record 2: the item without a
+        // size, as there was no file; records 3 and 4 as they were.
+        const std::string lists = FileLists(db);
+        const size_t head = lists.find("1:file1.txt:[(FileName=file1.txt;Size=12;)] 2:file2.txt:[(FileName=file2.txt;)] ");
+        EXPECT_EQ(head, 0u) << lists;
+        EXPECT_NE(lists.find(" 3:file3.txt:[(FileName=kept.txt;)] 4::- "), std::string::npos) << lists;
+        std::map<std::string, std::string> files = Files(db);
+        EXPECT_EQ(files.count("1"), 0u) << "moved away";
+        EXPECT_EQ(files["3"], "twelve bytes") << "a converted record's file stays";
+        ASSERT_EQ(files.size(), 2u);
+        const std::string moved = files.begin()->first;
+        EXPECT_EQ(moved.rfind("1-", 0), 0u) << moved;
+        EXPECT_EQ(files.begin()->second, "twelve bytes");
     }
 }
 

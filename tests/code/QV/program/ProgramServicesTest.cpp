@@ -167,7 +167,6 @@ std::map<std::string, bool> ParseHooks(const std::string& text)
 const std::map<std::string, std::string> kWaiting = {
     {"follow.reindexElement", "what's-new list of messages"},
     {"firstRun.recordAppliedPatches", "administration's upgrade"},
-    {"upgrade.updateDatabases", "database application"},
 };
 
 TEST(ProgramServices, BindsEveryHookWhoseOwnerIsInTheProgram)
