@@ -687,7 +687,7 @@ protected:
     // The catalogue with one database whose store keeps a File field's
     // file names as the records' values: record 1 with its old file, record
     // 2 whose file is gone, record 3 converted already, record 4 with no
-    // file at all.
+    // file at all, record 5 whose old path is a folder.
     OlderDatabase WriteOlderDatabase()
     {
         OlderDatabase made;
@@ -724,7 +724,7 @@ protected:
                 made.field = field->GetID();
         }
         HObject* records = GetChildObject(dynamic_cast<HObject*>(inner), "Records", IFACE_MAP, "DBRecords");
-        for (uint32_t number = 1; number <= 4; ++number) {
+        for (uint32_t number = 1; number <= 5; ++number) {
             HPersist* record = store.CreateObject("DBRecord");
             EXPECT_EQ(InterfaceOf<HMap>(records)->Add(HValue().SetInt(static_cast<int32_t>(number)),
                                                        dynamic_cast<HObject*>(record)),
@@ -745,6 +745,7 @@ protected:
         EXPECT_TRUE(store.Commit(1) && store.Close(nullptr));
         for (uint32_t number : {1u, 3u})
             WriteOldFile(made, number, "twelve bytes");
+        fs::create_directories(OldFile(made, 5));
         return made;
     }
     fs::path OldFile(const OlderDatabase& db, uint32_t number) const
@@ -765,7 +766,7 @@ protected:
             return "(no store)";
         HObject* records = store.GetObject("Database")->GetObject("Records");
         std::string text;
-        for (int32_t number = 1; number <= 4; ++number) {
+        for (int32_t number = 1; number <= 5; ++number) {
             HObject* record = InterfaceOf<HMap>(records)->Lookup(HValue().SetInt(number));
             const HValue* value = InterfaceOf<HRecord>(record)->GetValue(db.field);
             text += std::to_string(number) + ":" + (value ? value->GetString() : "") + ":" +
@@ -779,7 +780,7 @@ protected:
     {
         std::map<std::string, std::string> files;
         for (const auto& entry : fs::directory_iterator(OldFile(db, 1).parent_path()))
-            files[entry.path().filename().string()] = ReadFileText(entry.path());
+            files[entry.path().filename().string()] = entry.is_directory() ? "(folder)" : ReadFileText(entry.path());
         return files;
     }
 };
@@ -793,7 +794,8 @@ TEST_F(UpgradeDatabaseFileValues, OlderFileValuesGetTheirFileListsUpToSchemeEigh
         const OlderDatabase db = WriteOlderDatabase();
         const std::string listsBefore = FileLists(db);
         const std::map<std::string, std::string> filesBefore = Files(db);
-        ASSERT_EQ(filesBefore, (std::map<std::string, std::string>{{"1", "twelve bytes"}, {"3", "twelve bytes"}}));
+        ASSERT_EQ(filesBefore,
+                  (std::map<std::string, std::string>{{"1", "twelve bytes"}, {"3", "twelve bytes"}, {"5", "(folder)"}}));
 
         const CgiResult run = Upgrade();
         ASSERT_EQ(run.exitCode, 0) << run.output << run.errorOutput << Log();
@@ -804,15 +806,20 @@ TEST_F(UpgradeDatabaseFileValues, OlderFileValuesGetTheirFileListsUpToSchemeEigh
         }
         // Record 1: one item named after the value, sized after its file,
         // which now lies under the item's id; record 2: the item without a
-        // size, as there was no file; records 3 and 4 as they were.
+        // size, as there was no file; records 3 and 4 as they were; record
+        // 5's item has the size of what cannot be read as a file, and the
+        // folder stays.
         const std::string lists = FileLists(db);
         const size_t head = lists.find("1:file1.txt:[(FileName=file1.txt;Size=12;)] 2:file2.txt:[(FileName=file2.txt;)] ");
         EXPECT_EQ(head, 0u) << lists;
-        EXPECT_NE(lists.find(" 3:file3.txt:[(FileName=kept.txt;)] 4::- "), std::string::npos) << lists;
+        EXPECT_NE(lists.find(" 3:file3.txt:[(FileName=kept.txt;)] 4::- 5:file5.txt:[(FileName=file5.txt;Size=-1;)] "),
+                  std::string::npos)
+            << lists;
         std::map<std::string, std::string> files = Files(db);
         EXPECT_EQ(files.count("1"), 0u) << "moved away";
         EXPECT_EQ(files["3"], "twelve bytes") << "a converted record's file stays";
-        ASSERT_EQ(files.size(), 2u);
+        EXPECT_EQ(files["5"], "(folder)");
+        ASSERT_EQ(files.size(), 3u);
         const std::string moved = files.begin()->first;
         EXPECT_EQ(moved.rfind("1-", 0), 0u) << moved;
         EXPECT_EQ(files.begin()->second, "twelve bytes");
