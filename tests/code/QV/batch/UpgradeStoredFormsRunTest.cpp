@@ -23,6 +23,8 @@
 #include "QVObject/project/HProject.h"
 #include "QVObject/project/ProjectStore.h"
 #include "QVObject/report/ReportStore.h"
+#include "QVObject/schedule/CalendarLogic.h"
+#include "QVObject/schedule/HSharedCalendarMap.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HItemMaps.h"
 #include "objects/model/HIterator.h"
@@ -31,6 +33,7 @@
 #include "objects/model/HTarget.h"
 #include "objects/model/HVector.h"
 #include "objects/model/ObjectLookup.h"
+#include "objects/store/HDatabaseBuffer.h"
 
 namespace fs = std::filesystem;
 
@@ -824,6 +827,71 @@ TEST_F(UpgradeDatabaseFileValues, OlderFileValuesGetTheirFileListsUpToSchemeEigh
         EXPECT_EQ(moved.rfind("1-", 0), 0u) << moved;
         EXPECT_EQ(files.begin()->second, "twelve bytes");
     }
+}
+
+
+// --- The shared calendar's entry counts.
+
+class UpgradeSharedCalendar : public UpgradeStoredFormsRun {
+protected:
+    // The shared event map with stored entry counts that its (empty)
+    // indexes do not bear out, as an older program could leave them.
+    void WriteStaleCounts(int32_t spot, int32_t regular)
+    {
+        ASSERT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
+                      system.OpenForWriting("Calendar");
+                      HSharedCalendarMap* map = GetSharedCalendarMap();
+                      HDatabaseBuffer stale;
+                      stale.WriteInt(spot);
+                      stale.WriteDWord(map->GetSpotMap().GetRootID());
+                      stale.WriteInt(regular);
+                      stale.WriteDWord(map->GetRegularMap().GetRootID());
+                      HDatabaseBuffer reader;
+                      reader.LoadFrom(stale.GetBuffer(), 16);
+                      map->Read(reader);
+                      map->SetModified();
+                  }),
+                  0);
+    }
+    // "<spot count> <regular count>" as stored.
+    std::string Counts()
+    {
+        fs::remove(scratch / "notes");
+        EXPECT_EQ(RunRequest(2, {}, [&](TestRootSystem& system) {
+                      system.GetObject("Calendar");
+                      HSharedCalendarMap* map = FindSharedCalendarMap();
+                      Note(map ? std::to_string(map->GetSpotMap().GetEntryCount()) + " " +
+                                     std::to_string(map->GetRegularMap().GetEntryCount())
+                               : "no map");
+                  }),
+                  0);
+        const std::string notes = Notes();
+        return notes.substr(0, notes.size() - 1);
+    }
+};
+
+TEST_F(UpgradeSharedCalendar, TheCountsAreTakenAgainFromTheIndexesUpToSchemeNine)
+{
+    const SchemeCase cases[] = {{1, true}, {8, true}, {9, true}, {10, false}, {12, false}};
+    for (const SchemeCase& c : cases) {
+        SCOPED_TRACE("SchemeVer " + std::to_string(c.scheme));
+        MakeMainStore({{"Ver", 10851}, {"SchemeVer", c.scheme}}, {"taro"});
+        fs::remove(scratch / "tx5/data/calendar.odbx");
+        MakeMissingStores();
+        WriteStaleCounts(5, 3);
+        ASSERT_EQ(Counts(), "5 3");
+        const CgiResult run = Upgrade();
+        ASSERT_EQ(run.exitCode, 0) << run.output << run.errorOutput << Log();
+        EXPECT_EQ(Counts(), c.converts ? "0 0" : "5 3");
+    }
+}
+
+TEST_F(UpgradeSharedCalendar, AnInstallationWithoutSharedEventsGetsNoMap)
+{
+    MakeMainStore({{"Ver", 10851}, {"SchemeVer", 9}}, {"taro"});
+    const CgiResult run = Upgrade();
+    ASSERT_EQ(run.exitCode, 0) << run.output << run.errorOutput << Log();
+    EXPECT_EQ(Counts(), "no map");
 }
 
 } // namespace
