@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -156,53 +157,45 @@ class UpgradeCommentFiles : public UpgradeStoredFormsRun {
 protected:
     struct Written {
         uint32_t withFile = 0;
-        uint32_t withoutFile = 0;
     };
     // A report with two comments, the first with an older single file.
     Written WriteReport()
     {
-        Written ids;
-        fs::remove(scratch / "notes");
-        EXPECT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
-                      system.OpenForWriting("Report");
-                      HObject* reports = GetReports();
-                      HPersist* report = CreateObjectByClassName("Report", reports);
-                      InterfaceOf<HCollection>(reports)->Add(report);
-                      report->SetProperty("Subject", "Visit");
-                      HCollection* comments =
-                          InterfaceOf<HCollection>(GetChildObject(report, "Comments", IFACE_COLLECTION, "List"));
-                      ids.withFile = AddOldComment(comments, report, "with file", "plan.txt");
-                      ids.withoutFile = AddOldComment(comments, report, "no file", nullptr);
-                      Note(std::to_string(ids.withFile));
-                  }),
-                  0);
-        return NotedIDs();
+        return WriteOlderComments("Report", [] {
+            HObject* reports = GetReports();
+            HPersist* report = CreateObjectByClassName("Report", reports);
+            InterfaceOf<HCollection>(reports)->Add(report);
+            report->SetProperty("Subject", "Visit");
+            return report;
+        });
     }
     // A project document with the same two comments.
     Written WriteProject()
     {
-        Written ids;
+        return WriteOlderComments("Project", [] {
+            HObject* project = HProjectLogic::GetProject(7, true);
+            HCollection* documents =
+                InterfaceOf<HCollection>(GetChildObject(project, "DocSet", IFACE_COLLECTION, "ProjectDocSet"));
+            HPersist* document = CreateObjectByClassName("ProjectDoc", project);
+            documents->Add(document);
+            document->SetProperty("Name", "Plan");
+            return document;
+        });
+    }
+    // The two comments on what holder makes in the store; the id of the
+    // first is noted, as the request runs in a child process.
+    Written WriteOlderComments(const char* store, const std::function<HObject*()>& holder)
+    {
         fs::remove(scratch / "notes");
         EXPECT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
-                      system.OpenForWriting("Project");
-                      HObject* project = HProjectLogic::GetProject(7, true);
-                      HCollection* documents = InterfaceOf<HCollection>(
-                          GetChildObject(project, "DocSet", IFACE_COLLECTION, "ProjectDocSet"));
-                      HPersist* document = CreateObjectByClassName("ProjectDoc", project);
-                      documents->Add(document);
-                      document->SetProperty("Name", "Plan");
+                      system.OpenForWriting(store);
+                      HObject* on = holder();
                       HCollection* comments =
-                          InterfaceOf<HCollection>(GetChildObject(document, "Comments", IFACE_COLLECTION, "List"));
-                      ids.withFile = AddOldComment(comments, document, "with file", "plan.txt");
-                      ids.withoutFile = AddOldComment(comments, document, "no file", nullptr);
-                      Note(std::to_string(ids.withFile));
+                          InterfaceOf<HCollection>(GetChildObject(on, "Comments", IFACE_COLLECTION, "List"));
+                      Note(std::to_string(AddOldComment(comments, on, "with file", "plan.txt")));
+                      AddOldComment(comments, on, "no file", nullptr);
                   }),
                   0);
-        return NotedIDs();
-    }
-    // The id the request noted (it ran in a child process).
-    Written NotedIDs()
-    {
         Written ids;
         ids.withFile = static_cast<uint32_t>(std::stoul(Notes()));
         return ids;
