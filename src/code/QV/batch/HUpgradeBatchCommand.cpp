@@ -138,10 +138,14 @@ bool HUpgradeBatchCommand::Execute(HServer&, HCGIArgs&)
     SetMessageDatabaseOpenMode(HValue::GetNullValue(), 2);
     system.SetDatabaseOpenMode(2);
 
-    if (!system.GetObject("Config")) {
-        LogError(0, "Failed to load the configuration");
+    const auto loadConfig = [&] {
+        HObject* loaded = system.GetObject("Config");
+        if (!loaded)
+            LogError(0, "Failed to load the configuration");
+        return loaded;
+    };
+    if (!loadConfig())
         return false;
-    }
     if (HSystemLogic::IsOldDBStore()) {
         HObject* db = system.GetObject("DB");
         LogMessage("Upgrading Tarvex Vanto version %s...", db ? db->GetProperty("Version")->GetString() : "");
@@ -149,7 +153,9 @@ bool HUpgradeBatchCommand::Execute(HServer&, HCGIArgs&)
             return false;
         CommitAndClose();
     }
-    HObject* config = system.GetObject("Config");
+    HObject* config = loadConfig();
+    if (!config)
+        return false;
     if (config->GetProperty("SystemID")->IsEmpty()) {
         HBasicString<> id;
         HSystemLogic::MakeSystemID(id);
@@ -163,7 +169,9 @@ bool HUpgradeBatchCommand::Execute(HServer&, HCGIArgs&)
         CommitAndClose();
     }
     if (GetGeneralServer()->IsCloudMode()) {
-        const HValue* cloud = system.GetObject("Config")->GetProperty("CloudSchemeVer");
+        if (!(config = loadConfig()))
+            return false;
+        const HValue* cloud = config->GetProperty("CloudSchemeVer");
         if (cloud->IsEmpty() || cloud->GetInt() < kCloudSchemeVersion) {
             LogMessage("Upgrading Tarvex Quaden cloud scheme version from %ld to %ld...",
                        static_cast<long>(cloud->IsEmpty() ? 1 : cloud->GetInt()),
@@ -172,7 +180,9 @@ bool HUpgradeBatchCommand::Execute(HServer&, HCGIArgs&)
             CommitAndClose();
         }
     }
-    const HValue* scheme = system.GetObject("Config")->GetProperty("SchemeVer");
+    if (!(config = loadConfig()))
+        return false;
+    const HValue* scheme = config->GetProperty("SchemeVer");
     if (scheme->IsEmpty() || scheme->GetInt() < kSchemeVersion) {
         LogMessage("Upgrading Tarvex Quaden scheme version from %ld to %ld...",
                    static_cast<long>(scheme->IsEmpty() ? 1 : scheme->GetInt()), static_cast<long>(kSchemeVersion));
@@ -185,14 +195,16 @@ bool HUpgradeBatchCommand::Execute(HServer&, HCGIArgs&)
     } patches[] = {{"S-1779", &HUpgradeBatchCommand::ApplyPatchS1779},
                    {"S-2969", &HUpgradeBatchCommand::ApplyPatchS2969}};
     for (const auto& patch : patches) {
-        config = system.GetObject("Config");
+        if (!(config = loadConfig()))
+            return false;
         HObject* list = GetChildObject(config, "Patches", IFACE_COLLECTION, "List");
         if (IsPatchListed(list, patch.id))
             continue;
         LogMessage("Applying patch %s...", patch.id);
         if (!(this->*patch.apply)())
             return false;
-        config = system.GetObject("Config");
+        if (!(config = loadConfig()))
+            return false;
         list = GetChildObject(config, "Patches", IFACE_COLLECTION, "List");
         HPersist* entry = InterfaceOf<HPersist>(list)->GetStore()->CreateObject("Object");
         entry->SetProperty("Name", patch.id);
