@@ -532,6 +532,35 @@ protected:
                   }),
                   0);
     }
+    // Numbered message store 2 (of the ten an installation has by
+    // default) with the same older follow.
+    void WriteOlderDistributedFollow(int fileID)
+    {
+        fs::create_directories(scratch / "tx5/data/message");
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create((scratch / "tx5/data/message/message2.odbx").c_str(), 3, nullptr));
+        HPersist* root = store.CreateObject("Object");
+        ASSERT_EQ(store.SetObject("Message", root), 1);
+        HObject* tree = GetChildObject(dynamic_cast<HObject*>(root), "PrivateMessages", IFACE_COLLECTION, "TreeSet");
+        HPersist* message = store.CreateObject("Object");
+        InterfaceOf<HCollection>(tree)->Add(dynamic_cast<HObject*>(message));
+        HObject* follows = GetChildObject(dynamic_cast<HObject*>(message), "Follows", IFACE_COLLECTION, "TreeSet");
+        HPersist* follow = store.CreateObject("Object");
+        InterfaceOf<HCollection>(follows)->Add(dynamic_cast<HObject*>(follow));
+        follow->SetProperty("Contents", "follow 1");
+        follow->SetProperty("FileID", fileID);
+        ASSERT_TRUE(store.Commit(1) && store.Close(nullptr));
+    }
+    std::string DistributedFollows()
+    {
+        HSQLiteDatabase store;
+        if (!store.Open((scratch / "tx5/data/message/message2.odbx").c_str(), 1, nullptr, 0, nullptr))
+            return "(no store)";
+        HObject* message = FirstMember(store.GetObject("Message")->GetObject("PrivateMessages"));
+        std::string text = DescribeStored(message ? message->GetObject("Follows") : nullptr);
+        store.Close(nullptr);
+        return text;
+    }
     std::string Follows(bool isPrivate)
     {
         return Describe(isPrivate ? "Message" : "Forum", [isPrivate](TestRootSystem&) {
@@ -552,6 +581,10 @@ TEST_F(UpgradeFollowFiles, OlderFollowFilesMoveIntoTheirFileListsUpToSchemeFour)
         MakeMissingStores();
         WriteOlderFollows(true, {7, 0});
         WriteOlderFollows(false, {5, -3, 0});
+        fs::remove_all(scratch / "tx5/data/message");
+        WriteOlderDistributedFollow(9);
+        const std::string distributedBefore = DistributedFollows();
+        ASSERT_EQ(distributedBefore, "[(Contents=follow 1;FileID=9;)]");
         const std::string privateBefore = Follows(true);
         const std::string publicBefore = Follows(false);
         ASSERT_NE(privateBefore.find("FileID=7;"), std::string::npos) << privateBefore;
@@ -561,6 +594,7 @@ TEST_F(UpgradeFollowFiles, OlderFollowFilesMoveIntoTheirFileListsUpToSchemeFour)
         if (!c.converts) {
             EXPECT_EQ(Follows(true), privateBefore);
             EXPECT_EQ(Follows(false), publicBefore);
+            EXPECT_EQ(DistributedFollows(), distributedBefore);
             continue;
         }
         // The file id goes into the follow's list of files; in the bulletin
@@ -578,6 +612,7 @@ TEST_F(UpgradeFollowFiles, OlderFollowFilesMoveIntoTheirFileListsUpToSchemeFour)
         EXPECT_NE(publicAfter.find(follow(1, "5")), std::string::npos) << publicAfter;
         EXPECT_NE(publicAfter.find(follow(2, nullptr)), std::string::npos) << publicAfter;
         EXPECT_NE(publicAfter.find(follow(3, nullptr)), std::string::npos) << publicAfter;
+        EXPECT_EQ(DistributedFollows(), "[" + follow(1, "9") + "]");
     }
 }
 
