@@ -424,12 +424,16 @@ protected:
     // The older personal settings: the retired header menus and the net
     // search switch in the personal "Config", the list columns of the
     // user's own "Config" at their older widths.
-    void WriteOlderSettings(const char* account)
+    void WriteOlderSettings(const char* account, const char* design)
     {
         const uint32_t user = userIDs[account];
         ASSERT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
                       system.OpenForWriting("Personal");
                       system.LogIn(user);
+                      HObject* topPage = GetChildObject(system.GetObject("Personal"), "TopPage", IFACE_TARGET, "Object");
+                      topPage->SetProperty("TX9Design", design);
+                      topPage->SetProperty("LastModified", 1700000000);
+                      topPage->SetProperty("Layout", 2);
                       HObject* config = GetChildObject(system.GetObject("Personal"), "Config", IFACE_TARGET, "Object");
                       config->SetProperty("DenyNetSearch", 1);
                       config->SetProperty("ListRows", 20);
@@ -452,13 +456,13 @@ protected:
         ASSERT_TRUE(store.Commit(1));
         store.Close(nullptr);
     }
-    std::string PersonalConfig(const char* account)
+    std::string PersonalConfig(const char* account, const char* child = "Config")
     {
         const uint32_t user = userIDs[account];
         fs::remove(scratch / "notes");
         RunRequest(2, {}, [&](TestRootSystem& system) {
             system.LogIn(user);
-            Note(DescribeStored(system.GetObject("Personal")->GetObject("Config")));
+            Note(DescribeStored(system.GetObject("Personal")->GetObject(child)));
         });
         const std::string notes = Notes();
         return notes.substr(0, notes.size() - 1);
@@ -480,9 +484,15 @@ TEST_F(UpgradePersonalSteps, TheUsersSettingsOfSchemesUpToThreeAreBroughtToTheCu
         MakeMainStore({{"Ver", 10851}, {"SchemeVer", c.scheme}}, {"taro", "hanako"});
         for (const auto& entry : fs::directory_iterator(scratch / "tx5/data/personal"))
             fs::remove_all(entry.path());
-        WriteOlderSettings("taro");
+        // A withdrawn design (named in another letter case) and one still
+        // offered.
+        WriteOlderSettings("taro", "Theme-Silver");
+        WriteOlderSettings("hanako", "std-flat-blue");
         const std::string personalBefore = PersonalConfig("taro");
         const std::string userBefore = UserConfig("taro");
+        const std::string topPageBefore = PersonalConfig("taro", "TopPage");
+        const std::string keptTopPage = PersonalConfig("hanako", "TopPage");
+        ASSERT_EQ(keptTopPage, "LastModified=1700000000;Layout=2;TX9Design=std-flat-blue;");
         ASSERT_EQ(userBefore, "AbstractCols=45;OtherCols=60;SenderCols=-4;SubjectCols=61;");
 
         const CgiResult run = Upgrade();
@@ -490,8 +500,13 @@ TEST_F(UpgradePersonalSteps, TheUsersSettingsOfSchemesUpToThreeAreBroughtToTheCu
         if (!c.converts) {
             EXPECT_EQ(PersonalConfig("taro"), personalBefore);
             EXPECT_EQ(UserConfig("taro"), userBefore);
+            EXPECT_EQ(PersonalConfig("taro", "TopPage"), topPageBefore);
+            EXPECT_EQ(PersonalConfig("hanako", "TopPage"), keptTopPage);
             continue;
         }
+        // The withdrawn design goes with its time stamp; the other stays.
+        EXPECT_EQ(PersonalConfig("taro", "TopPage"), "Layout=2;");
+        EXPECT_EQ(PersonalConfig("hanako", "TopPage"), keptTopPage);
         // The retired menus go (only in their exact letter case), the net
         // search switch goes, the three list columns are halved and
         // rounded up to fives, a negative width stays.
