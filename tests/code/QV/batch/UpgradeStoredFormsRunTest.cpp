@@ -729,6 +729,7 @@ protected:
     struct OlderDatabase {
         uint32_t did = 0;
         uint32_t field = 0;
+        uint32_t gone = 0;
     };
     // The catalogue with one database whose store keeps a File field's
     // file names as the records' values: record 1 with its old file, record
@@ -752,6 +753,11 @@ protected:
             InterfaceOf<HCollection>(list)->Add(dynamic_cast<HObject*>(entry));
             entry->SetProperty("Name", "Orders");
             made.did = entry->GetID();
+            // A database whose store file is gone is passed over.
+            HPersist* gone = catalogue.CreateObject("DBDatabase");
+            InterfaceOf<HCollection>(list)->Add(dynamic_cast<HObject*>(gone));
+            gone->SetProperty("Name", "Gone");
+            made.gone = gone->GetID();
             EXPECT_TRUE(catalogue.Commit(1) && catalogue.Close(nullptr));
         }
         const fs::path storeFile = scratch / ("tx5/data/db/" + std::to_string(made.did) + ".dbmx");
@@ -845,6 +851,7 @@ TEST_F(UpgradeDatabaseFileValues, OlderFileValuesGetTheirFileListsUpToSchemeEigh
 
         const CgiResult run = Upgrade();
         ASSERT_EQ(run.exitCode, 0) << run.output << run.errorOutput << Log();
+        EXPECT_FALSE(fs::exists(scratch / ("tx5/data/db/" + std::to_string(db.gone) + ".dbmx")));
         if (!c.converts) {
             EXPECT_EQ(FileLists(db), listsBefore);
             EXPECT_EQ(Files(db), filesBefore);
