@@ -41,6 +41,32 @@ HUpgradeBatchCommand::HUpgradeBatchCommand(const char* name, int openWaitSeconds
     m_forceMaintenance = true;
 }
 
+const HUpgradeBatchCommand::Patch HUpgradeBatchCommand::kPatches[2] = {
+    {"S-1779", &HUpgradeBatchCommand::ApplyPatchS1779},
+    {"S-2969", &HUpgradeBatchCommand::ApplyPatchS2969},
+};
+
+void HUpgradeBatchCommand::ListPatch(HObject* config, const char* patchID)
+{
+    HObject* list = GetChildObject(config, "Patches", IFACE_COLLECTION, "List");
+    HPersist* entry = InterfaceOf<HPersist>(list)->GetStore()->CreateObject("Object");
+    entry->SetProperty("Name", patchID);
+    HValue stamp;
+    entry->SetProperty("TimeStamp", stamp.SetTimeStamp(static_cast<int32_t>(std::time(nullptr))));
+    InterfaceOf<HCollection>(list)->Add(entry);
+}
+
+void HUpgradeBatchCommand::RecordAppliedPatches()
+{
+    HObject* config = HSystem::GetInstance().GetObject("Config");
+    if (!config)
+        return;
+    for (const Patch& patch : kPatches) {
+        if (!IsPatchListed(config->GetObject("Patches"), patch.id))
+            ListPatch(config, patch.id);
+    }
+}
+
 bool HUpgradeBatchCommand::IsPatchListed(HObject* list, const char* patchID)
 {
     HCollection* entries = InterfaceOf<HCollection>(list);
@@ -189,28 +215,17 @@ bool HUpgradeBatchCommand::Execute(HServer&, HCGIArgs&)
         HSystemLogic::ExecSchemeUp();
         CommitAndClose();
     }
-    const struct {
-        const char* id;
-        bool (HUpgradeBatchCommand::*apply)();
-    } patches[] = {{"S-1779", &HUpgradeBatchCommand::ApplyPatchS1779},
-                   {"S-2969", &HUpgradeBatchCommand::ApplyPatchS2969}};
-    for (const auto& patch : patches) {
+    for (const Patch& patch : kPatches) {
         if (!(config = loadConfig()))
             return false;
-        HObject* list = GetChildObject(config, "Patches", IFACE_COLLECTION, "List");
-        if (IsPatchListed(list, patch.id))
+        if (IsPatchListed(config->GetObject("Patches"), patch.id))
             continue;
         LogMessage("Applying patch %s...", patch.id);
         if (!(this->*patch.apply)())
             return false;
         if (!(config = loadConfig()))
             return false;
-        list = GetChildObject(config, "Patches", IFACE_COLLECTION, "List");
-        HPersist* entry = InterfaceOf<HPersist>(list)->GetStore()->CreateObject("Object");
-        entry->SetProperty("Name", patch.id);
-        HValue stamp;
-        entry->SetProperty("TimeStamp", stamp.SetTimeStamp(static_cast<int32_t>(std::time(nullptr))));
-        InterfaceOf<HCollection>(list)->Add(entry);
+        ListPatch(config, patch.id);
         CommitAndClose();
     }
     return true;

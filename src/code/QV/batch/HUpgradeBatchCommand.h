@@ -23,8 +23,23 @@ public:
 
     // Whether the list names the patch (ASCII case ignored).
     static bool IsPatchListed(HObject* list, const char* patchID);
+    // Every patch of this version listed as applied without running it
+    // (a new installation's first start has nothing to repair). The
+    // entries are committed with the stores of the request that made them:
+    // the first start runs inside a request whose stores stay open.
+    static void RecordAppliedPatches();
 
 private:
+    struct Patch {
+        const char* id;
+        bool (HUpgradeBatchCommand::*apply)();
+    };
+    // The patches in the order they are applied.
+    static const Patch kPatches[2];
+
+    // "Config"/"Patches" (made when missing) gains the patch's entry with
+    // the present time.
+    static void ListPatch(HObject* config, const char* patchID);
     // What the steps wrote committed, and the stores closed.
     void CommitAndClose();
     // repair for every user's personal object in turn, each user's store

@@ -1,6 +1,7 @@
 // The upgrade steps this program has (see UpgradeHooks.h).
 #include "QV/program/UpgradeHooks.h"
 
+#include "QV/batch/HUpgradeBatchCommand.h"
 #include "QV/system/settings/AdministrationHooks.h"
 #include "QV/system/root/HQVSystem.h"
 #include "QV/system/settings/HSmartLogic.h"
@@ -134,5 +135,6 @@ void InstallUpgradeHooks()
     HFirstRunHooks& firstRun = GetFirstRunHooks();
     firstRun.upgradeConfig = &HSystemLogic::UpgradeConfig;
     firstRun.upgradeScheme = &HSystemLogic::ExecSchemeUp;
+    firstRun.recordAppliedPatches = &HUpgradeBatchCommand::RecordAppliedPatches;
     firstRun.repairStoredData = &RepairCabinetFolders;
 }

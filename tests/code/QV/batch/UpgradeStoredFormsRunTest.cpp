@@ -20,6 +20,7 @@
 #include "CgiProcess.h"
 #include "PersonalAlertsFixture.h"
 #include "QV/program/ProgramEntry.h"
+#include "QV/program/UpgradeHooks.h"
 #include "QVObject/message/MessageLookups.h"
 #include "QVObject/project/HProject.h"
 #include "QVObject/project/ProjectStore.h"
@@ -942,6 +943,34 @@ TEST_F(UpgradeSharedCalendar, AnInstallationWithoutSharedEventsGetsNoMap)
     const CgiResult run = Upgrade();
     ASSERT_EQ(run.exitCode, 0) << run.output << run.errorOutput << Log();
     EXPECT_EQ(Counts(), "no map");
+}
+
+
+// --- A new installation's first start lists the patches as applied.
+
+TEST_F(UpgradePatchFailure, TheFirstStartListsEveryPatchAndTheUpgradeRunsNone)
+{
+    MakeMainStore({{"Uninitialized", 1}, {"Ver", 10851}, {"SchemeVer", 12}}, {"one"});
+    AddAlerts("one", 101);
+    ASSERT_EQ(RunRequest(1, {}, [](TestRootSystem& system) {
+                  InstallUpgradeHooks();
+                  system.PrepareLogin();
+              }),
+              0);
+    EXPECT_EQ(UpgradeConfig(), "10851 id S-1779 S-2969");
+    const std::string stamps = ReadStore("quaden.odbx", [](HSQLiteDatabase& store) {
+        std::string text;
+        HCollection* patches = InterfaceOf<HCollection>(store.GetObject("Config")->GetObject("Patches"));
+        for (HIterator* it = patches->GetIterator(); it->HasNext();)
+            text += it->GetNext()->GetProperty("TimeStamp")->GetTag() == HValue::kTimeStamp ? "t" : "-";
+        return text;
+    });
+    EXPECT_EQ(stamps, "tt");
+    const CgiResult run = Upgrade();
+    EXPECT_EQ(run.exitCode, 0) << run.output << run.errorOutput << Log();
+    EXPECT_EQ(Log().find("Applying patch"), std::string::npos) << Log();
+    EXPECT_EQ(AlertCount("one"), 101) << "the listed patch did not run";
+    EXPECT_EQ(UpgradeConfig(), "10851 id S-1779 S-2969");
 }
 
 } // namespace

@@ -166,7 +166,6 @@ std::map<std::string, bool> ParseHooks(const std::string& text)
 // The hooks left unbound, with the part of the system that will answer them.
 const std::map<std::string, std::string> kWaiting = {
     {"follow.reindexElement", "what's-new list of messages"},
-    {"firstRun.recordAppliedPatches", "administration's upgrade"},
 };
 
 TEST(ProgramServices, BindsEveryHookWhoseOwnerIsInTheProgram)
