@@ -5,6 +5,9 @@
 #include "QV/batch/HUpgradeBatchCommand.h"
 
 #include <ctime>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "QV/system/root/HQVSystem.h"
 #include "QV/system/settings/HSystemLogic.h"
@@ -23,6 +26,8 @@ namespace {
 
 constexpr int32_t kProgramVersion = 10851;
 constexpr int32_t kSchemeVersion = 12;
+constexpr int32_t kCloudSchemeVersion = 3;
+constexpr int kStoreNotCommitted = 403;
 constexpr int kMostAlerts = 100;
 
 } // namespace
@@ -36,6 +41,32 @@ HUpgradeBatchCommand::HUpgradeBatchCommand(const char* name, int openWaitSeconds
     m_forceMaintenance = true;
 }
 
+const HUpgradeBatchCommand::Patch HUpgradeBatchCommand::kPatches[2] = {
+    {"S-1779", &HUpgradeBatchCommand::ApplyPatchS1779},
+    {"S-2969", &HUpgradeBatchCommand::ApplyPatchS2969},
+};
+
+void HUpgradeBatchCommand::ListPatch(HObject* config, const char* patchID)
+{
+    HObject* list = GetChildObject(config, "Patches", IFACE_COLLECTION, "List");
+    HPersist* entry = InterfaceOf<HPersist>(list)->GetStore()->CreateObject("Object");
+    entry->SetProperty("Name", patchID);
+    HValue stamp;
+    entry->SetProperty("TimeStamp", stamp.SetTimeStamp(static_cast<int32_t>(std::time(nullptr))));
+    InterfaceOf<HCollection>(list)->Add(entry);
+}
+
+void HUpgradeBatchCommand::RecordAppliedPatches()
+{
+    HObject* config = HSystem::GetInstance().GetObject("Config");
+    if (!config)
+        return;
+    for (const Patch& patch : kPatches) {
+        if (!IsPatchListed(config->GetObject("Patches"), patch.id))
+            ListPatch(config, patch.id);
+    }
+}
+
 bool HUpgradeBatchCommand::IsPatchListed(HObject* list, const char* patchID)
 {
     HCollection* entries = InterfaceOf<HCollection>(list);
@@ -47,15 +78,37 @@ bool HUpgradeBatchCommand::IsPatchListed(HObject* list, const char* patchID)
     return false;
 }
 
+bool HUpgradeBatchCommand::RepairEveryPersonalStore(const std::function<bool(HObject* personal)>& repair)
+{
+    uint32_t userID = 0;
+    bool repaired = false;
+    try {
+        RunningQVSystem().ForEachUserLoggedIn([&](HObject* user) {
+            userID = user->GetID();
+            repaired = false;
+            HObject* personal = HSystem::GetInstance().GetObject("Personal");
+            if (personal && repair(personal))
+                LogMessage("Repaired personal database %lu", static_cast<unsigned long>(userID));
+            repaired = true;
+        });
+    } catch (const HServerException& error) {
+        // Only the walk's commit of a user already repaired fails so; the
+        // users before him stay committed, and nothing is listed.
+        if (!repaired || error.GetCode() != kStoreNotCommitted)
+            throw;
+        LogError(0, "Failed to commit database %lu", static_cast<unsigned long>(userID));
+        return false;
+    }
+    return true;
+}
+
 bool HUpgradeBatchCommand::ApplyPatchS1779()
 {
-    RunningQVSystem().ForEachUserLoggedIn([this](HObject* user) {
-        HObject* personal = HSystem::GetInstance().GetObject("Personal");
-        HObject* db = personal ? personal->GetObject("DB") : nullptr;
+    return RepairEveryPersonalStore([](HObject* personal) {
+        HObject* db = personal->GetObject("DB");
         auto* libraries = dynamic_cast<HDWordMap*>(db ? db->GetObject("Libraries") : nullptr);
         if (!libraries)
-            return;
-        bool repaired = false;
+            return false;
         HValue on;
         libraries->SetProperty("CanIterate", on.SetInt(1));
         std::vector<std::pair<int32_t, HObject*>> unset;
@@ -73,52 +126,62 @@ bool HUpgradeBatchCommand::ApplyPatchS1779()
         libraries->SetProperty("CanIterate", on.SetInt(0));
         // The walk ends before the entries' objects change.
         libraries->HasNextEntry();
-        for (auto& [key, library] : unset) {
+        for (auto& [key, library] : unset)
             library->SetProperty("DID", static_cast<int>(key));
-            repaired = true;
-        }
-        if (repaired)
-            LogMessage("Repaired personal database %lu", static_cast<unsigned long>(user->GetID()));
+        return !unset.empty();
     });
-    return true;
 }
 
 bool HUpgradeBatchCommand::ApplyPatchS2969()
 {
-    RunningQVSystem().ForEachUserLoggedIn([this](HObject* user) {
-        HObject* personal = HSystem::GetInstance().GetObject("Personal");
-        HObject* alert = personal ? personal->GetObject("PrivateAlert") : nullptr;
+    return RepairEveryPersonalStore([this](HObject* personal) {
+        HObject* alert = personal->GetObject("PrivateAlert");
         HCollection* alerts = InterfaceOf<HCollection>(alert ? alert->GetObject("Alerts") : nullptr);
         if (!alerts || alerts->GetCount() <= kMostAlerts)
-            return;
+            return false;
         LogMessage("Personal.PrivateAlert.Alerts count %ld", static_cast<long>(alerts->GetCount()));
         alert->RemoveObject("Alerts");
-        LogMessage("Repaired personal database %lu", static_cast<unsigned long>(user->GetID()));
+        return true;
     });
-    return true;
+}
+
+void HUpgradeBatchCommand::CommitAndClose()
+{
+    HQVSystem& system = RunningQVSystem();
+    system.Commit();
+    system.Close();
 }
 
 bool HUpgradeBatchCommand::Execute(HServer&, HCGIArgs&)
 {
     HQVSystem& system = RunningQVSystem();
     // The main store opens read-only on the command line; it is opened
-    // first so that it can be reopened for writing.
+    // first so that it can be reopened for writing. The modes outlast the
+    // closes between the steps.
     system.GetObject("Config");
     for (const char* store : {"Quaden", "DB", "Cabinet", "Calendar", "Forum", "Message", "Report", "Project"})
         system.OpenForWriting(store);
     SetMessageDatabaseOpenMode(HValue::GetNullValue(), 2);
     system.SetDatabaseOpenMode(2);
 
-    HObject* config = system.GetObject("Config");
-    if (!config) {
-        LogError(0, "Failed to load the configuration");
+    const auto loadConfig = [&] {
+        HObject* loaded = system.GetObject("Config");
+        if (!loaded)
+            LogError(0, "Failed to load the configuration");
+        return loaded;
+    };
+    if (!loadConfig())
         return false;
-    }
     if (HSystemLogic::IsOldDBStore()) {
         HObject* db = system.GetObject("DB");
         LogMessage("Upgrading Tarvex Vanto version %s...", db ? db->GetProperty("Version")->GetString() : "");
-        HSystemLogic::ConvertOldStores();
+        if (HSystemLogic::ConvertOldStores() != 1)
+            return false;
+        CommitAndClose();
     }
+    HObject* config = loadConfig();
+    if (!config)
+        return false;
     if (config->GetProperty("SystemID")->IsEmpty()) {
         HBasicString<> id;
         HSystemLogic::MakeSystemID(id);
@@ -129,41 +192,41 @@ bool HUpgradeBatchCommand::Execute(HServer&, HCGIArgs&)
         LogMessage("Upgrading Tarvex Quaden version from %ld to %ld...", static_cast<long>(version),
                    static_cast<long>(kProgramVersion));
         HSystemLogic::UpgradeConfig();
+        CommitAndClose();
     }
     if (GetGeneralServer()->IsCloudMode()) {
+        if (!(config = loadConfig()))
+            return false;
         const HValue* cloud = config->GetProperty("CloudSchemeVer");
-        if (cloud->IsEmpty() || cloud->GetInt() < 3) {
+        if (cloud->IsEmpty() || cloud->GetInt() < kCloudSchemeVersion) {
             LogMessage("Upgrading Tarvex Quaden cloud scheme version from %ld to %ld...",
-                       static_cast<long>(cloud->IsEmpty() ? 1 : cloud->GetInt()), 3L);
+                       static_cast<long>(cloud->IsEmpty() ? 1 : cloud->GetInt()),
+                       static_cast<long>(kCloudSchemeVersion));
             HSystemLogic::ExecCloudSchemeUp();
+            CommitAndClose();
         }
     }
+    if (!(config = loadConfig()))
+        return false;
     const HValue* scheme = config->GetProperty("SchemeVer");
     if (scheme->IsEmpty() || scheme->GetInt() < kSchemeVersion) {
         LogMessage("Upgrading Tarvex Quaden scheme version from %ld to %ld...",
                    static_cast<long>(scheme->IsEmpty() ? 1 : scheme->GetInt()), static_cast<long>(kSchemeVersion));
         HSystemLogic::ExecSchemeUp();
+        CommitAndClose();
     }
-    const struct {
-        const char* id;
-        bool (HUpgradeBatchCommand::*apply)();
-    } patches[] = {{"S-1779", &HUpgradeBatchCommand::ApplyPatchS1779},
-                   {"S-2969", &HUpgradeBatchCommand::ApplyPatchS2969}};
-    for (const auto& patch : patches) {
-        config = system.GetObject("Config");
-        HObject* list = GetChildObject(config, "Patches", IFACE_COLLECTION, "List");
-        if (IsPatchListed(list, patch.id))
+    for (const Patch& patch : kPatches) {
+        if (!(config = loadConfig()))
+            return false;
+        if (IsPatchListed(config->GetObject("Patches"), patch.id))
             continue;
         LogMessage("Applying patch %s...", patch.id);
         if (!(this->*patch.apply)())
             return false;
-        config = system.GetObject("Config");
-        list = GetChildObject(config, "Patches", IFACE_COLLECTION, "List");
-        HPersist* entry = InterfaceOf<HPersist>(list)->GetStore()->CreateObject("Object");
-        entry->SetProperty("Name", patch.id);
-        HValue stamp;
-        entry->SetProperty("TimeStamp", stamp.SetTimeStamp(static_cast<int32_t>(std::time(nullptr))));
-        InterfaceOf<HCollection>(list)->Add(entry);
+        if (!(config = loadConfig()))
+            return false;
+        ListPatch(config, patch.id);
+        CommitAndClose();
     }
     return true;
 }

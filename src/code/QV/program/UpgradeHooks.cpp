@@ -1,6 +1,7 @@
 // The upgrade steps this program has (see UpgradeHooks.h).
 #include "QV/program/UpgradeHooks.h"
 
+#include "QV/batch/HUpgradeBatchCommand.h"
 #include "QV/system/settings/AdministrationHooks.h"
 #include "QV/system/root/HQVSystem.h"
 #include "QV/system/settings/HSmartLogic.h"
@@ -11,12 +12,18 @@
 #include "QVObject/admin/PersonalLogic.h"
 #include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/common/PersonalRoot.h"
+#include "QVObject/db/catalogue/DBFileValueUpgrade.h"
 #include "QVObject/db/convert/DBConvertHooks.h"
 #include "QVObject/db/convert/HDBVanto80ToQuaden90.h"
 #include "QVObject/mail/MailAccounts.h"
 #include "QVObject/mail/MailServers.h"
 #include "QVObject/mail/MailSettings.h"
+#include "QVObject/message/DistributedMessages.h"
+#include "QVObject/message/MessageMaintenance.h"
 #include "QVObject/portal/DesignList.h"
+#include "QVObject/project/ProjectDrafts.h"
+#include "QVObject/report/ReportComments.h"
+#include "QVObject/schedule/CalendarLogic.h"
 #include "QVObject/workflow/WorkFlowManagers.h"
 #include "TXTools/process/HException.h"
 #include "objects/model/HTarget.h"
@@ -43,6 +50,41 @@ void RepairCabinetFolders()
     RequireQVSystem().OpenForWriting("Cabinet");
     if (HSystem::GetInstance().GetObject("Cabinet"))
         HCabinetLogic::RepairUnnamedFolders();
+}
+
+// The stored-data steps of the applications, each with its stores open for
+// writing (the first start of an installation opens them for reading).
+void BindStoredDataSteps(HUpgradeSteps& steps)
+{
+    steps.upgradeMessageStores = [] {
+        RequireQVSystem().OpenForWriting("Forum");
+        RequireQVSystem().OpenForWriting("Message");
+        SetMessageDatabaseOpenMode(HValue::GetNullValue(), 2);
+        ConvertStoreFollowFiles();
+        ConvertDistributedFollowFiles();
+    };
+    steps.upgradeReportAttachments = [] {
+        RequireQVSystem().OpenForWriting("Report");
+        if (HSystem::GetInstance().GetObject("Report"))
+            ConvertFollowAttachFiles();
+    };
+    steps.upgradeProjectDocuments = [] {
+        RequireQVSystem().OpenForWriting("Project");
+        HProjectLogic::ConvertFollowAttachFiles();
+    };
+    // An installation without the database application has no catalogue.
+    steps.updateDatabases = [] {
+        RequireQVSystem().OpenForWriting("DB");
+        RequireQVSystem().SetDatabaseOpenMode(2);
+        if (HSystem::GetInstance().GetObject("DB"))
+            UpgradeDatabaseFiles([] { RequireQVSystem().GetFileActions().RunFileActions(); });
+    };
+    // An installation without shared events has no map to count.
+    steps.refreshSharedCalendars = [] {
+        RequireQVSystem().OpenForWriting("Calendar");
+        if (HSystem::GetInstance().GetObject("Calendar") && FindSharedCalendarMap())
+            RecountSharedCalendarMap();
+    };
 }
 
 // The database application's converter chain, always through its last
@@ -88,9 +130,11 @@ void InstallUpgradeHooks()
     steps.removeRetiredHeaderMenus = &HPersonalLogic::RemoveRetiredHeaderMenus;
     steps.removeDenyNetSearch = &HPersonalLogic::RemoveDenyNetSearch;
     BindOwnersOfTheLaterSteps(steps);
+    BindStoredDataSteps(steps);
     BindDatabaseConversion(steps);
     HFirstRunHooks& firstRun = GetFirstRunHooks();
     firstRun.upgradeConfig = &HSystemLogic::UpgradeConfig;
     firstRun.upgradeScheme = &HSystemLogic::ExecSchemeUp;
+    firstRun.recordAppliedPatches = &HUpgradeBatchCommand::RecordAppliedPatches;
     firstRun.repairStoredData = &RepairCabinetFolders;
 }

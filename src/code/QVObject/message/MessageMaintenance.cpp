@@ -127,8 +127,18 @@ void ConvertFollowsOf(HObject* message, bool keepZero)
     });
 }
 
+// A store without messages, or missing altogether, has nothing to convert
+// and is left as it is.
+HObject* FindMessageTree(bool isPrivate)
+{
+    HObject* store = GetMessageStore(isPrivate);
+    return store ? store->GetObject(isPrivate ? "PrivateMessages" : "PublicMessages") : nullptr;
+}
+
 void ConvertPrivateSet(HObject* set)
 {
+    if (!set)
+        return;
     if (auto hidden = GetMessageHooks().getHiddenFolder)
         hidden(kMessageStoreName, 0, nullptr);
     WalkMessageSet(set, true, [](HObject* message) {
@@ -212,13 +222,13 @@ int32_t CleanMessageStatusFolders(int32_t seconds)
 void ConvertStoreFollowFiles()
 {
     auto hidden = GetMessageHooks().getHiddenFolder;
-    WalkMessageSet(GetMessageTree(false), true, [&](HObject* thread) {
+    WalkMessageSet(FindMessageTree(false), true, [&](HObject* thread) {
         if (HObject* box = GetThreadBox(thread); box && hidden)
             hidden("Forum", box->GetID(), box);
         ConvertFollowsOf(thread, false);
         return true;
     });
-    ConvertPrivateSet(GetMessageTree(true));
+    ConvertPrivateSet(FindMessageTree(true));
 }
 
 void ConvertDistributedFollowFiles()

@@ -275,8 +275,9 @@ void RemoveCommentMentions(uint32_t reportID, HObject* comment)
 
 void ConvertFollowAttachFiles()
 {
-    auto* reports = InterfaceOf<HCollection>(GetReports());
-    for (HIterator* walk = reports->GetIterator(); walk->HasNext();) {
+    // A store without reports is left as it is.
+    auto* reports = InterfaceOf<HCollection>(GetReportRoot()->GetObject("Reports"));
+    for (HIterator* walk = reports ? reports->GetIterator() : nullptr; walk && walk->HasNext();) {
         HObject* report = walk->GetNext();
         auto* comments = InterfaceOf<HCollection>(report->GetObject("Comments"));
         for (HIterator* it = comments ? comments->GetIterator() : nullptr; it && it->HasNext();) {

@@ -166,12 +166,6 @@ std::map<std::string, bool> ParseHooks(const std::string& text)
 // The hooks left unbound, with the part of the system that will answer them.
 const std::map<std::string, std::string> kWaiting = {
     {"follow.reindexElement", "what's-new list of messages"},
-    {"firstRun.recordAppliedPatches", "administration's upgrade"},
-    {"upgrade.upgradeMessageStores", "message store upgrade"},
-    {"upgrade.upgradeReportAttachments", "report attachment upgrade"},
-    {"upgrade.upgradeProjectDocuments", "project document upgrade"},
-    {"upgrade.updateDatabases", "database application"},
-    {"upgrade.refreshSharedCalendars", "schedule's calendar refresh"},
 };
 
 TEST(ProgramServices, BindsEveryHookWhoseOwnerIsInTheProgram)

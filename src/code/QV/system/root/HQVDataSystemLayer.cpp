@@ -523,6 +523,9 @@ void HQVDataSystemLayer::Close()
     GetMessageManager().CloseAll();
     if (!m_committed)
         RemoveNewStoreFiles();
+    // The stores open anew from here on (a job committing step by step):
+    // what the next cycle writes counts as committed only once it is.
+    m_committed = false;
 }
 
 HObject* HQVDataSystemLayer::GetDatabaseObject(uint32_t dbid, int mode)

@@ -94,8 +94,8 @@ public:
     // the change vanish unnoticed.
     void Commit() override;
     // The main store and the generic close, then the thirteen stores and the
-    // message stores. After a request that did not commit, what its stores
-    // had written into their transactions is rolled back first.
+    // message stores. When nothing was committed since the last close, what
+    // the stores had written into their transactions is rolled back first.
     void Close() override;
 
     HDistDatabaseManager& GetMessageManager();
