@@ -11,6 +11,7 @@
 #include <fstream>
 #include <algorithm>
 #include <ctime>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -24,6 +25,7 @@
 #include "objects/btree/HTimeStampMap.h"
 #include "objects/model/HTarget.h"
 #include "objects/model/HVector.h"
+#include "papi/ServiceAnswers.h"
 #include "papi/SoapRequests.h"
 #include "papi/ZeepCalls.h"
 #include "script/TextEncodings.h"
@@ -558,6 +560,52 @@ TEST_F(MailService, SendingFromTheUsersOwnAccount)
     for (const StoredMail& element : Stored().mails)
         sentMails += element.type == "SentMail";
     EXPECT_EQ(sentMails, 3u);
+}
+
+// A long body, in lines far over the mail's line length and with
+// characters of one to four UTF-8 bytes, leaves whole: the SMTP receiver
+// takes it and Python's email (policy.strict) reads back every character
+// sent, in order. Without an alternative part the body goes as lines, so a
+// line over 998 bytes arrives broken into lines of at most that. Saved as a
+// draft, the same kind of body is stored whole.
+TEST_F(MailService, ALongBodyArrivesWhole)
+{
+    const std::string text = service_answers::LongText("mail body", 3000) + "\n";
+    const BrowserAnswer sent =
+        AsTaro("MailSendMails", "<send_mail account_id=\"" + m_account +
+                                    "\" to_string=\"hanako@example.com\"><mail key=\"0\" version=\"0\" "
+                                    "subject=\"Long body\" body=\"" + service_answers::XmlEscaped(text) +
+                                    "\"/></send_mail>");
+    ASSERT_EQ(sent.error, "") << sent.body.substr(0, 400);
+    const picojson::array delivered = Delivered();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_FALSE(delivered[0].contains("error")) << delivered[0].get("error").to_str();
+    // A mail's text lines end in CRLF on the wire; the text sent had LF.
+    const std::string body = std::regex_replace(delivered[0].get("body").to_str(), std::regex("\r\n"), "\n");
+    std::istringstream lines(body);
+    size_t count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+        EXPECT_LE(line.size(), 998u) << count;
+    EXPECT_GT(count, 60u);
+    auto unbroken = [](std::string value) {
+        value.erase(std::remove(value.begin(), value.end(), '\n'), value.end());
+        return value;
+    };
+    const std::string received = unbroken(body), written = unbroken(text);
+    EXPECT_EQ(received.size(), written.size());
+    const size_t differs = static_cast<size_t>(
+        std::mismatch(received.begin(), received.end(), written.begin(), written.end()).first - received.begin());
+    EXPECT_TRUE(received == written) << "first difference at " << differs << ": "
+                                     << received.substr(differs < 20 ? 0 : differs - 20, 60);
+
+    const std::string draft = service_answers::LongText("draft body", 3000);
+    const BrowserAnswer saved =
+        AsTaro("MailSaveDraftMails", "<save_mail account_id=\"" + m_account +
+                                         "\" to_string=\"hanako@example.com\"><mail key=\"0\" version=\"0\" "
+                                         "subject=\"Long draft\" body=\"" + service_answers::XmlEscaped(draft) +
+                                         "\"/></save_mail>");
+    ASSERT_EQ(saved.error, "") << saved.body.substr(0, 400);
+    service_answers::ExpectStoredWhole(Home(), draft, "draft");
 }
 
 }  // namespace
