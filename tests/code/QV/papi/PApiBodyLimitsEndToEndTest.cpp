@@ -1,5 +1,5 @@
 // Through lighttpd, with the installation's post size limit at 1 MiB: a
-// write of the Mail, Address, ToDo, Schedule and Message services whose
+// write of the Mail, Address, ToDo, Schedule, Message and Memo services whose
 // text makes the body larger than the limit is refused with the server's
 // fault for an oversized request, as a SOAP fault, and nothing is stored.
 // One byte under the limit, the same write of the ToDo service is stored.
@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         LoginThroughLighttpd::SetUp();
-        for (const char* module : {"Address", "Mail", "ToDo"})
+        for (const char* module : {"Address", "Mail", "MyFolder", "ToDo"})
             std::ofstream(Home() + "/tx5/module/" + module) << "";
         schedule_store::SwitchScheduleOn(Home());
         std::stringstream text;
@@ -45,7 +45,7 @@ protected:
     void TearDown() override
     {
         std::ofstream(Settings()) << m_settings;
-        for (const char* module : {"Address", "Mail", "ToDo"})
+        for (const char* module : {"Address", "Mail", "MyFolder", "ToDo"})
             std::filesystem::remove(Home() + "/tx5/module/" + module);
         schedule_store::SwitchScheduleOff(Home());
         LoginThroughLighttpd::TearDown();
@@ -91,6 +91,7 @@ TEST_F(PApiBodyLimits, AnOverLongTextOfEveryServiceIsRefusedAndWritesNothing)
         {"PApiMessage", "message", "MessageCreateThreads",
          "<create_thread><thread subject=\"Long\" confirm=\"false\"><addressee user_id=\"" + hanako +
              "\"/><content body=\"@\"/></thread></create_thread>"},
+        {"PApiMemo", "memo", "MemoAddMemos", "<add_memo><memo subject=\"Long\" body=\"@\"/></add_memo>"},
     };
     for (const auto& c : cases) {
         const auto before = Snapshot(Home());
@@ -137,6 +138,7 @@ TEST_F(PApiBodyLimits, ALongTextUnderTheLimitIsStoredWhole)
     const std::string todoName = LongText("todo name", 3000), todoMemo = LongText("todo memo", 3000);
     const std::string eventTitle = LongText("event title", 3000), eventMemo = LongText("event memo", 3000);
     const std::string messageBody = LongText("message body", 6000), cardMemo = LongText("card memo", 6000);
+    const std::string memoSubject = LongText("memo subject", 3000), memoBody = LongText("memo body", 3000);
     const struct {
         const char* page;
         const char* service;
@@ -162,6 +164,10 @@ TEST_F(PApiBodyLimits, ALongTextUnderTheLimitIsStoredWhole)
          "<add_card><card book_id=\"-1\"><personal_name><part>Long</part><part>H</part></personal_name>"
          "<personal_reading><part>ながい</part><part>はなこ</part></personal_reading><description>" + XmlEscaped(cardMemo) + "</description></card></add_card>",
          {cardMemo}},
+        {"PApiMemo", "memo", "MemoAddMemos",
+         "<add_memo><memo subject=\"" + XmlEscaped(memoSubject) + "\" body=\"" + XmlEscaped(memoBody) +
+             "\"/></add_memo>",
+         {memoSubject, memoBody}},
     };
     for (const auto& c : cases) {
         Envelope envelope = AsUser("hanako", "hana-pw", c.action);
