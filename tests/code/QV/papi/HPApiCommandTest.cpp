@@ -108,7 +108,7 @@ TEST(PApiTables, ActionsThatChangeDataAndPagesThatNeedAModule)
         const char* module;
     } pages[] = {{"PApiSchedule", "Schedule"}, {"papiworkflow", "WorkFlow"}, {"PApiAddress", "Address"},
                  {"PApiMail", "Mail"},         {"PApiToDo", "ToDo"},         {"PApiMemo", "MyFolder"},
-                 {"PApiBase", nullptr},        {"PApiStar", nullptr},        {"PApiMessage", nullptr},
+                 {"PApiBase", nullptr},        {"PApiStar", nullptr},        {"papimessage", "MyFolder"},
                  {"PApiNotification", nullptr}, {nullptr, nullptr}};
     for (const auto& c : pages) {
         const char* module = HPApiCommand::ModuleOfPage(c.page);

@@ -29,11 +29,17 @@ protected:
     {
         LoginThroughLighttpd::SetUp();
         std::filesystem::create_directories(Home() + "/tx5/module");
-        std::ofstream(Home() + "/tx5/module/Mail");
+        for (const char* module : {"Mail", "MyFolder"})
+            std::ofstream(Home() + "/tx5/module/" + module);
         for (const auto& entry : std::filesystem::directory_iterator(Home() + "/tx5/data/personal"))
             std::filesystem::remove_all(entry.path());
     }
-    void TearDown() override { std::filesystem::remove(Home() + "/tx5/module/Mail"); }
+    void TearDown() override
+    {
+        for (const char* module : {"Mail", "MyFolder"})
+            std::filesystem::remove(Home() + "/tx5/module/" + module);
+        LoginThroughLighttpd::TearDown();
+    }
 
     static Call Mail(const std::string& operation, const picojson::object& parameters)
     {
