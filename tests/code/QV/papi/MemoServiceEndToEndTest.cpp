@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcesses.h"
+#include "objects/store/HSQLiteDatabase.h"
 #include "papi/CabinetStore.h"
+#include "papi/InstallationSnapshot.h"
 #include "papi/ServiceAnswers.h"
 #include "papi/SoapRequests.h"
+#include "script/TextEncodings.h"
 
 using namespace browser_tests;
 using namespace soap_requests;
@@ -466,6 +470,75 @@ TEST_F(MemoService, FaultsOfTheFilesStoreNothing)
     }
     EXPECT_EQ(Stored("hanako", {"Before6670", "Good6670", "NoContent6670", "BadContent6670"}),
               (std::vector<int>{1, 0, 0, 0}));
+}
+
+// The installation's limit for attached files holds for a memo's files as
+// on the pages: a file over it refuses the request, made or changed memo
+// alike, and nothing is written anywhere; a file at the limit is stored.
+TEST_F(MemoService, FilesOverTheAttachedFileLimitAreRefused)
+{
+    cabinet_store::MakeEmptyCabinet(Home());
+    // The cabinet's attached-file limit in KiB; 0 for none.
+    auto setLimit = [&](int32_t kib) {
+        ASSERT_TRUE(RunInChildProcess([&] {
+            HSQLiteDatabase store;
+            if (!store.Open((Home() + "/tx5/data/quaden.odbx").c_str(), 2, nullptr, 10, nullptr))
+                return false;
+            HObject* config = store.GetObject("Config");
+            HObject* cabinet = config->GetObject("Cabinet");
+            if (!cabinet) {
+                cabinet = store.CreateObject("Object");
+                if (config->SetObject("Cabinet", cabinet) != 1)
+                    return false;
+            }
+            cabinet->SetProperty("AttachedFileLimit", kib);
+            return store.Commit(1) && store.Close(nullptr);
+        }));
+    };
+    auto base64 = [](size_t bytes) {
+        HBasicString<> text(std::string(bytes, 'm').c_str());
+        Base64EncodeString(text);
+        return std::string(text.GetText());
+    };
+    auto withFile = [](const std::string& tag, const std::string& memo, const std::string& content) {
+        return "<" + tag + ">" + memo + "<file id=\"f1\"><content>" + content + "</content></file></" + tag + ">";
+    };
+    const BrowserAnswer plain = Ask("MemoAddMemos", "<add_memo><memo subject=\"Plain6680\"/></add_memo>");
+    ASSERT_EQ(plain.error, "") << plain.body;
+    const auto memos = Keys(plain.body, "memo");
+    ASSERT_EQ(memos.size(), 1u) << plain.body;
+    setLimit(1);
+    const std::string fileRef = "<file id=\"f1\" name=\"big.txt\" mime_type=\"text/plain\"/>";
+    const struct {
+        const char* action;
+        std::string parameters;
+    } refused[] = {
+        {"MemoAddMemos", withFile("add_memo", "<memo subject=\"Big6680\">" + fileRef + "</memo>", base64(1025))},
+        {"MemoAddMemos", "<add_memo><memo subject=\"Good6680\"/></add_memo>" +
+                             withFile("add_memo", "<memo subject=\"Big6680\">" + fileRef + "</memo>", base64(4096))},
+        {"MemoModifyMemos", withFile("modify_memo",
+                                     "<memo id=\"" + memos[0] + "\" subject=\"Changed6680\">" + fileRef + "</memo>",
+                                     base64(1025))},
+    };
+    for (const auto& c : refused) {
+        const auto before = installation_snapshot::Snapshot(Home());
+        const BrowserAnswer answer = Ask(c.action, c.parameters);
+        EXPECT_EQ(answer.error, "14906") << c.action << "\n" << answer.body;
+        EXPECT_EQ(installation_snapshot::Changed(before, installation_snapshot::Snapshot(Home())), "") << c.action;
+    }
+    EXPECT_EQ(Stored("hanako", {"Plain6680", "Big6680", "Good6680", "Changed6680"}),
+              (std::vector<int>{1, 0, 0, 0}));
+    const BrowserAnswer fits =
+        Ask("MemoModifyMemos", withFile("modify_memo",
+                                        "<memo id=\"" + memos[0] + "\" subject=\"Fits6680\">" + fileRef + "</memo>",
+                                        base64(1024)));
+    EXPECT_EQ(fits.error, "") << fits.body;
+    EXPECT_EQ(Stored("hanako", {"Plain6680", "Fits6680"}), (std::vector<int>{0, 1}));
+    size_t stored = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Home() + "/tx5/file/Cabinet"))
+        stored += FileBytes(entry.path().string()) == std::string(1024, 'm');
+    EXPECT_EQ(stored, 1u);
+    setLimit(0);
 }
 
 TEST_F(MemoService, TheModuleMustBeOn)
