@@ -170,6 +170,25 @@ TEST_F(SoapEndpoint, RefusalsCarryTheirCodeAndChangeNothing)
     EXPECT_EQ(StoreBytes(), before);
 }
 
+// Expires may lie at most five minutes ahead (README): half a minute inside
+// the window the request passes, half a minute past it, it is refused.
+TEST_F(SoapEndpoint, ExpiresIsBoundToFiveMinutesAhead)
+{
+    const time_t now = std::time(nullptr);
+    const struct {
+        time_t ahead;
+        const char* error;
+    } cases[] = {{20, ""}, {270, ""}, {330, "19104"}, {86400, "19104"}};
+    for (const auto& c : cases) {
+        Envelope envelope = AsUser("hanako", "hana-pw", "UtilGetLoginUserId");
+        envelope.expires = IsoTime(now + c.ahead);
+        ForgetFailedLogins();
+        const auto answers = Browse({Soap(envelope.Text())});
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].error, c.error) << c.ahead << "\n" << answers[0].body;
+    }
+}
+
 // A user whose stored digest is empty never logs in, not by an empty
 // password nor by a missing one.
 TEST_F(SoapEndpoint, AnEmptyStoredDigestLetsNobodyIn)
