@@ -1269,4 +1269,50 @@ TEST_F(MailServiceAttachments, OversizedAttachmentsAreRefusedAndStoreNothing)
     EXPECT_EQ(Delivered().size(), 1u);
 }
 
+// The installation's send limit of mail holds for a mail sent through the
+// API as on the pages: a body or its files over it refuse the mail, nothing
+// reaches the receiver and the personal store keeps its bytes; a mail within
+// it goes.
+TEST_F(MailServiceAttachments, TheSendLimitHolds)
+{
+    ASSERT_TRUE(RunInChildProcess([&] {
+        HSQLiteDatabase store;
+        if (!store.Open((Home() + "/tx5/data/quaden.odbx").c_str(), 2, nullptr, 10, nullptr))
+            return false;
+        HObject* config = store.GetObject("Config");
+        HObject* mail = config->GetObject("Mail");
+        if (!mail) {
+            mail = store.CreateObject("Object");
+            if (config->SetObject("Mail", mail) != 1)
+                return false;
+        }
+        mail->SetProperty("SendLimit", 2);  // KB
+        return store.Commit(1) && store.Close(nullptr);
+    }));
+    HBasicString<> file(std::string(3000, 'f').c_str());
+    Base64EncodeString(file);
+    const struct {
+        const char* what;
+        std::string mail;
+    } refused[] = {
+        {"body", "<mail key=\"0\" version=\"0\" subject=\"Big body\" body=\"" + std::string(3000, 'b') + "\"/>"},
+        {"file", "<mail key=\"0\" version=\"0\" subject=\"Big file\" body=\"b\"><file id=\"f1\" name=\"f.txt\"/>"
+                 "</mail><file id=\"f1\"><content>" + std::string(file.GetText()) + "</content></file>"},
+    };
+    for (const auto& c : refused) {
+        const std::string before = FileBytes(PersonalStore());
+        const BrowserAnswer answer =
+            Ask("taro", "secret1", "MailSendMails", Composed("send_mail", " to_string=\"jiro@example.com\"", c.mail));
+        EXPECT_EQ(answer.error, "14704") << c.what << "\n" << answer.body;
+        EXPECT_TRUE(FileBytes(PersonalStore()) == before) << c.what;
+        EXPECT_TRUE(Delivered().empty()) << c.what;
+    }
+    const BrowserAnswer sent =
+        Ask("taro", "secret1", "MailSendMails",
+            Composed("send_mail", " to_string=\"jiro@example.com\"",
+                     "<mail key=\"0\" version=\"0\" subject=\"Small\" body=\"" + std::string(1000, 'b') + "\"/>"));
+    EXPECT_EQ(sent.error, "") << sent.body;
+    EXPECT_EQ(Delivered().size(), 1u);
+}
+
 }  // namespace
