@@ -420,6 +420,14 @@ TEST_F(MemoService, FilesSentWithAMemoAreStoredReadBackAndRemoved)
     EXPECT_EQ(FileBytes(cabinet + "/" + second[0]), std::string("second \0\xff bytes 6661", 20));
     EXPECT_EQ(ElementText(download(second[0]).body, "content"), "c2Vjb25kIAD/IGJ5dGVzIDY2NjE=");
     EXPECT_EQ(download(first[0]).error, "14913");
+    // A memo's file is hidden in the cabinet: removed, its bytes go at once
+    // and the cabinet store no longer lists it.
+    EXPECT_FALSE(std::filesystem::exists(cabinet + "/" + first[0]));
+    const std::vector<int> named = service_answers::StoredTexts(Home() + "/tx5/data/cabinet.odbx",
+                                                                {"first.txt", "second.bin"});
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_EQ(named[0], 0);
+    EXPECT_GE(named[1], 1);
 
     // Taro's own memo naming her file in "remove_file_id" leaves it alone.
     const BrowserAnswer his = Ask("MemoAddMemos", "<add_memo><memo subject=\"His6660\"/></add_memo>", "taro");
