@@ -27,6 +27,7 @@
 #include "objects/model/HVector.h"
 #include "papi/ServiceAnswers.h"
 #include "papi/SoapRequests.h"
+#include "papi/StoreSetUp.h"
 #include "papi/ZeepCalls.h"
 #include "script/TextEncodings.h"
 
@@ -1234,15 +1235,7 @@ namespace {
 // keeps its bytes and no cabinet file is left.
 TEST_F(MailServiceAttachments, OversizedAttachmentsAreRefusedAndStoreNothing)
 {
-    ASSERT_TRUE(RunInChildProcess([&] {
-        HSQLiteDatabase store;
-        if (!store.Open((Home() + "/tx5/data/quaden.odbx").c_str(), 2, nullptr, 10, nullptr))
-            return false;
-        HPersist* cabinet = store.CreateObject("Object");
-        cabinet->SetProperty("AttachedFileLimit", 1);
-        return store.GetObject("Config")->SetObject("Cabinet", cabinet) == 1 && store.Commit(1) &&
-               store.Close(nullptr);
-    }));
+    store_setup::SetConfigNumber(Home(), "Cabinet", "AttachedFileLimit", 1);  // KiB
     HBasicString<> content(std::string(2048, 'z').c_str());
     Base64EncodeString(content);
     const std::string mail = "<mail key=\"0\" version=\"0\" subject=\"Big\" body=\"b\">"
@@ -1275,20 +1268,7 @@ TEST_F(MailServiceAttachments, OversizedAttachmentsAreRefusedAndStoreNothing)
 // it goes.
 TEST_F(MailServiceAttachments, TheSendLimitHolds)
 {
-    ASSERT_TRUE(RunInChildProcess([&] {
-        HSQLiteDatabase store;
-        if (!store.Open((Home() + "/tx5/data/quaden.odbx").c_str(), 2, nullptr, 10, nullptr))
-            return false;
-        HObject* config = store.GetObject("Config");
-        HObject* mail = config->GetObject("Mail");
-        if (!mail) {
-            mail = store.CreateObject("Object");
-            if (config->SetObject("Mail", mail) != 1)
-                return false;
-        }
-        mail->SetProperty("SendLimit", 2);  // KB
-        return store.Commit(1) && store.Close(nullptr);
-    }));
+    store_setup::SetConfigNumber(Home(), "Mail", "SendLimit", 2);  // KB
     HBasicString<> file(std::string(3000, 'f').c_str());
     Base64EncodeString(file);
     const struct {

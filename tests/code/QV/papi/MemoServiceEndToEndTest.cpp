@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcesses.h"
-#include "objects/store/HSQLiteDatabase.h"
 #include "papi/CabinetStore.h"
 #include "papi/InstallationSnapshot.h"
 #include "papi/ServiceAnswers.h"
 #include "papi/SoapRequests.h"
+#include "papi/StoreSetUp.h"
 #include "script/TextEncodings.h"
 
 using namespace browser_tests;
@@ -487,22 +486,7 @@ TEST_F(MemoService, FilesOverTheAttachedFileLimitAreRefused)
 {
     cabinet_store::MakeEmptyCabinet(Home());
     // The cabinet's attached-file limit in KiB; 0 for none.
-    auto setLimit = [&](int32_t kib) {
-        ASSERT_TRUE(RunInChildProcess([&] {
-            HSQLiteDatabase store;
-            if (!store.Open((Home() + "/tx5/data/quaden.odbx").c_str(), 2, nullptr, 10, nullptr))
-                return false;
-            HObject* config = store.GetObject("Config");
-            HObject* cabinet = config->GetObject("Cabinet");
-            if (!cabinet) {
-                cabinet = store.CreateObject("Object");
-                if (config->SetObject("Cabinet", cabinet) != 1)
-                    return false;
-            }
-            cabinet->SetProperty("AttachedFileLimit", kib);
-            return store.Commit(1) && store.Close(nullptr);
-        }));
-    };
+    auto setLimit = [&](int32_t kib) { store_setup::SetConfigNumber(Home(), "Cabinet", "AttachedFileLimit", kib); };
     auto base64 = [](size_t bytes) {
         HBasicString<> text(std::string(bytes, 'm').c_str());
         Base64EncodeString(text);

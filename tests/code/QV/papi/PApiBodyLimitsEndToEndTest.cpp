@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "objects/store/HSQLiteDatabase.h"
 #include "papi/InstallationSnapshot.h"
 #include "papi/ScheduleStore.h"
 #include "papi/ServiceAnswers.h"
 #include "papi/SoapRequests.h"
+#include "papi/StoreSetUp.h"
 
 using namespace browser_tests;
 using namespace soap_requests;
@@ -124,16 +124,8 @@ TEST_F(PApiBodyLimits, AnOverLongTextOfEveryServiceIsRefusedAndWritesNothing)
 // service's own fixture.
 TEST_F(PApiBodyLimits, ALongTextUnderTheLimitIsStoredWhole)
 {
-    {
-        // The address book's store as the installation's set-up makes it.
-        const std::string path = Home() + "/tx5/data/address.odbx";
-        std::filesystem::remove(path);
-        HSQLiteDatabase store;
-        ASSERT_TRUE(store.Create(path.c_str(), 3, nullptr));
-        ASSERT_EQ(store.SetObject("Address", store.CreateObject("Object")), 1);
-        ASSERT_TRUE(store.Commit(1));
-        ASSERT_TRUE(store.Close(nullptr));
-    }
+    // The address book's store as the installation's set-up makes it.
+    store_setup::MakeEmptyStore(Home() + "/tx5/data/address.odbx", "Address");
     const std::string hanako = m_ids["hanako"];
     const std::string todoName = LongText("todo name", 3000), todoMemo = LongText("todo memo", 3000);
     const std::string eventTitle = LongText("event title", 3000), eventMemo = LongText("event memo", 3000);
