@@ -571,12 +571,15 @@ TEST_F(MailService, SendingFromTheUsersOwnAccount)
 // draft, the same kind of body is stored whole.
 TEST_F(MailService, ALongBodyArrivesWhole)
 {
+    // The item of the action with a mail of that body.
+    auto compose = [&](const std::string& action, const std::string& item, const std::string& body) {
+        return AsTaro(action, "<" + item + " account_id=\"" + m_account +
+                                  "\" to_string=\"hanako@example.com\"><mail key=\"0\" version=\"0\" "
+                                  "subject=\"Long body\" body=\"" + service_answers::XmlEscaped(body) + "\"/></" +
+                                  item + ">");
+    };
     const std::string text = service_answers::LongText("mail body", 3000) + "\n";
-    const BrowserAnswer sent =
-        AsTaro("MailSendMails", "<send_mail account_id=\"" + m_account +
-                                    "\" to_string=\"hanako@example.com\"><mail key=\"0\" version=\"0\" "
-                                    "subject=\"Long body\" body=\"" + service_answers::XmlEscaped(text) +
-                                    "\"/></send_mail>");
+    const BrowserAnswer sent = compose("MailSendMails", "send_mail", text);
     ASSERT_EQ(sent.error, "") << sent.body.substr(0, 400);
     const picojson::array delivered = Delivered();
     ASSERT_EQ(delivered.size(), 1u);
@@ -600,11 +603,7 @@ TEST_F(MailService, ALongBodyArrivesWhole)
                                      << received.substr(differs < 20 ? 0 : differs - 20, 60);
 
     const std::string draft = service_answers::LongText("draft body", 3000);
-    const BrowserAnswer saved =
-        AsTaro("MailSaveDraftMails", "<save_mail account_id=\"" + m_account +
-                                         "\" to_string=\"hanako@example.com\"><mail key=\"0\" version=\"0\" "
-                                         "subject=\"Long draft\" body=\"" + service_answers::XmlEscaped(draft) +
-                                         "\"/></save_mail>");
+    const BrowserAnswer saved = compose("MailSaveDraftMails", "save_mail", draft);
     ASSERT_EQ(saved.error, "") << saved.body.substr(0, 400);
     service_answers::ExpectStoredWhole(Home(), draft, "draft");
 }
