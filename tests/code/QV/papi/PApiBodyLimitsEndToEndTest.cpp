@@ -120,8 +120,8 @@ TEST_F(PApiBodyLimits, AnOverLongTextOfEveryServiceIsRefusedAndWritesNothing)
 
 // A long text well under the limit, with characters of one to four UTF-8
 // bytes, the XML's special characters and line ends, is stored whole by
-// each service that writes one; the mail body's is shown with the mail
-// service's own fixture.
+// each service that writes one, and by a follow on the event; the mail
+// body's is shown with the mail service's own fixture.
 TEST_F(PApiBodyLimits, ALongTextUnderTheLimitIsStoredWhole)
 {
     // The address book's store as the installation's set-up makes it.
@@ -161,6 +161,7 @@ TEST_F(PApiBodyLimits, ALongTextUnderTheLimitIsStoredWhole)
              "\"/></add_memo>",
          {memoSubject, memoBody}},
     };
+    std::string event;
     for (const auto& c : cases) {
         Envelope envelope = AsUser("hanako", "hana-pw", c.action);
         envelope.service = c.service;
@@ -173,7 +174,21 @@ TEST_F(PApiBodyLimits, ALongTextUnderTheLimitIsStoredWhole)
         EXPECT_EQ(answers[0].error, "") << c.action << "\n" << answers[0].body.substr(0, 400);
         for (const std::string& text : c.texts)
             service_answers::ExpectStoredWhole(Home(), text, std::string(c.action) + " " + text.substr(0, 12));
+        std::smatch key;
+        if (std::regex_search(answers[0].body, key, std::regex("<event key=\"(\\d+)\"")))
+            event = key[1];
     }
+    // A follow on the event, which lives in the message store.
+    ASSERT_NE(event, "");
+    const std::string followText = LongText("follow content", 6000);
+    Envelope follow = AsUser("hanako", "hana-pw", "ScheduleAddFollows");
+    follow.service = "schedule";
+    follow.parameters = "<follow event_id=\"" + event + "\" content=\"" + XmlEscaped(followText) + "\"/>";
+    ForgetFailedLogins();
+    const auto followed = Browse({Soap(follow.Text(), "PApiSchedule")});
+    ASSERT_EQ(followed.size(), 1u);
+    EXPECT_EQ(followed[0].error, "") << followed[0].body.substr(0, 400);
+    service_answers::ExpectStoredWhole(Home(), followText, "ScheduleAddFollows");
 }
 
 }  // namespace
