@@ -1,8 +1,9 @@
 // SOAP request bodies are read without a crash, and what the reading gives
 // holds: an envelope is accepted only with exactly one Envelope and Body, the
 // action and credentials come back trimmed, and every parameter reader with
-// the services' own kind of names either finds one node or leaves its
-// output alone.
+// the services' own kind of names, typed ones included, either finds one
+// node or leaves its output alone; an unreadable date is the parameter
+// fault.
 #include <cstdint>
 #include <string>
 
@@ -50,13 +51,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         finder.CountItems(count, fixed);
         FUZZ_CHECK(count >= 0);
         for (int32_t i = 1; i <= count + 1; ++i) {
-            HBasicString<> text = "unchanged";
-            uint32_t id = 7;
+            HBasicString<> text = "unchanged", idText = "unchanged";
+            uint32_t id = 7, unsignedValue = 7, version = 7;
+            int32_t signedValue = 7;
             if (!finder.GetItemText(fixed, i, text))
                 FUZZ_CHECK(Text(text) == "unchanged");
             if (!finder.GetItemId(fixed, i, id))
                 FUZZ_CHECK(id == 7);
+            if (!finder.GetItemIdText(fixed, i, idText))
+                FUZZ_CHECK(Text(idText) == "unchanged");
+            if (!finder.GetItemLong(fixed, i, signedValue))
+                FUZZ_CHECK(signedValue == 7);
+            if (!finder.GetItemULong(fixed, i, unsignedValue))
+                FUZZ_CHECK(unsignedValue == 7);
+            if (!finder.GetItemVersion(fixed, i, version))
+                FUZZ_CHECK(version == 7);
         }
+        int flag = 7;
+        int32_t signedValue = 7;
+        uint32_t unsignedValue = 7;
+        if (!finder.GetAttrBool(fixed, flag))
+            FUZZ_CHECK(flag == 7);
+        if (!finder.GetAttrLong(fixed, signedValue))
+            FUZZ_CHECK(signedValue == 7);
+        if (!finder.GetAttrULong(fixed, unsignedValue))
+            FUZZ_CHECK(unsignedValue == 7);
         HBasicString<> text = "unchanged";
         if (!HPApiParamsFinder::IsPlainName(fixed)) {
             FUZZ_CHECK(!finder.GetAttrText(fixed, text) && !finder.GetItemText(fixed, 1, text));
@@ -65,6 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         try {
             HDateTime when{};
             finder.GetAttrDateTime(fixed, when);
+        } catch (const HQVException& e) {
+            FUZZ_CHECK(e.GetCode() == 19106);
+        }
+        try {
+            HDate day;
+            finder.GetAttrDate(fixed, day);
         } catch (const HQVException& e) {
             FUZZ_CHECK(e.GetCode() == 19106);
         }

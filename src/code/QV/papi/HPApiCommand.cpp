@@ -112,6 +112,7 @@ const char* HPApiCommand::ModuleOfPage(const char* page)
     } kPages[] = {
         {"PApiWorkflow", "WorkFlow"}, {"PApiSchedule", "Schedule"}, {"PApiAddress", "Address"},
         {"PApiMail", "Mail"},         {"PApiToDo", "ToDo"},         {"PApiMemo", "MyFolder"},
+        {"PApiMessage", "MyFolder"},
     };
     for (const auto& row : kPages) {
         if (page && StrICmp(page, row.page) == 0)

@@ -7,7 +7,6 @@
 #include "QV/papi/PApiMailServiceSending.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -47,7 +46,6 @@ constexpr int kUnknownAccount = 14707;
 constexpr int kSuspendedAccount = 14709;
 constexpr int kNoAccountName = 11102;
 constexpr int kNoAddressee = 10204;
-constexpr int kAttachmentTooLarge = 14906;
 
 struct ComposedItem {
     uint32_t accountID = 0;
@@ -195,18 +193,6 @@ void AddForwardedMailAttachments(uint32_t mailID, const std::vector<uint32_t>& r
 
 // The item's uploaded files as draft files of the user, each a "File" of
 // the composition; a file without content is left out.
-// The bytes a base64 text stands for: six bits a digit, the padding and
-// anything outside the alphabet not counted.
-int64_t DecodedBase64Size(const char* text)
-{
-    int64_t digits = 0;
-    for (const char* p = text; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        digits += std::isalnum(c) || c == '+' || c == '/';
-    }
-    return digits * 3 / 4;
-}
-
 // The files the client sends with the mail. The installation's limit for
 // attached files holds as on the pages; every file is measured before any
 // is stored, so that a refusal leaves no file behind.
@@ -216,7 +202,6 @@ void AddUploadedAttachments(HPApiMailParamsFinder& finder, const char* item, int
         HBasicString<> name, content;
     };
     std::vector<Upload> uploads;
-    const int64_t limit = HCabinetLogic::GetFileSizeLimit(true);
     const int32_t count = finder.CountMailFiles(item, i);
     for (int32_t j = 1; j <= count; ++j) {
         HBasicString<> name, id, content;
@@ -226,8 +211,7 @@ void AddUploadedAttachments(HPApiMailParamsFinder& finder, const char* item, int
             PAPI_PARAMETER_ERROR("id", papi::kMissingParameter);
         if (!finder.GetFileContent(item, i, id.GetText(), content))
             continue;
-        if (limit > 0 && DecodedBase64Size(content.GetText()) > limit)
-            HTHROW(HQVException, kAttachmentTooLarge);
+        RequireAttachableSize(content.GetText());
         uploads.push_back({name, content});
     }
     for (const Upload& upload : uploads)

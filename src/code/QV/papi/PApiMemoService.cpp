@@ -185,6 +185,7 @@ MemoRecord ReadMemo(HPApiMemoParamsFinder& finder, const char* item, int32_t i)
             PAPI_PARAMETER_ERROR("content", papi::kMissingParameter);
         if (!IsBase64Text(file.content.GetText(), std::strlen(file.content.GetText())))
             PAPI_PARAMETER_ERROR("content", papi::kBadParameter);
+        RequireAttachableSize(file.content.GetText());
         record.files.push_back(std::move(file));
     }
     for (int32_t j = 1, count = finder.CountRemoveFileIds(item, i); j <= count; ++j) {

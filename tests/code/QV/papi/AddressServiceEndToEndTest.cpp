@@ -12,6 +12,7 @@
 #include "papi/InstallationSnapshot.h"
 #include "papi/ServiceAnswers.h"
 #include "papi/SoapRequests.h"
+#include "papi/StoreSetUp.h"
 
 using namespace browser_tests;
 using namespace soap_requests;
@@ -25,13 +26,7 @@ protected:
         LoginThroughLighttpd::SetUp();
         std::filesystem::create_directories(Home() + "/tx5/module");
         std::ofstream(Home() + "/tx5/module/Address") << "";
-        const std::string path = StorePath();
-        std::filesystem::remove(path);
-        HSQLiteDatabase store;
-        ASSERT_TRUE(store.Create(path.c_str(), 3, nullptr));
-        ASSERT_EQ(store.SetObject("Address", store.CreateObject("Object")), 1);
-        ASSERT_TRUE(store.Commit(1));
-        ASSERT_TRUE(store.Close(nullptr));
+        store_setup::MakeEmptyStore(StorePath(), "Address");
     }
     void TearDown() override
     {

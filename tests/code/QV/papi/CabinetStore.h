@@ -8,21 +8,14 @@
 #include <filesystem>
 #include <string>
 
-#include "objects/model/HPersist.h"
-#include "objects/store/HSQLiteDatabase.h"
+#include "papi/StoreSetUp.h"
 
 namespace cabinet_store {
 
 inline void MakeEmptyCabinet(const std::string& home)
 {
     std::filesystem::remove_all(home + "/tx5/file/Cabinet");
-    const std::string path = home + "/tx5/data/cabinet.odbx";
-    std::filesystem::remove(path);
-    HSQLiteDatabase store;
-    ASSERT_TRUE(store.Create(path.c_str(), 3, nullptr));
-    ASSERT_EQ(store.SetObject("Cabinet", store.CreateObject("Object")), 1);
-    ASSERT_TRUE(store.Commit(1));
-    ASSERT_TRUE(store.Close(nullptr));
+    store_setup::MakeEmptyStore(home + "/tx5/data/cabinet.odbx", "Cabinet");
 }
 
 }  // namespace cabinet_store

@@ -108,7 +108,7 @@ TEST(PApiTables, ActionsThatChangeDataAndPagesThatNeedAModule)
         const char* module;
     } pages[] = {{"PApiSchedule", "Schedule"}, {"papiworkflow", "WorkFlow"}, {"PApiAddress", "Address"},
                  {"PApiMail", "Mail"},         {"PApiToDo", "ToDo"},         {"PApiMemo", "MyFolder"},
-                 {"PApiBase", nullptr},        {"PApiStar", nullptr},        {"PApiMessage", nullptr},
+                 {"PApiBase", nullptr},        {"PApiStar", nullptr},        {"papimessage", "MyFolder"},
                  {"PApiNotification", nullptr}, {nullptr, nullptr}};
     for (const auto& c : pages) {
         const char* module = HPApiCommand::ModuleOfPage(c.page);
@@ -238,6 +238,38 @@ namespace {
 
 // The actions whose answers the pages make alone: each reaches the one
 // handler that does nothing, in any case of its name, and answers null.
+// Every action that writes, in any case: the service list's 61 names and
+// the address group change as its script method is spelled.
+TEST(PApiTables, EveryWritingActionNeedsTheRequestToken)
+{
+    const char* const names[] = {
+        "AddressAddCards", "AddressAddMyAddressGroups", "AddressCopyPersonalCardsToOtherBook", "AddressModifyCards",
+        "AddressModifyCardsInMyAddressGroup", "AddressModifyMyAddressGroups", "AddressRemoveMyAddressGroups",
+        "AddressRemovePersonalCards", "AddressRemoveSharedCards", "AddressSetProfiles", "MailAddFolders",
+        "MailForwardMails", "MailModifyFolders", "MailMoveMailsToOtherFolder", "MailOpenDispositionNotifications",
+        "MailRemoveFolders", "MailRemoveMails", "MailReplyMails", "MailSaveDraftMails", "MailSendMails",
+        "MailSetProfiles", "MessageAddFollows", "MessageConfirmThreads", "MessageCreateThreads",
+        "MessageModifyThreads", "MessageRemoveFollows", "MessageRemoveThreads", "MessageSaveDraftThreads",
+        "MessageSetProfiles", "ScheduleAddEvents", "ScheduleAddFollows", "ScheduleAddFollowsToRepeatEvent",
+        "ScheduleDetermineTemporaryEvents", "ScheduleLeaveEvents", "ScheduleLeaveEventsFromRepeatEvent",
+        "ScheduleModifyEvents", "ScheduleModifyRepeatEvents", "ScheduleParticipateEvents",
+        "ScheduleParticipateEventsToRepeatEvent", "ScheduleRemoveEvents", "ScheduleRemoveEventsFromRepeatEvent",
+        "ScheduleRemoveFollows", "ScheduleRemoveTemporaryEventCandidates", "ScheduleSetProfiles",
+        "WorkflowHandleApplications", "WorkflowSetProxies", "NotificationConfirmNotification",
+        "NotificationSetProfiles", "StarAddStars", "StarRemoveStars", "ToDoAddToDos", "ToDoModifyToDos",
+        "ToDoRemoveToDos", "ToDoHandleToDos", "ToDoSetCategories", "MemoAddFolders", "MemoAddMemos",
+        "MemoModifyFolders", "MemoModifyMemos", "MemoRemoveFolders", "MemoRemoveMemos",
+        "AddressModifyMyAddressGroup",
+    };
+    EXPECT_EQ(std::size(names), 62u);
+    for (const char* name : names) {
+        for (int how = 0; how < 3; ++how) {
+            const std::string cased = Cased(name, how);
+            EXPECT_TRUE(HPApiCommand::IsStateChanging(cased.c_str())) << cased;
+        }
+    }
+}
+
 TEST(PApiTables, ActionsWithoutWorkAnswerNull)
 {
     const char* const names[] = {

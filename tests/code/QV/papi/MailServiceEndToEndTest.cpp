@@ -11,6 +11,7 @@
 #include <fstream>
 #include <algorithm>
 #include <ctime>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -24,7 +25,9 @@
 #include "objects/btree/HTimeStampMap.h"
 #include "objects/model/HTarget.h"
 #include "objects/model/HVector.h"
+#include "papi/ServiceAnswers.h"
 #include "papi/SoapRequests.h"
+#include "papi/StoreSetUp.h"
 #include "papi/ZeepCalls.h"
 #include "script/TextEncodings.h"
 
@@ -558,6 +561,51 @@ TEST_F(MailService, SendingFromTheUsersOwnAccount)
     for (const StoredMail& element : Stored().mails)
         sentMails += element.type == "SentMail";
     EXPECT_EQ(sentMails, 3u);
+}
+
+// A long body, in lines far over the mail's line length and with
+// characters of one to four UTF-8 bytes, leaves whole: the SMTP receiver
+// takes it and Python's email (policy.strict) reads back every character
+// sent, in order. Without an alternative part the body goes as lines, so a
+// line over 998 bytes arrives broken into lines of at most that. Saved as a
+// draft, the same kind of body is stored whole.
+TEST_F(MailService, ALongBodyArrivesWhole)
+{
+    // The item of the action with a mail of that body.
+    auto compose = [&](const std::string& action, const std::string& item, const std::string& body) {
+        return AsTaro(action, "<" + item + " account_id=\"" + m_account +
+                                  "\" to_string=\"hanako@example.com\"><mail key=\"0\" version=\"0\" "
+                                  "subject=\"Long body\" body=\"" + service_answers::XmlEscaped(body) + "\"/></" +
+                                  item + ">");
+    };
+    const std::string text = service_answers::LongText("mail body", 3000) + "\n";
+    const BrowserAnswer sent = compose("MailSendMails", "send_mail", text);
+    ASSERT_EQ(sent.error, "") << sent.body.substr(0, 400);
+    const picojson::array delivered = Delivered();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_FALSE(delivered[0].contains("error")) << delivered[0].get("error").to_str();
+    // A mail's text lines end in CRLF on the wire; the text sent had LF.
+    const std::string body = std::regex_replace(delivered[0].get("body").to_str(), std::regex("\r\n"), "\n");
+    std::istringstream lines(body);
+    size_t count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+        EXPECT_LE(line.size(), 998u) << count;
+    EXPECT_GT(count, 60u);
+    auto unbroken = [](std::string value) {
+        value.erase(std::remove(value.begin(), value.end(), '\n'), value.end());
+        return value;
+    };
+    const std::string received = unbroken(body), written = unbroken(text);
+    EXPECT_EQ(received.size(), written.size());
+    const size_t differs = static_cast<size_t>(
+        std::mismatch(received.begin(), received.end(), written.begin(), written.end()).first - received.begin());
+    EXPECT_TRUE(received == written) << "first difference at " << differs << ": "
+                                     << received.substr(differs < 20 ? 0 : differs - 20, 60);
+
+    const std::string draft = service_answers::LongText("draft body", 3000);
+    const BrowserAnswer saved = compose("MailSaveDraftMails", "save_mail", draft);
+    ASSERT_EQ(saved.error, "") << saved.body.substr(0, 400);
+    service_answers::ExpectStoredWhole(Home(), draft, "draft");
 }
 
 }  // namespace
@@ -1186,15 +1234,7 @@ namespace {
 // keeps its bytes and no cabinet file is left.
 TEST_F(MailServiceAttachments, OversizedAttachmentsAreRefusedAndStoreNothing)
 {
-    ASSERT_TRUE(RunInChildProcess([&] {
-        HSQLiteDatabase store;
-        if (!store.Open((Home() + "/tx5/data/quaden.odbx").c_str(), 2, nullptr, 10, nullptr))
-            return false;
-        HPersist* cabinet = store.CreateObject("Object");
-        cabinet->SetProperty("AttachedFileLimit", 1);
-        return store.GetObject("Config")->SetObject("Cabinet", cabinet) == 1 && store.Commit(1) &&
-               store.Close(nullptr);
-    }));
+    store_setup::SetConfigNumber(Home(), "Cabinet", "AttachedFileLimit", 1);  // KiB
     HBasicString<> content(std::string(2048, 'z').c_str());
     Base64EncodeString(content);
     const std::string mail = "<mail key=\"0\" version=\"0\" subject=\"Big\" body=\"b\">"
@@ -1217,6 +1257,39 @@ TEST_F(MailServiceAttachments, OversizedAttachmentsAreRefusedAndStoreNothing)
                               "<file id=\"s1\"><content>emVlcCBmaWxl</content></file>";
     const BrowserAnswer sent = Ask("taro", "secret1", "MailSendMails",
                                    Composed("send_mail", " to_string=\"jiro@example.com\"", small));
+    EXPECT_EQ(sent.error, "") << sent.body;
+    EXPECT_EQ(Delivered().size(), 1u);
+}
+
+// The installation's send limit of mail holds for a mail sent through the
+// API as on the pages: a body or its files over it refuse the mail, nothing
+// reaches the receiver and the personal store keeps its bytes; a mail within
+// it goes.
+TEST_F(MailServiceAttachments, TheSendLimitHolds)
+{
+    store_setup::SetConfigNumber(Home(), "Mail", "SendLimit", 2);  // KB
+    HBasicString<> file(std::string(3000, 'f').c_str());
+    Base64EncodeString(file);
+    const struct {
+        const char* what;
+        std::string mail;
+    } refused[] = {
+        {"body", "<mail key=\"0\" version=\"0\" subject=\"Big body\" body=\"" + std::string(3000, 'b') + "\"/>"},
+        {"file", "<mail key=\"0\" version=\"0\" subject=\"Big file\" body=\"b\"><file id=\"f1\" name=\"f.txt\"/>"
+                 "</mail><file id=\"f1\"><content>" + std::string(file.GetText()) + "</content></file>"},
+    };
+    for (const auto& c : refused) {
+        const std::string before = FileBytes(PersonalStore());
+        const BrowserAnswer answer =
+            Ask("taro", "secret1", "MailSendMails", Composed("send_mail", " to_string=\"jiro@example.com\"", c.mail));
+        EXPECT_EQ(answer.error, "14704") << c.what << "\n" << answer.body;
+        EXPECT_TRUE(FileBytes(PersonalStore()) == before) << c.what;
+        EXPECT_TRUE(Delivered().empty()) << c.what;
+    }
+    const BrowserAnswer sent =
+        Ask("taro", "secret1", "MailSendMails",
+            Composed("send_mail", " to_string=\"jiro@example.com\"",
+                     "<mail key=\"0\" version=\"0\" subject=\"Small\" body=\"" + std::string(1000, 'b') + "\"/>"));
     EXPECT_EQ(sent.error, "") << sent.body;
     EXPECT_EQ(Delivered().size(), 1u);
 }

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "papi/CabinetStore.h"
+#include "papi/InstallationSnapshot.h"
 #include "papi/ServiceAnswers.h"
 #include "papi/SoapRequests.h"
+#include "papi/StoreSetUp.h"
+#include "script/TextEncodings.h"
 
 using namespace browser_tests;
 using namespace soap_requests;
@@ -416,6 +419,14 @@ TEST_F(MemoService, FilesSentWithAMemoAreStoredReadBackAndRemoved)
     EXPECT_EQ(FileBytes(cabinet + "/" + second[0]), std::string("second \0\xff bytes 6661", 20));
     EXPECT_EQ(ElementText(download(second[0]).body, "content"), "c2Vjb25kIAD/IGJ5dGVzIDY2NjE=");
     EXPECT_EQ(download(first[0]).error, "14913");
+    // A memo's file is hidden in the cabinet: removed, its bytes go at once
+    // and the cabinet store no longer lists it.
+    EXPECT_FALSE(std::filesystem::exists(cabinet + "/" + first[0]));
+    const std::vector<int> named = service_answers::StoredTexts(Home() + "/tx5/data/cabinet.odbx",
+                                                                {"first.txt", "second.bin"});
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_EQ(named[0], 0);
+    EXPECT_GE(named[1], 1);
 
     // Taro's own memo naming her file in "remove_file_id" leaves it alone.
     const BrowserAnswer his = Ask("MemoAddMemos", "<add_memo><memo subject=\"His6660\"/></add_memo>", "taro");
@@ -466,6 +477,60 @@ TEST_F(MemoService, FaultsOfTheFilesStoreNothing)
     }
     EXPECT_EQ(Stored("hanako", {"Before6670", "Good6670", "NoContent6670", "BadContent6670"}),
               (std::vector<int>{1, 0, 0, 0}));
+}
+
+// The installation's limit for attached files holds for a memo's files as
+// on the pages: a file over it refuses the request, made or changed memo
+// alike, and nothing is written anywhere; a file at the limit is stored.
+TEST_F(MemoService, FilesOverTheAttachedFileLimitAreRefused)
+{
+    cabinet_store::MakeEmptyCabinet(Home());
+    // The cabinet's attached-file limit in KiB; 0 for none.
+    auto setLimit = [&](int32_t kib) { store_setup::SetConfigNumber(Home(), "Cabinet", "AttachedFileLimit", kib); };
+    auto base64 = [](size_t bytes) {
+        HBasicString<> text(std::string(bytes, 'm').c_str());
+        Base64EncodeString(text);
+        return std::string(text.GetText());
+    };
+    auto withFile = [](const std::string& tag, const std::string& memo, const std::string& content) {
+        return "<" + tag + ">" + memo + "<file id=\"f1\"><content>" + content + "</content></file></" + tag + ">";
+    };
+    const BrowserAnswer plain = Ask("MemoAddMemos", "<add_memo><memo subject=\"Plain6680\"/></add_memo>");
+    ASSERT_EQ(plain.error, "") << plain.body;
+    const auto memos = Keys(plain.body, "memo");
+    ASSERT_EQ(memos.size(), 1u) << plain.body;
+    setLimit(1);
+    const std::string fileRef = "<file id=\"f1\" name=\"big.txt\" mime_type=\"text/plain\"/>";
+    const struct {
+        const char* action;
+        std::string parameters;
+    } refused[] = {
+        {"MemoAddMemos", withFile("add_memo", "<memo subject=\"Big6680\">" + fileRef + "</memo>", base64(1025))},
+        {"MemoAddMemos", "<add_memo><memo subject=\"Good6680\"/></add_memo>" +
+                             withFile("add_memo", "<memo subject=\"Big6680\">" + fileRef + "</memo>", base64(4096))},
+        {"MemoModifyMemos", withFile("modify_memo",
+                                     "<memo id=\"" + memos[0] + "\" subject=\"Changed6680\">" + fileRef + "</memo>",
+                                     base64(1025))},
+    };
+    for (const auto& c : refused) {
+        const auto before = installation_snapshot::Snapshot(Home());
+        const BrowserAnswer answer = Ask(c.action, c.parameters);
+        EXPECT_EQ(answer.error, "14906") << c.action << "\n" << answer.body;
+        EXPECT_EQ(installation_snapshot::Changed(before, installation_snapshot::Snapshot(Home())), "") << c.action;
+    }
+    EXPECT_EQ(Stored("hanako", {"Plain6680", "Big6680", "Good6680", "Changed6680"}),
+              (std::vector<int>{1, 0, 0, 0}));
+    const BrowserAnswer fits =
+        Ask("MemoModifyMemos", withFile("modify_memo",
+                                        "<memo id=\"" + memos[0] + "\" subject=\"Fits6680\">" + fileRef + "</memo>",
+                                        base64(1024)));
+    EXPECT_EQ(fits.error, "") << fits.body;
+    EXPECT_EQ(Stored("hanako", {"Plain6680", "Fits6680"}), (std::vector<int>{0, 1}));
+    size_t stored = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Home() + "/tx5/file/Cabinet"))
+        stored += FileBytes(entry.path().string()) == std::string(1024, 'm');
+    EXPECT_EQ(stored, 1u);
+    setLimit(0);
 }
 
 TEST_F(MemoService, TheModuleMustBeOn)

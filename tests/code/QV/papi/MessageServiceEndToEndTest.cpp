@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "papi/SoapRequests.h"
@@ -20,6 +21,13 @@ protected:
         LoginThroughLighttpd::SetUp();
         for (const auto& entry : std::filesystem::directory_iterator(Home() + "/tx5/data/personal"))
             std::filesystem::remove_all(entry.path());
+        std::filesystem::create_directories(Home() + "/tx5/module");
+        std::ofstream(Home() + "/tx5/module/MyFolder") << "";
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove(Home() + "/tx5/module/MyFolder");
+        LoginThroughLighttpd::TearDown();
     }
     BrowserAnswer Ask(const std::string& action, const std::string& parameters, const std::string& attributes = "")
     {

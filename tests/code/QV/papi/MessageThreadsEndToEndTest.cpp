@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -93,6 +94,13 @@ protected:
         fs::remove_all(Home() + "/tx5/file");
         cabinet_store::MakeEmptyCabinet(Home());
         AddThirdUserAndFileLimit();
+        fs::create_directories(Home() + "/tx5/module");
+        std::ofstream(Home() + "/tx5/module/MyFolder") << "";
+    }
+    void TearDown() override
+    {
+        fs::remove(Home() + "/tx5/module/MyFolder");
+        LoginThroughLighttpd::TearDown();
     }
 
     // saburo joins taro and hanako; attachments may be at most 1 KiB.

@@ -27,6 +27,7 @@
 #include "objects/model/HMap.h"
 #include "objects/store/HSQLiteDatabase.h"
 #include "papi/SoapRequests.h"
+#include "papi/StoreSetUp.h"
 
 using namespace browser_tests;
 using namespace soap_requests;
@@ -58,15 +59,9 @@ protected:
         LoginThroughLighttpd::TearDown();
     }
     static std::string CalendarPath() { return Home() + "/tx5/data/calendar.odbx"; }
-    // A new store holding only its root object of that name.
     static void MakeEmptyStore(const std::string& path, const char* root)
     {
-        std::filesystem::remove(path);
-        HSQLiteDatabase store;
-        ASSERT_TRUE(store.Create(path.c_str(), 3, nullptr));
-        ASSERT_EQ(store.SetObject(root, store.CreateObject("Object")), 1);
-        ASSERT_TRUE(store.Commit(1));
-        ASSERT_TRUE(store.Close(nullptr));
+        store_setup::MakeEmptyStore(path, root);
     }
 
     BrowserAnswer Ask(const std::string& action, const std::string& parameters, const std::string& attributes = "",
@@ -416,12 +411,7 @@ TEST_F(NotificationService, ASwitchedOffApplicationsModuleIsLeftOut)
 {
     const std::string switchFile = Home() + "/tx5/module/WorkFlow";
     const std::string storePath = Home() + "/tx5/data/workflow.odbx";
-    std::filesystem::remove(storePath);
-    HSQLiteDatabase store;
-    ASSERT_TRUE(store.Create(storePath.c_str(), 3, nullptr));
-    ASSERT_EQ(store.SetObject("WorkFlow", store.CreateObject("Object")), 1);
-    ASSERT_TRUE(store.Commit(1));
-    ASSERT_TRUE(store.Close(nullptr));
+    MakeEmptyStore(storePath, "WorkFlow");
     for (const bool on : {false, true}) {
         if (on)
             std::ofstream(switchFile) << "";

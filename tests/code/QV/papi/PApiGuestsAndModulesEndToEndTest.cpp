@@ -1,13 +1,14 @@
 // Through lighttpd, for the services whose own suites sign in only as
 // users: a caller without a login (no user name, then a wrong password) is
-// refused by every service before any action runs, and the Mail pages
-// refuse everything while the Mail module is switched off. Every file of
+// refused by every service before any action runs, and the Mail and
+// Message pages refuse everything while their module is switched off. Every file of
 // the installation's data and file folders is compared byte for byte
 // around each refusal.
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "papi/InstallationSnapshot.h"
 #include "papi/SoapRequests.h"
@@ -87,27 +88,42 @@ TEST_F(PApiGuests, EveryServiceRefusesACallerWithoutALogin)
     }
 }
 
-// With its module off, the Mail page answers nothing, reads or writes; with
-// it on, the same call passes the switch.
-TEST_F(PApiGuests, MailSwitchedOffRefusesEveryMailAction)
+// With its module off, the page answers nothing, reads or writes; with it
+// on, the same call passes the switch.
+TEST_F(PApiGuests, ASwitchedOffModuleRefusesEveryActionOfItsPage)
 {
-    const GuestCall calls[] = {
-        {"PApiMail", "mail", "MailGetMailVersions", ""},
-        {"PApiMail", "mail", "MailGetAccountVersions", ""},
-        {"PApiMail", "mail", "MailAddFolders", "<add_folder><folder name=\"Off\"/></add_folder>"},
-        {"PApiMail", "mail", "MailSendMails", "<send_mail_parameter/>"},
-        {"PApiMail", "mail", "MailRemoveMails", "<mail_id>1</mail_id>"},
-        {"papimail", "mail", "MailGetProfiles", ""},
+    const struct {
+        const char* module;
+        std::vector<GuestCall> calls;
+    } modules[] = {
+        {"Mail",
+         {{"PApiMail", "mail", "MailGetMailVersions", ""},
+          {"PApiMail", "mail", "MailGetAccountVersions", ""},
+          {"PApiMail", "mail", "MailAddFolders", "<add_folder><folder name=\"Off\"/></add_folder>"},
+          {"PApiMail", "mail", "MailSendMails", "<send_mail_parameter/>"},
+          {"PApiMail", "mail", "MailRemoveMails", "<mail_id>1</mail_id>"},
+          {"papimail", "mail", "MailGetProfiles", ""}}},
+        // Messages live in the personal folders and go with their switch.
+        {"MyFolder",
+         {{"PApiMessage", "message", "MessageGetFolderVersions", ""},
+          {"PApiMessage", "message", "MessageGetThreadVersions", "<start>2024-01-01T00:00:00Z</start>"},
+          {"PApiMessage", "message", "MessageCreateThreads",
+           "<create_thread><thread subject=\"Off\" confirm=\"false\"><content body=\"Off\"/></thread>"
+           "</create_thread>"},
+          {"PApiMessage", "message", "MessageRemoveThreads", "<thread_id>0-1</thread_id>"},
+          {"papimessage", "message", "MessageGetProfiles", ""}}},
     };
-    std::filesystem::remove(Home() + "/tx5/module/Mail");
-    for (const auto& call : calls) {
-        const auto before = Snapshot();
-        const BrowserAnswer answer = Call(call, "hanako", "hana-pw");
-        EXPECT_EQ(answer.error, "19109") << call.action << "\n" << answer.body;
-        EXPECT_EQ(Changed(before, Snapshot()), "") << call.action;
+    for (const auto& each : modules) {
+        std::filesystem::remove(Home() + "/tx5/module/" + each.module);
+        for (const auto& call : each.calls) {
+            const auto before = Snapshot();
+            const BrowserAnswer answer = Call(call, "hanako", "hana-pw");
+            EXPECT_EQ(answer.error, "19109") << call.action << "\n" << answer.body;
+            EXPECT_EQ(Changed(before, Snapshot()), "") << call.action;
+        }
+        std::ofstream(Home() + "/tx5/module/" + each.module) << "";
+        EXPECT_NE(Call(each.calls[0], "hanako", "hana-pw").error, "19109") << each.module;
     }
-    std::ofstream(Home() + "/tx5/module/Mail") << "";
-    EXPECT_NE(Call(calls[0], "hanako", "hana-pw").error, "19109");
 }
 
 }  // namespace

@@ -3,6 +3,12 @@
 // the session and its request token, and every refusal of a request that
 // is not well formed, not fresh, replayed or not authenticated, each with
 // its fault code and the stores unchanged.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <ctime>
 #include <functional>
 #include <string>
@@ -170,6 +176,25 @@ TEST_F(SoapEndpoint, RefusalsCarryTheirCodeAndChangeNothing)
     EXPECT_EQ(StoreBytes(), before);
 }
 
+// Expires may lie at most five minutes ahead (README): half a minute inside
+// the window the request passes, half a minute past it, it is refused.
+TEST_F(SoapEndpoint, ExpiresIsBoundToFiveMinutesAhead)
+{
+    const time_t now = std::time(nullptr);
+    const struct {
+        time_t ahead;
+        const char* error;
+    } cases[] = {{20, ""}, {270, ""}, {330, "19104"}, {86400, "19104"}};
+    for (const auto& c : cases) {
+        Envelope envelope = AsUser("hanako", "hana-pw", "UtilGetLoginUserId");
+        envelope.expires = IsoTime(now + c.ahead);
+        ForgetFailedLogins();
+        const auto answers = Browse({Soap(envelope.Text())});
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].error, c.error) << c.ahead << "\n" << answers[0].body;
+    }
+}
+
 // A user whose stored digest is empty never logs in, not by an empty
 // password nor by a missing one.
 TEST_F(SoapEndpoint, AnEmptyStoredDigestLetsNobodyIn)
@@ -238,6 +263,58 @@ TEST_F(SoapEndpoint, DocumentTypesAndEntitiesAreRefused)
         EXPECT_LT(answers[0].seconds, 5.0);
         EXPECT_EQ(answers[0].body.find("root:"), std::string::npos);
     }
+}
+
+// Nothing in a request makes the reader reach the network: an external
+// entity, an external document type, an XInclude and a schema location, each
+// naming a listener of the test's own on loopback, get no connection; the
+// two with a document type are refused as such.
+TEST_F(SoapEndpoint, NoRequestReachesTheNetwork)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ASSERT_EQ(fcntl(listener, F_SETFL, O_NONBLOCK), 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x";
+    const std::string prolog = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+    auto withoutProlog = [&](const Envelope& envelope) { return envelope.Text().substr(prolog.size()); };
+    const Envelope entity = AsUser("&ext;", "hana-pw", "UtilGetLoginUserId");
+    Envelope xinclude = AsUser("hanako", "hana-pw", "UtilGetLoginUserId");
+    xinclude.parameters = "<xi:include xmlns:xi=\"http://www.w3.org/2001/XInclude\" href=\"" + url + "\"/>";
+    Envelope schema = AsUser("hanako", "hana-pw", "UtilGetLoginUserId");
+    schema.parameters = "<p xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"urn:x " + url +
+                        "\" xsi:noNamespaceSchemaLocation=\"" + url + "\"/>";
+    const struct {
+        std::string body;
+        const char* error;  // null: whatever the action answers
+    } cases[] = {
+        {prolog + "<!DOCTYPE e [<!ENTITY ext SYSTEM \"" + url + "\">]>" + withoutProlog(entity), "19101"},
+        {prolog + "<!DOCTYPE soap:Envelope SYSTEM \"" + url + "\">" +
+             withoutProlog(AsUser("hanako", "hana-pw", "UtilGetLoginUserId")),
+         "19101"},
+        {xinclude.Text(), nullptr},
+        {schema.Text(), nullptr},
+    };
+    for (const auto& c : cases) {
+        ForgetFailedLogins();
+        const auto answers = Browse({Soap(c.body)});
+        ASSERT_EQ(answers.size(), 1u);
+        if (c.error) {
+            EXPECT_EQ(answers[0].error, c.error) << c.body << "\n" << answers[0].body;
+        }
+        EXPECT_LT(answers[0].seconds, 5.0);
+        const int connection = accept(listener, nullptr, nullptr);
+        EXPECT_LT(connection, 0) << "the request reached " << url << ": " << c.body;
+        if (connection >= 0)
+            close(connection);
+    }
+    close(listener);
 }
 
 // Request text is never part of an XPath expression: user names built to

@@ -9,6 +9,10 @@
 #include <sstream>
 #include <string>
 
+#include "ChildProcesses.h"
+#include "QVObject/myfolder/MyFolderClasses.h"
+#include "objects/btree/HTimeStampMap.h"
+#include "objects/model/HIterator.h"
 #include "objects/model/HTarget.h"
 #include "papi/CabinetStore.h"
 #include "papi/SoapRequests.h"
@@ -25,11 +29,17 @@ protected:
     {
         LoginThroughLighttpd::SetUp();
         std::filesystem::create_directories(Home() + "/tx5/module");
-        std::ofstream(Home() + "/tx5/module/Mail");
+        for (const char* module : {"Mail", "MyFolder"})
+            std::ofstream(Home() + "/tx5/module/" + module);
         for (const auto& entry : std::filesystem::directory_iterator(Home() + "/tx5/data/personal"))
             std::filesystem::remove_all(entry.path());
     }
-    void TearDown() override { std::filesystem::remove(Home() + "/tx5/module/Mail"); }
+    void TearDown() override
+    {
+        for (const char* module : {"Mail", "MyFolder"})
+            std::filesystem::remove(Home() + "/tx5/module/" + module);
+        LoginThroughLighttpd::TearDown();
+    }
 
     static Call Mail(const std::string& operation, const picojson::object& parameters)
     {
@@ -59,6 +69,64 @@ protected:
         const int32_t value = mail ? mail->GetProperty(name)->GetInt() : -1;
         store.Close(nullptr);
         return value;
+    }
+    // hanako's personal-folder elements of the message "dbid-mid", as the
+    // object model reads her store: per element the special folder it lies
+    // in and whether it still waits for her confirmation, one a line.
+    std::string HanakosElements(const std::string& threadID)
+    {
+        const std::string out = Home() + "/elements.txt";
+        std::filesystem::remove(out);
+        const std::string path = Home() + "/tx5/data/personal/" + m_ids["hanako"] + ".odbx";
+        const size_t dash = threadID.find('-');
+        const int32_t dbid = std::stoi(threadID.substr(0, dash));
+        const uint32_t mid = static_cast<uint32_t>(std::stoul(threadID.substr(dash + 1)));
+        EXPECT_TRUE(RunInChildProcess([&] {
+            RegisterMyFolderClasses();
+            std::ofstream lines(out);
+            HSQLiteDatabase store;
+            if (!store.Open(path.c_str(), 1, nullptr, 10, nullptr))
+                return false;
+            HObject* personal = store.GetObject("Personal");
+            auto* cabinet = dynamic_cast<HTarget*>(personal ? personal->GetObject("Cabinet") : nullptr);
+            auto* elements = dynamic_cast<HTimeStampMap*>(cabinet ? cabinet->GetObject("Elements") : nullptr);
+            if (!elements)
+                return store.Close(nullptr);
+            elements->SetProperty("CanIterate", GetTrueValue());
+            for (HIterator* it = elements->Iterate(); it && it->HasNext();) {
+                auto* element = dynamic_cast<HTarget*>(it->GetNext());
+                if (!element || element->GetProperty("DBID")->GetInt() != dbid ||
+                    element->GetProperty("EID")->GetDWord() != mid)
+                    continue;
+                HObject* folder = element->GetRelation("Folder", RELATION_MAP_LINK, nullptr);
+                std::string where = "(other)";
+                for (const char* special : {"Inbox", "Sent", "Unsent", "Trash", "Root"}) {
+                    if (folder && cabinet->GetRelation(special, RELATION_PEER, nullptr) == folder)
+                        where = special;
+                }
+                lines << where << (element->GetProperty("Unconfirmed")->IsEmpty() ? " confirmed" : " unconfirmed")
+                      << "\n";
+            }
+            return store.Close(nullptr);
+        }));
+        return FileBytes(out);
+    }
+    // The names of hanako's confirmation files of every message ("<her
+    // id>" or "<her id>.<local time>") in the file folder's message status
+    // folders.
+    std::vector<std::string> HanakosConfirmationFiles()
+    {
+        std::vector<std::string> names;
+        const std::regex name(m_ids["hanako"] + "(\\.[0-9]{14})?");
+        const std::filesystem::path folder = Home() + "/tx5/file/Message";
+        if (!std::filesystem::exists(folder))
+            return names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            const std::string file = entry.path().filename().string();
+            if (entry.is_regular_file() && std::regex_match(file, name))
+                names.push_back(file);
+        }
+        return names;
     }
 };
 
@@ -179,9 +247,9 @@ TEST_F(ZeepMailService, MessageThreadsFollowsAndFilesThroughTheWsdl)
         return as("hanako", "hana-pw", operation, parameters);
     };
     const picojson::value to = Object({{"user_id", picojson::value(std::stod(m_ids["hanako"]))}});
-    auto thread = [&](const std::string& subject, const picojson::array& files) {
+    auto thread = [&](const std::string& subject, const picojson::array& files, bool confirm = false) {
         return Object({{"subject", picojson::value(subject)},
-                       {"confirm", picojson::value(false)},
+                       {"confirm", picojson::value(confirm)},
                        {"addressee", picojson::value(picojson::array{to})},
                        {"content", Object({{"body", picojson::value("body of " + subject)}})},
                        {"file", picojson::value(files)}});
@@ -189,9 +257,11 @@ TEST_F(ZeepMailService, MessageThreadsFollowsAndFilesThroughTheWsdl)
     const picojson::object create{
         {"create_thread",
          picojson::value(picojson::array{Object(
-             {{"thread", thread("Zeep message", picojson::array{Object({{"id", picojson::value("f1")},
-                                                                         {"name", picojson::value("zeep.txt")},
-                                                                         {"mime_type", picojson::value("text/plain")}})})},
+             {{"thread", thread("Zeep message",
+                                picojson::array{Object({{"id", picojson::value("f1")},
+                                                        {"name", picojson::value("zeep.txt")},
+                                                        {"mime_type", picojson::value("text/plain")}})},
+                                true)},
               {"file", picojson::value(picojson::array{Object(
                            {{"id", picojson::value("f1")},
                             {"content", Object({{"base64_bytes", picojson::value("emVlcCBmaWxl")}})}})})}})})}};
@@ -237,29 +307,48 @@ TEST_F(ZeepMailService, MessageThreadsFollowsAndFilesThroughTheWsdl)
         return RunPythonScript(QV_TEST_SOURCE_DIR "/papi/fixtures/rows_with_text.py", Home() + "/tx5/data\n" + text);
     };
     const std::string draftRowsBefore = rowsHolding("Zeep draft");
-    auto answers = zeep_calls::Run(s_server->BaseURL(), {hanako("MessageGetThreadVersions", versions), hanako("MessageAddFollows", follow),
-                              taro("MessageFileDownload", download), hanako("MessageSearchThreads", search),
-                              taro("MessageSaveDraftThreads", draft), hanako("MessageConfirmThreads", ids),
-                              hanako("MessageRemoveFollows", removeFollow), taro("MessageGetFoldersById", folders)});
-    ASSERT_EQ(answers.size(), 8u);
+    auto answers = zeep_calls::Run(s_server->BaseURL(),
+                                   {hanako("MessageGetThreadVersions", versions), taro("MessageFileDownload", download),
+                                    hanako("MessageSearchThreads", search), taro("MessageSaveDraftThreads", draft)});
+    ASSERT_EQ(answers.size(), 4u);
     // The saved draft is stored.
     EXPECT_EQ(draftRowsBefore, "");
     EXPECT_NE(rowsHolding("Zeep draft"), "");
+    // hanako's copy in her Inbox waits for her confirmation.
+    EXPECT_EQ(HanakosElements(threadID), "Inbox unconfirmed\n");
+    EXPECT_TRUE(HanakosConfirmationFiles().empty());
+    const auto confirmed = zeep_calls::Run(s_server->BaseURL(), {hanako("MessageConfirmThreads", ids)});
+    ASSERT_EQ(confirmed.size(), 1u);
+    answers.push_back(confirmed[0]);
+    // Her confirmation is stored: her element waits no more and the
+    // message's status files record her reading.
+    EXPECT_EQ(HanakosElements(threadID), "Inbox confirmed\n");
+    EXPECT_EQ(HanakosConfirmationFiles().size(), 1u);
+    const auto followed =
+        zeep_calls::Run(s_server->BaseURL(), {hanako("MessageAddFollows", follow),
+                                              hanako("MessageRemoveFollows", removeFollow),
+                                              taro("MessageGetFoldersById", folders)});
+    ASSERT_EQ(followed.size(), 3u);
+    answers.insert(answers.end(), followed.begin(), followed.end());
     const auto removed = zeep_calls::Run(s_server->BaseURL(), {hanako("MessageRemoveThreads", ids)});
     ASSERT_EQ(removed.size(), 1u);
     answers.push_back(removed[0]);
+    // Removing moved her copy into her Trash.
+    EXPECT_EQ(HanakosElements(threadID), "Trash confirmed\n");
     for (size_t i = 0; i < answers.size(); ++i) {
         ASSERT_EQ(answers[i].count("result"), 1u) << i << picojson::value(answers[i]).serialize();
         EXPECT_EQ(answers[i].at("schema").to_str(), "valid") << i << picojson::value(answers[i]).serialize();
     }
-    EXPECT_NE(picojson::value(answers[0]).serialize().find("\"" + threadID + "\""), std::string::npos)
-        << picojson::value(answers[0]).serialize();
-    EXPECT_NE(picojson::value(answers[2]).serialize().find("zeep file"), std::string::npos)
-        << picojson::value(answers[2]).serialize();
-    EXPECT_NE(picojson::value(answers[3]).serialize().find("\"" + threadID + "\""), std::string::npos)
+    // Versions, search and confirmation name the thread; the download is
+    // the file; the draft is answered as one.
+    for (size_t i : {0u, 2u, 4u}) {
+        EXPECT_NE(picojson::value(answers[i]).serialize().find("\"" + threadID + "\""), std::string::npos)
+            << i << picojson::value(answers[i]).serialize();
+    }
+    EXPECT_NE(picojson::value(answers[1]).serialize().find("zeep file"), std::string::npos)
+        << picojson::value(answers[1]).serialize();
+    EXPECT_NE(picojson::value(answers[3]).serialize().find("\"-1-"), std::string::npos)
         << picojson::value(answers[3]).serialize();
-    EXPECT_NE(picojson::value(answers[4]).serialize().find("\"-1-"), std::string::npos)
-        << picojson::value(answers[4]).serialize();
     // The follow was written and removed again; the message stays.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(Home() + "/tx5/data/message")) {
         const std::string name = entry.path().filename().string();
