@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -53,6 +55,37 @@ bool Accepts(int port)
     return connected;
 }
 
+// Whether the socket listening on the port is one of the process's own: a
+// port lost to another test's server also accepts, and a test must not talk
+// to that server.
+bool ListensOn(pid_t pid, int port)
+{
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the column names
+    std::string inode;
+    char wanted[16];
+    std::snprintf(wanted, sizeof wanted, ":%04X", port);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, node;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> node;
+        if (state == "0A" && local.size() > 5 && local.compare(local.size() - 5, 5, wanted) == 0) {
+            inode = node;
+            break;
+        }
+    }
+    if (inode.empty())
+        return false;
+    const std::string socket = "socket:[" + inode + "]";
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        if (std::filesystem::read_symlink(fd.path(), error).string() == socket)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 LighttpdServer::LighttpdServer(const std::string& sourceRoot, const std::string& executable,
@@ -77,7 +110,7 @@ LighttpdServer::LighttpdServer(const std::string& sourceRoot, const std::string&
             return 127;
         });
         for (int wait = 0; wait < 100; ++wait) {
-            if (Accepts(m_port)) {
+            if (Accepts(m_port) && ListensOn(child, m_port)) {
                 m_pid = child;
                 break;
             }

@@ -202,21 +202,32 @@ TEST_F(DatabaseJobRun, KilledAtRandomPointsOfADeleteTheStoreStaysWholeAndTheNext
     int killedMidway = 0, killedDeleting = 0;
     for (int round = 0; round < kRounds; ++round) {
         const std::string when = "round " + std::to_string(round);
-        fs::copy_file(saved, store, fs::copy_options::overwrite_existing);
-        fs::remove(store.string() + "-journal");
-        fs::remove(log);
-        const int delay = round == 0 ? 2000
-                                     : std::uniform_int_distribution<int>(
-                                           0, static_cast<int>(span * 3 * round / (2 * (kRounds - 1))))(random);
+        const auto fresh = [&] {
+            fs::copy_file(saved, store, fs::copy_options::overwrite_existing);
+            fs::remove(store.string() + "-journal");
+            fs::remove(log);
+        };
         const std::vector<std::string>& job = round % 2 ? forced : options;
-        // The second round is killed in the commit, once the journal holds
-        // the pages that the commit is about to change.
-        const bool killed = round == 1 ? RunAndKillWhen(Home() + "/qv.cgi", commandLine(job), Home(), journalHot,
-                                                        static_cast<int>(span * 20 + 10000000))
-                                       : RunAndKill(Home() + "/qv.cgi", commandLine(job), Home(), delay);
+        bool killed = false;
         if (round == 1) {
-            EXPECT_TRUE(killed) << "the kill came in the commit";
-            EXPECT_TRUE(journalHot()) << "and left the commit to roll back";
+            // The second round is killed in the commit, once the journal
+            // holds the pages that the commit is about to change. On a busy
+            // machine the commit may end between seeing the journal and the
+            // kill, so the round starts afresh until a kill cuts one.
+            bool cut = false;
+            for (int attempt = 0; attempt < 40 && !cut; ++attempt) {
+                fresh();
+                killed = RunAndKillWhen(Home() + "/qv.cgi", commandLine(job), Home(), journalHot,
+                                        static_cast<int>(span * 20 + 10000000));
+                cut = killed && journalHot();
+            }
+            EXPECT_TRUE(cut) << "a kill came in the commit and left it to roll back";
+        } else {
+            fresh();
+            const int delay = round == 0 ? 2000
+                                         : std::uniform_int_distribution<int>(
+                                               0, static_cast<int>(span * 3 * round / (2 * (kRounds - 1))))(random);
+            killed = RunAndKill(Home() + "/qv.cgi", commandLine(job), Home(), delay);
         }
         const std::string lines = Log();
         // The job's own check reads the store first, as an administrator
