@@ -387,6 +387,88 @@ TEST_F(HDBCommandDownloadsEndToEndTest, ARecordFileGoesToItsReadersUnderItsStore
     EXPECT_EQ(admin.body, "salaries");
 }
 
+// The store's download name: none unless asked for, the database id unless
+// the name is asked for, the extension as given or ".txt".
+TEST_F(HDBCommandDownloadsEndToEndTest, TheStoresDownloadName)
+{
+    const std::string id = std::to_string(did);
+    const struct {
+        int kind;
+        const char* extension;
+        int useName;
+        std::string disposition;
+    } cases[] = {
+        {0, ".dbmx", 1, ""},
+        {1, ".dbmx", 0, id + ".dbmx"},
+        {1, ".dbmx", 1, "Orders.dbmx"},
+        {1, "", 1, "Orders.txt"},
+        {1, "dbmx", 0, id + "dbmx"},
+        // No template library, so no template of that id: the id stands, and
+        // the export, a read, makes no library.
+        {2, ".dbmx", 1, id + ".dbmx"},
+        {2, ".dbmx", 0, id + ".dbmx"},
+    };
+    std::string firstBody;
+    for (const auto& c : cases) {
+        const Response sent = Send(kAdmin, "Export", {Id(did), Id(static_cast<uint32_t>(c.kind)), Text(c.extension),
+                                                      Id(static_cast<uint32_t>(c.useName))});
+        ASSERT_EQ(sent.code, "0") << sent.head;
+        EXPECT_NE(sent.head.find("Content-Type: application/octet-stream"), std::string::npos) << sent.head;
+        if (c.disposition.empty()) {
+            EXPECT_EQ(sent.head.find("Content-Disposition"), std::string::npos) << sent.head;
+        } else {
+            EXPECT_NE(sent.head.find("Content-Disposition: attachment; filename*=UTF-8''" + c.disposition),
+                      std::string::npos)
+                << c.kind << " " << c.extension << " " << c.useName << "\n" << sent.head;
+        }
+        // The store's bytes alone, nothing after them.
+        EXPECT_EQ(sent.body.compare(0, 16, std::string("SQLite format 3\0", 16)), 0) << c.kind;
+        if (firstBody.empty())
+            firstBody = sent.body;
+        EXPECT_EQ(sent.body.size(), firstBody.size()) << c.kind << " " << c.useName;
+    }
+}
+
+// Safari on a Mac shows some types in the window instead of saving them, so
+// the download goes out as bytes there; an image the page asks to keep keeps
+// its type. Other browsers, Safari on an iPhone too, get the type given.
+TEST_F(HDBCommandDownloadsEndToEndTest, DesktopSafariGetsBytesUnlessAKeptImage)
+{
+    const char* const desktopSafari = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 "
+                                       "(KHTML, like Gecko) Version/17.0 Safari/605.1.15";
+    const char* const iphoneSafari = "Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) AppleWebKit/605.1.15 "
+                                     "(KHTML, like Gecko) Version/17.0 Mobile/15E148 Safari/604.1";
+    const char* const macChrome = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 "
+                                  "(KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36";
+    const struct {
+        const char* agent;
+        const char* type;
+        int keepImage;
+        const char* sent;
+    } cases[] = {
+        {desktopSafari, "text/html", 0, "application/octet-stream"},
+        {desktopSafari, "text/html", 1, "application/octet-stream"},
+        {desktopSafari, "image/png", 0, "application/octet-stream"},
+        {desktopSafari, "image/png", 1, "image/png"},
+        {desktopSafari, "IMAGE/JPEG", 1, "IMAGE/JPEG"},
+        {desktopSafari, "image/svg+xml", 1, "application/octet-stream"},
+        {iphoneSafari, "text/html", 0, "text/html"},
+        {macChrome, "text/html", 0, "text/html"},
+    };
+    for (const auto& c : cases) {
+        setenv("HTTP_USER_AGENT", c.agent, 1);
+        std::vector<HValue> arguments = DownloadArguments(docs, items[1]);
+        arguments[0] = Text(c.type);
+        arguments[7] = Id(static_cast<uint32_t>(c.keepImage));
+        const Response sent = Send(kUser, "Download", arguments);
+        unsetenv("HTTP_USER_AGENT");
+        ASSERT_EQ(sent.code, "0") << sent.head;
+        EXPECT_EQ(sent.body, "second") << c.type;
+        EXPECT_NE(sent.head.find(std::string("Content-Type: ") + c.sent), std::string::npos)
+            << c.agent << " " << c.type << " " << c.keepImage << "\n" << sent.head;
+    }
+}
+
 TEST_F(HDBCommandDownloadsEndToEndTest, TheArchiveOfARecordSetHoldsTheReadableFiles)
 {
     const auto archive = [&](Actor actor, int allFiles) {
