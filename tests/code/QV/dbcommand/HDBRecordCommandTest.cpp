@@ -39,6 +39,7 @@
 #include "TXTools/process/HPageOutput.h"
 #include "db/DesignRightTestSupport.h"
 #include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
 #include "objects/model/HRecord.h"
 
 namespace {
@@ -504,6 +505,84 @@ TEST_F(HDBRecordCommandTest, LocksBelongToTheirHolderUntilTheyExpire)
     EXPECT_EQ(lockOf(), none);
     // No record object: nothing.
     EXPECT_EQ(Call("Lock", {}, {IntArg(number)}), "(null)");
+}
+
+// The database's "LockTime" in minutes holds a lock when it is 1 to 30;
+// anything else holds it 300 seconds. A holder releases his own lock after
+// it ran out too.
+TEST_F(HDBRecordCommandTest, TheLockTimeIsTheDatabasesMinutesWithinBounds)
+{
+    const int32_t number = Added(owner, "r");
+    const struct {
+        int32_t minutes;
+        int32_t age;
+        bool taken;
+    } cases[] = {
+        {0, 300, false},  {0, 301, true},     {1, 60, false},   {1, 61, true},    {2, 120, false},
+        {2, 121, true},   {30, 1800, false},  {30, 1801, true}, {31, 300, false}, {31, 301, true},
+        {-5, 300, false}, {-5, 301, true},
+    };
+    for (const auto& c : cases) {
+        inner->SetProperty("LockTime", HValue().SetInt(c.minutes));
+        As(owner);
+        Call("ForcedUnlock", {}, {RecordArg(number)});
+        As(second);
+        Call("Lock", {}, {RecordArg(number)});
+        system.requestTime += c.age;
+        As(member);
+        Call("Lock", {}, {RecordArg(number)});
+        const uint32_t holder = Record(number)->GetProperty("EID")->GetDWord();
+        EXPECT_EQ(holder, c.taken ? member->GetID() : second->GetID()) << c.minutes << " min, " << c.age << " s";
+        system.requestTime += 1;
+    }
+    // A lock that ran out is still its last holder's to release.
+    inner->SetProperty("LockTime", HValue().SetInt(1));
+    As(owner);
+    Call("ForcedUnlock", {}, {RecordArg(number)});
+    As(second);
+    Call("Lock", {}, {RecordArg(number)});
+    system.requestTime += 61;
+    As(member);
+    Call("Unlock", {}, {RecordArg(number)});
+    EXPECT_EQ(Record(number)->GetProperty("EID")->GetDWord(), second->GetID());
+    As(second);
+    Call("Unlock", {}, {RecordArg(number)});
+    EXPECT_TRUE(Record(number)->GetProperty("ETime")->IsEmpty());
+    EXPECT_EQ(Record(number)->GetProperty("EID")->GetDWord(), 0u);
+}
+
+// Argument 2 of "GetRowSet": the text "n" in any case, 0 or no number is
+// forward, a non-zero number backward.
+TEST_F(HDBRecordCommandTest, TheRowSetRunsForwardOrBackward)
+{
+    for (const char* name : {"a", "b", "c"})
+        Added(owner, name);
+    As(owner);
+    const auto numbers = [&](const HValue& reverse) {
+        HObject* rows = nullptr;
+        SetRequestParameters({});
+        const std::string answer = CallAnswerOrCode(
+            command, "GetRowSet",
+            {IntArg(static_cast<int32_t>(did)), TextArg(""), reverse, IntArg(0), IntArg(0), TextArg(""), IntArg(0),
+             IntArg(0), TextArg("")},
+            &rows);
+        std::string seen = answer;
+        if (rows) {
+            seen.clear();
+            for (HIterator* walk = InterfaceOf<HCollection>(rows)->GetIterator(); walk->HasNext();)
+                seen += Text(walk->GetNext()->GetProperty("RNumber")->GetInt(), title);
+        }
+        return seen;
+    };
+    const struct {
+        HValue reverse;
+        const char* order;
+    } cases[] = {
+        {TextArg("N"), "abc"}, {TextArg("n"), "abc"}, {TextArg("0"), "abc"}, {TextArg(""), "abc"},
+        {TextArg("1"), "cba"}, {IntArg(1), "cba"},    {IntArg(0), "abc"},    {TextArg("no"), "abc"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(numbers(c.reverse), c.order) << c.reverse.GetString();
 }
 
 TEST_F(HDBRecordCommandTest, ToggleCountsTheUsersOfACountButton)
