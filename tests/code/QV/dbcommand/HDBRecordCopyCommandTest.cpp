@@ -3,6 +3,7 @@
 // run it, and who may change the settings.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "db/DesignRightTestSupport.h"
 #include "db/copy/DBRecordCopyTestSupport.h"
 #include "QVObject/db/index/DBIndexUpkeep.h"
+#include "QVObject/db/search/DBConditionBinding.h"
 
 namespace {
 
@@ -201,6 +203,32 @@ TEST_F(HDBRecordCopyCommandTest, ExecOfASmallSelectionCopiesItAllAndCountsOn)
     // A saved query that does not exist.
     EXPECT_EQ(Call("Exec", {{"QID", TextArg("77")}}, {IntArg(static_cast<int32_t>(copierID))}), "code 501");
     EXPECT_EQ(Call("Exec", {}, {IntArg(999)}), "code 501");
+}
+
+// The request's search text is the selection; a guest, or a user who does
+// not administer the destination, copies nothing.
+TEST_F(HDBRecordCopyCommandTest, ExecCopiesTheSearchTextsSelectionForTheDesignerOnly)
+{
+    BindConditionFactory();
+    AddSources(12);
+    Entry(Grant(database, 0, "EditAccess"), owner, HDBBaseAccess::kAll);
+    EndRequest();
+    for (HObject* refused : {static_cast<HObject*>(nullptr), static_cast<HObject*>(second)}) {
+        As(refused);
+        const std::string answer =
+            Call("Exec", {{"Text", TextArg("t1")}}, {IntArg(static_cast<int32_t>(copierID))});
+        EXPECT_EQ(answer.rfind("code ", 0), 0u) << answer << (refused ? " second" : " guest");
+        EXPECT_EQ(RequestText("Count"), "");
+        EndRequest();
+        EXPECT_EQ(Copies().size(), 0u);
+    }
+    As(owner);
+    EXPECT_EQ(Call("Exec", {{"Text", TextArg("t1")}}, {IntArg(static_cast<int32_t>(copierID))}), "(null)");
+    EXPECT_EQ(RequestText("Count"), "4");
+    std::set<std::string> copied;
+    for (HDBRecord* copy : Copies())
+        copied.insert(TextOf(copy, title));
+    EXPECT_EQ(copied, (std::set<std::string>{"t1", "t10", "t11", "t12"}));
 }
 
 TEST_F(HDBRecordCopyCommandTest, SettingsChangeOnlyForTheDesignerFromAPostedForm)
