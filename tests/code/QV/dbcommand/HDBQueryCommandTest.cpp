@@ -165,6 +165,40 @@ TEST_F(HDBQueryCommandTest, WhoMayEditQueries)
     EXPECT_EQ(Call("IsUsableQuery", {}, {Text("all")}), "1");
 }
 
+// Whether a list page has a query to offer, and whether one query may be
+// used: the editor always has "all"; others only the queries their rights
+// open.
+TEST_F(HDBQueryCommandTest, WhichQueriesAUserMayUse)
+{
+    EXPECT_EQ(Call("ExistUsableQuery"), "1") << "the editor without queries";
+    RestrictQueryEditing(1);
+    As(second);
+    EXPECT_EQ(Call("ExistUsableQuery"), "(null)") << "neither the editor nor a query";
+    As(owner);
+    const std::string open = Call("Add", Form("Open", "bug"));
+    const std::string mine = Call("Add", Form("Mine", "x"));
+    Entry(Grant(FindQueries(inner)->GetQuery(static_cast<uint32_t>(std::atoi(mine.c_str()))), 0), owner, 15);
+    const struct {
+        HObject* actor;
+        HValue query;
+        const char* answer;
+    } cases[] = {
+        {owner, Text("all"), "1"},          {owner, Text(mine.c_str()), "1"},   {owner, Int(0), "1"},
+        {second, Text("ALL"), "(null)"},    {second, Text(open.c_str()), "1"},  {second, Text(mine.c_str()), "(null)"},
+        {second, Int(0), "1"},              {second, Int(999999), "(null)"},
+    };
+    for (const auto& c : cases) {
+        As(c.actor);
+        EXPECT_EQ(Call("IsUsableQuery", {}, {c.query}), c.answer) << c.query.GetString();
+    }
+    As(second);
+    EXPECT_EQ(Call("ExistUsableQuery"), "1");
+    As(owner);
+    EXPECT_EQ(Call("Delete", {{"QID", Int(std::atoi(open.c_str()))}}), "(null)");
+    As(second);
+    EXPECT_EQ(Call("ExistUsableQuery"), "(null)") << "only a query he may not use is left";
+}
+
 TEST_F(HDBQueryCommandTest, AccessRightsFromTheAccessForm)
 {
     const std::string open = Call("Add", Form("Open", "bug"));
@@ -286,6 +320,9 @@ TEST_F(HDBQueryCommandTest, ParseConditionWritesTheFormsParameters)
         {id(dateTime), "2024/2/9 7:05", 1, "Date3=da.2024.2.9;Time3=tm.7.5.0;Text3=Day;"},
         {id(dateTime), "2024/2/9", 1, ""},
         {Text("CTime"), "2024/2/9 23:59", 1, "Date3=da.2024.2.9;Time3=tm.23.59.0;Text3=Day;"},
+        {Text("MTime"), "2024/2/9 8:00", 2, "Date2_3=da.2024.2.9;Time2_3=tm.8.0.0;Text2_3=Day;"},
+        {Text("LRCTime"), "2024/2/9 8:00", 1, "Date3=da.2024.2.9;Time3=tm.8.0.0;Text3=Day;"},
+        {Text("CTime"), "yesterday", 1, ""},
         {Text("Creator"), "2024/2/9 23:59", 1, ""},
         {id(time), "9:30", 1, "Time3=tm.9.30.0;"},
         {id(time), "soon", 1, "Time3=tm.0.0.0;"},
