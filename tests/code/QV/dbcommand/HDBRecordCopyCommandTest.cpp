@@ -13,6 +13,8 @@
 #include "db/copy/DBRecordCopyTestSupport.h"
 #include "QVObject/db/index/DBIndexUpkeep.h"
 #include "QVObject/db/search/DBConditionBinding.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "TXTools/values/Clock.h"
 
 namespace {
 
@@ -229,6 +231,38 @@ TEST_F(HDBRecordCopyCommandTest, ExecCopiesTheSearchTextsSelectionForTheDesigner
     for (HDBRecord* copy : Copies())
         copied.insert(TextOf(copy, title));
     EXPECT_EQ(copied, (std::set<std::string>{"t1", "t10", "t11", "t12"}));
+}
+
+// A copy longer than one request's budget runs in slices: each answers true
+// and leaves where the next starts in "Head" and "HID" and the count so far
+// in "Count"; the page passes them back until the answer is null.
+TEST_F(HDBRecordCopyCommandTest, ExecRunsInSlicesThatTheNextRequestContinues)
+{
+    AddSources(5);
+    EndRequest();
+    SetNow(1800000000);
+    // Each copied record takes six seconds of the clock: two fit a slice.
+    GetDBRecordEditorHooks().taskAfterAdd = [](uint32_t, int32_t, uint32_t) {
+        SetNow(GetNow() + 6);
+        return false;
+    };
+    std::vector<HValue> arguments{IntArg(static_cast<int32_t>(copierID)), IntArg(0), IntArg(0), IntArg(0)};
+    std::vector<std::string> slices;
+    for (int request = 0; request < 10; ++request) {
+        const std::string answer = Call("Exec", {}, arguments);
+        slices.push_back(answer + ":" + RequestText("Count") + ":" + RequestText("Head"));
+        if (answer != "1")
+            break;
+        EXPECT_EQ(RequestText("HID"), std::to_string(FindRecordByNumber(SourceInner(), std::stoi(RequestText("Head")))->GetID()));
+        arguments = {IntArg(static_cast<int32_t>(copierID)), TextArg(RequestText("Head").c_str()),
+                     TextArg(RequestText("HID").c_str()), TextArg(RequestText("Count").c_str())};
+        EndRequest();
+    }
+    EXPECT_EQ(slices, (std::vector<std::string>{"1:2:3", "1:4:5", "(null):5:"}));
+    std::set<std::string> copied;
+    for (HDBRecord* copy : Copies())
+        copied.insert(TextOf(copy, title));
+    EXPECT_EQ(copied, (std::set<std::string>{"t1", "t2", "t3", "t4", "t5"}));
 }
 
 TEST_F(HDBRecordCopyCommandTest, SettingsChangeOnlyForTheDesignerFromAPostedForm)
