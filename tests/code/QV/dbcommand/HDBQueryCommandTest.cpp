@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "QV/dbcommand/HDBQueryCommand.h"
+#include "QVObject/db/catalogue/DBScriptEdits.h"
+#include "QVObject/db/links/HDBScripts.h"
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/calc/DBCalcTimeCalculator.h"
 #include "QVObject/db/links/HDBDefault.h"
@@ -284,6 +286,36 @@ TEST_F(HDBQueryCommandTest, TheQueryAListPageShows)
     EXPECT_EQ(Call("Delete", {{"QID", Int(std::atoi(open.c_str()))}}), "(null)");
     As(second);
     EXPECT_EQ(Call("CheckQueryID", {}, {Text(""), Text("")}), "code 13742");
+}
+
+// Without a query named, a saved script's query is chosen by the same rules
+// as a query named by id.
+TEST_F(HDBQueryCommandTest, AScriptsQueryIsChosenAsANamedOne)
+{
+    const std::string open = Call("Add", Form("Open", "bug"));
+    const std::string mine = Call("Add", Form("Mine", "x"));
+    Entry(Grant(FindQueries(inner)->GetQuery(static_cast<uint32_t>(std::atoi(mine.c_str()))), 0), owner, 15);
+    const auto script = [&](const char* name, const std::string& query) {
+        return Int(static_cast<int32_t>(
+            AddScript(did, name, static_cast<uint32_t>(std::atoi(query.c_str())), 0, "", false)->GetID()));
+    };
+    const HValue openScript = script("open list", open);
+    const HValue mineScript = script("my list", mine);
+    const HValue allScript = script("everything", "0");
+    RestrictQueryEditing(1);
+    const struct {
+        HObject* actor;
+        HValue script;
+        std::string answer;
+    } cases[] = {
+        {owner, openScript, open},   {owner, mineScript, mine},          {owner, allScript, "all"},
+        {second, openScript, open},  {second, mineScript, "code 13741"}, {second, allScript, "code 13741"},
+        {owner, Int(999999), "code 501"},
+    };
+    for (const auto& c : cases) {
+        As(c.actor);
+        EXPECT_EQ(Call("CheckQueryID", {}, {Text(""), c.script}), c.answer) << c.script.GetString();
+    }
 }
 
 TEST_F(HDBQueryCommandTest, ParseConditionWritesTheFormsParameters)
