@@ -173,6 +173,17 @@ TEST_F(HDBTemplateCommandTest, UploadsAreConvertedInADraftAndAddedToTheLibrary)
     EXPECT_EQ(Call("AddDBM", {}, {Text("../x")}), "code 101");
 }
 
+// A database whose store file is no store makes no template.
+TEST_F(HDBTemplateCommandTest, ADatabaseWhoseStoreIsDamagedMakesNoTemplate)
+{
+    const uint32_t broken = CreateDatabaseNamed("Broken");
+    CommitRequest();
+    std::ofstream(StoreFile(broken), std::ios::trunc) << std::string(5000, 'x');
+    EXPECT_EQ(Call("CreateFromLibrary", {{"Name", Text("From broken")}}, {Int(static_cast<int32_t>(broken))}),
+              "code 13987");
+    EXPECT_TRUE(Library() == nullptr || Library()->GetCount() == 0);
+}
+
 // A store of the older block format is converted to the current one in its
 // draft and added like any other.
 TEST_F(HDBTemplateCommandTest, AnOlderBlockStoreIsConvertedInItsDraft)
