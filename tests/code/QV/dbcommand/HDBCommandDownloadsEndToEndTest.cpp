@@ -29,6 +29,8 @@
 #include "QVObject/db/catalogue/DBFiles.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/catalogue/HDBDatabase.h"
+#include "QVObject/db/comments/DBRecordCommentLogic.h"
+#include "QVObject/db/comments/HDBRecordComments.h"
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/fields/HDBFields.h"
 #include "QVObject/db/logs/HDBLibraryLogConf.h"
@@ -467,6 +469,44 @@ TEST_F(HDBCommandDownloadsEndToEndTest, DesktopSafariGetsBytesUnlessAKeptImage)
         EXPECT_NE(sent.head.find(std::string("Content-Type: ") + c.sent), std::string::npos)
             << c.agent << " " << c.type << " " << c.keepImage << "\n" << sent.head;
     }
+}
+
+// A comment's file goes out under the name the page gives, as plain text
+// when the page names no type.
+TEST_F(HDBCommandDownloadsEndToEndTest, ACommentFileGoesOutUnderThePagesNameAndType)
+{
+    std::filesystem::remove(scratch / "notes");
+    ASSERT_EQ(AsWritingAdministrator([&] {
+                  ToggleRecordComments(did);
+                  HObject* inner = GetDatabaseInner(did, 0);
+                  HDBRecordComments* comments = GetComments(FindRecordByNumber(inner, 7));
+                  HObject* comment = comments->GetByID(comments->AddComment(1, "note", 0));
+                  auto* files =
+                      InterfaceOf<HCollection>(GetChildObject(comment, "AttachFiles", IFACE_COLLECTION, "List"));
+                  HObject* file = InterfaceOf<HPersist>(inner)->GetStore()->CreateObject("Object");
+                  files->AddTail(file);
+                  file->SetProperty("FileName", "memo.txt");
+                  file->SetProperty("Size", 13);
+                  const std::string path = GetCommentFilePath(did, file->GetID());
+                  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+                  std::ofstream(path, std::ios::binary) << "comment bytes";
+                  Note(std::to_string(file->GetID()));
+              }),
+              0);
+    const uint32_t file = static_cast<uint32_t>(std::stoul(Notes()));
+    const struct {
+        const char* type;
+        const char* sent;
+    } cases[] = {{"", "text/plain"}, {"application/pdf", "application/pdf"}};
+    for (const auto& c : cases) {
+        const Response sent = Send(kUser, "DownloadCommentFile", {Text(c.type), Text("given.txt"), Id(did), Id(file)});
+        ASSERT_EQ(sent.code, "0") << sent.head;
+        EXPECT_EQ(sent.body, "comment bytes");
+        EXPECT_NE(sent.head.find(std::string("Content-Type: ") + c.sent), std::string::npos) << sent.head;
+        EXPECT_NE(sent.head.find("Content-Disposition: attachment; filename*=UTF-8''given.txt"), std::string::npos)
+            << sent.head;
+    }
+    EXPECT_EQ(Send(kUser, "DownloadCommentFile", {Text(""), Text("x"), Id(did), Id(file + 1000)}).code, "10302");
 }
 
 TEST_F(HDBCommandDownloadsEndToEndTest, TheArchiveOfARecordSetHoldsTheReadableFiles)
