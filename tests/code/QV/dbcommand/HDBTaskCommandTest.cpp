@@ -12,6 +12,8 @@
 #include "DBCommandTestSupport.h"
 #include "QV/dbcommand/HDBTaskCommand.h"
 #include "QVObject/db/calc/DBCalcFields.h"
+#include "QVObject/db/comments/DBRecordCommentLogic.h"
+#include "QVObject/db/comments/HDBRecordComments.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
 #include "db/tasks/DBTaskTestSupport.h"
 #include "QVObject/db/access/HDBAccess.h"
@@ -182,6 +184,49 @@ TEST_F(HDBTaskCommandTest, TheSettingsFormsReachTheStoredSettings)
     EXPECT_EQ(Items(ids.worker, "UIDs"), (std::vector<std::string>{std::to_string(member->GetID())}));
     EXPECT_EQ(call("SetWorkerDefault", {{"Default", IdValue(member->GetID())}}), "(null)");
     EXPECT_EQ(Field(ids.worker)->GetProperty("Default")->GetDWord(), member->GetID());
+}
+
+// "Handle" takes the request's input fields of the record's status and its
+// comment, for the holder of the record's lock; a guest may not, and a
+// missing record is not found.
+TEST_F(HDBTaskCommandTest, HandleStepsTheRecordFromTheRequest)
+{
+    HDBRecord* record = NewRecordInDatabase(inner, 0);
+    const int32_t number = record->GetProperty("RNumber")->GetInt();
+    auto* values = InterfaceOf<HRecord>(record);
+    values->SetValue(ids.worker, HValue().SetString("second"));
+    values->SetValue(ids.status, HValue().SetString("todo"));
+    values->SetValue(ids.subject, HValue().SetString("subject"));
+    // The form that handles a task holds the record's edit lock.
+    As(owner);
+    record->Lock("");
+    ToggleRecordComments(did);
+    const auto form = [&](int32_t record) {
+        return Parameters{{"DID", IdValue(did)},
+                          {"RID", IntegerValue(record)},
+                          {"NewComment", TextValue("handing on")},
+                          {std::to_string(ids.worker), TextValue("member")},
+                          {std::to_string(ids.status), TextValue("doing")},
+                          {std::to_string(ids.subject), TextValue("changed")}};
+    };
+    CommitAll();
+    const std::vector<uint64_t> before = ChangeCounts();
+    As(nullptr);
+    SetParameters(form(number));
+    EXPECT_EQ(Call("Handle"), "code 13720") << "the lock is another's";
+    EXPECT_FALSE(AnyStoreChanged(before));
+    As(owner);
+    SetParameters(form(number));
+    EXPECT_EQ(Call("Handle"), "(null)");
+    auto* handled = InterfaceOf<HRecord>(FindRecordByNumber(inner, number));
+    EXPECT_STREQ(handled->GetValue(ids.worker)->GetString(), "member");
+    EXPECT_STREQ(handled->GetValue(ids.status)->GetString(), "doing");
+    EXPECT_STREQ(handled->GetValue(ids.subject)->GetString(), "subject") << "not an input field of todo";
+    HDBRecordComments* comments = FindRecordComments(FindRecordByNumber(inner, number));
+    ASSERT_NE(comments, nullptr);
+    EXPECT_STREQ(comments->GetLatestComment()->GetProperty("Comment")->GetString(), "handing on");
+    SetParameters(form(999));
+    EXPECT_EQ(Call("Handle"), "code 501");
 }
 
 // The counts a portal shows: without a kind (or a non-zero one) the started
