@@ -866,6 +866,25 @@ TEST_F(HDBRecordCommandTest, FileNameExtensionsAndImageTitles)
     EXPECT_EQ(Call("GetImageTitle", {{"LoadLightbox", IntArg(0)}}, {TextArg("a/b.png")}), "(null)");
 }
 
+// A date span value (years * 10000 + months * 100 + days) in its neutral
+// form: arguments 1 to 3 are the round-up, year and month flags.
+TEST_F(HDBRecordCommandTest, DateSpanValuesInTheirNeutralForm)
+{
+    const struct {
+        int32_t value;
+        int up, year, month;
+        const char* text;
+    } cases[] = {
+        {10502, 1, 1, 1, "1,6"}, {10502, 1, 1, 0, "2"},   {10502, 0, 1, 1, "1,5"}, {10502, 0, 0, 1, "5"},
+        {11, 1, 1, 1, "0,1"},    {11, 0, 1, 1, "0,0"},    {11130, 1, 1, 1, "2,0"}, {-10502, 0, 1, 1, "-1,5"},
+        {10502, 0, 0, 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Call("GetDateSpanValue", {}, {IntArg(c.value), IntArg(c.up), IntArg(c.year), IntArg(c.month)}),
+                  c.text)
+            << c.value << " " << c.up << c.year << c.month;
+}
+
 // The rounding against floor division, an independent model: the smallest
 // unit whose flag is set, rounded toward minus infinity.
 TEST_F(HDBRecordCommandTest, RoundTimeSpanSecondsRoundsDownToTheSmallestShownUnit)
