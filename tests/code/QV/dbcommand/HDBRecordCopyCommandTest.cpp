@@ -14,7 +14,6 @@
 #include "QVObject/db/index/DBIndexUpkeep.h"
 #include "QVObject/db/search/DBConditionBinding.h"
 #include "QVObject/db/records/HDBRecord.h"
-#include "TXTools/values/Clock.h"
 
 namespace {
 
@@ -240,12 +239,7 @@ TEST_F(HDBRecordCopyCommandTest, ExecRunsInSlicesThatTheNextRequestContinues)
 {
     AddSources(5);
     EndRequest();
-    SetNow(1800000000);
-    // Each copied record takes six seconds of the clock: two fit a slice.
-    GetDBRecordEditorHooks().taskAfterAdd = [](uint32_t, int32_t, uint32_t) {
-        SetNow(GetNow() + 6);
-        return false;
-    };
+    EachCopyTakesSixSeconds();
     std::vector<HValue> arguments{IntArg(static_cast<int32_t>(copierID)), IntArg(0), IntArg(0), IntArg(0)};
     std::vector<std::string> slices;
     for (int request = 0; request < 10; ++request) {
