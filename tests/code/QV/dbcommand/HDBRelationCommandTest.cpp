@@ -500,6 +500,19 @@ TEST_F(HDBRelationLookupDraftTest, MakeSearchLookupDraft2SearchesTheRecordsKey)
             "(null)");
         EXPECT_EQ(FirstLookupCondition(key), std::to_string(number) + " " + one.expected) << one.value;
     }
+    // With a suffix as well: the prefix goes first, then the suffix.
+    FindField(InnerOf(Customers()), number)->SetProperty("Suffix", "-X");
+    const struct {
+        const char* value;
+        const char* expected;
+    } suffixed[] = {{"A-12-X", "12 EQ 0"}, {"A-12", " EQ 0"}, {"B-12-X", " EQ 0"}, {"A--X", " EQ 0"}};
+    for (const auto& one : suffixed) {
+        InterfaceOf<HRecord>(order)->SetValue(customerCode, TextValue(one.value));
+        EXPECT_EQ(
+            Call("MakeSearchLookupDraft2", {TextValue(key.c_str()), IdValue(did), IdValue(byNumber), IdValue(1)}),
+            "(null)");
+        EXPECT_EQ(FirstLookupCondition(key), std::to_string(number) + " " + one.expected) << one.value;
+    }
     EXPECT_EQ(Call("MakeSearchLookupDraft2", {TextValue(""), IdValue(did), IdValue(relationID), IdValue(1)}),
               "code 501");
 }
