@@ -145,6 +145,21 @@ TEST_F(HDBRecordCopyCommandTest, AddAndModifyRefuseBadForms)
     EXPECT_EQ(Call("Modify", Form("X", did, {{sourceTitle, title}}), {IntArg(999)}), "code 501");
 }
 
+// A destination the user administers but whose folder he may not read is
+// refused like one he may not administer.
+TEST_F(HDBRecordCopyCommandTest, ADestinationInAFolderTheUserMayNotReadIsRefused)
+{
+    HDBFolder* closed = NewFolder("Closed");
+    Grant(closed, 0);
+    HDBDatabase* hidden = NewDatabase("Hidden", closed);
+    EndRequest();
+    EXPECT_EQ(Call("Add", Form("Hidden", hidden->GetID(), {{sourceTitle, title}})), "code 13790");
+    EXPECT_EQ(Call("Modify", Form("Archive", hidden->GetID(), {{sourceTitle, title}}),
+                   {IntArg(static_cast<int32_t>(copierID))}),
+              "code 13790");
+    EXPECT_EQ(Setting(Copier())->GetDID(), did);
+}
+
 TEST_F(HDBRecordCopyCommandTest, ModifyReplacesNameDestinationAndPairs)
 {
     EXPECT_EQ(Call("Modify", Form("Renamed", did, {{sourceMemo, memo}}), {IntArg(static_cast<int32_t>(copierID))}),
