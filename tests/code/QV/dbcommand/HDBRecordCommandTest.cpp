@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <regex>
 #include <string>
@@ -28,6 +29,8 @@
 #include "QVObject/db/records/DBRecordHiddenValues.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/relations/DBLookupDraft.h"
+#include "QVObject/db/records/HDBDraftKey.h"
+#include "QVObject/db/search/DBSearchDraft.h"
 #include "QVObject/db/relations/DBRelations.h"
 #include "QVObject/db/relations/HDBFieldRelation.h"
 #include "QVObject/db/fields/DBFieldSettings.h"
@@ -730,6 +733,28 @@ TEST_F(HDBRecordCommandTest, MatchConditionTestsOneRecordAgainstTheSearch)
     CloseTheRecords();
     As(second);
     EXPECT_EQ(match(TextArg(""), "apple", ""), "code 13722");
+}
+
+// The search may come as a draft object or as the key of a saved draft.
+TEST_F(HDBRecordCommandTest, MatchConditionTakesADraftObjectOrASavedDraftsKey)
+{
+    const int32_t number = Added(owner, "apple pie", "sweet");
+    As(owner);
+    const auto draftOf = [&](const char* text) {
+        auto draft = std::make_unique<HDBSearchDraft>();
+        draft->AddCondition(1, IntArg(static_cast<int32_t>(title)), TextArg(text), "CO");
+        return draft;
+    };
+    for (const auto& [text, answer] : {std::pair{"apple", "1"}, {"pear", "(null)"}}) {
+        const std::unique_ptr<HDBSearchDraft> draft = draftOf(text);
+        const std::string key = HDBDraftKey(nullptr).GetText().GetText();
+        draft->Save(key.c_str());
+        HValue object;
+        object.SetObject(draft.get());
+        EXPECT_EQ(Call("MatchCondition", {}, {IntArg(number), object, TextArg(""), TextArg("")}), answer) << text;
+        EXPECT_EQ(Call("MatchCondition", {}, {IntArg(number), TextArg(""), TextArg(""), TextArg(key.c_str())}), answer)
+            << text;
+    }
 }
 
 TEST_F(HDBRecordCommandTest, ColumnCollectionsLeaveOutFieldsTheUserMayNotRead)
