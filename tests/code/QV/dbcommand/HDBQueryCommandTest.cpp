@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "DBLookupFieldSupport.h"
 #include "QV/dbcommand/HDBQueryCommand.h"
+#include "QVObject/db/relations/DBRelatedRecords.h"
+#include "QVObject/db/values/DBValueGetterServices.h"
 #include "QVObject/db/catalogue/DBScriptEdits.h"
 #include "QVObject/db/links/HDBScripts.h"
 #include "QVObject/db/access/HDBAccess.h"
@@ -370,6 +373,40 @@ TEST_F(HDBQueryCommandTest, ParseConditionWritesTheFormsParameters)
     for (const auto& c : cases) {
         EXPECT_EQ(Call("ParseCondition", {}, {Int(static_cast<int32_t>(did)), c.target, Text(c.condition), Int(3),
                                               Int(c.position)}),
+                  "(null)");
+        std::string written;
+        for (auto position = GetRequestArgs().GetHeadPosition(); position; position = position->pNext) {
+            const HProperty* parameter = HItems<HProperty>::ItemAt(position);
+            if (StrICmp(parameter->GetName().GetText(), "DID") != 0)
+                written += std::string(parameter->GetName().GetText()) + "=" + parameter->GetValue().GetString() + ";";
+        }
+        EXPECT_EQ(written, c.written) << c.condition;
+    }
+}
+
+// A lookup field's condition is read back as the field it looks up: here a
+// date of the related database.
+TEST_F(HDBQueryCommandTest, ParseConditionReadsALookupFieldAsTheFieldItLooksUp)
+{
+    struct LookupBinding {
+        LookupBinding() { BindLookupRelations(); }
+        ~LookupBinding() { SetDBLookupRelations(nullptr); }
+    } binding;
+    HDBDatabase* related = NewDatabase("Calendar");
+    HSQLiteDatabase& relatedStore = *stores.at(related->GetID());
+    HDBField* relatedKey = AddFieldOfType(relatedStore, InnerOf(related), "String");
+    HDBField* date = AddFieldOfType(relatedStore, InnerOf(related), "Date");
+    HDBField* ownKey = NewField("String");
+    HDBField* lookup = NewField("Relation");
+    MakeLookupField(*store, inner, lookup, "DateRelation",
+                    {related->GetID(), ownKey->GetID(), relatedKey->GetID(), date->GetID()});
+    const struct {
+        const char* condition;
+        const char* written;
+    } cases[] = {{"2024/2/9", "Date1=da.2024.2.9;Text1=Day;"}, {"Today", ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Call("ParseCondition", {}, {Int(static_cast<int32_t>(did)), Int(static_cast<int32_t>(lookup->GetID())),
+                                              Text(c.condition), Int(1), Int(1)}),
                   "(null)");
         std::string written;
         for (auto position = GetRequestArgs().GetHeadPosition(); position; position = position->pNext) {

@@ -9,15 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "DBLookupFieldSupport.h"
 #include "QV/dbcommand/HDBVantoSearchConditionParameter.h"
 #include "QV/server/HCGIArgs.h"
 #include "QVObject/db/calc/DBCalcTimeCalculator.h"
 #include "QVObject/db/relations/DBRelatedRecords.h"
-#include "QVObject/db/relations/HDBFieldRelation.h"
 #include "QVObject/db/values/DBValueGetterServices.h"
 #include "TXTools/process/HException.h"
-#include "objects/model/HTarget.h"
-#include "objects/model/ObjectLookup.h"
 #include "command/CommandTestSupport.h"
 #include "db/DBTestSupport.h"
 
@@ -201,34 +199,19 @@ TEST_F(HDBVantoSearchConditionParameterTest, ALookupFieldReadsAsTheFieldItLooksU
     } binding;
     As(owner);
     HDBDatabase* related = NewDatabase("Calendar");
-    HSQLiteDatabase* relatedStore = stores.at(related->GetID()).get();
-    auto* relatedFields = dynamic_cast<HDBFields*>(
-        GetChildObject(InnerOf(related), "Fields", IFACE_COLLECTION, HDBFields::kClassName));
-    const auto relatedField = [&](const char* type) {
-        auto* made = dynamic_cast<HDBField*>(relatedStore->CreateObject(HDBField::kClassName));
-        EXPECT_EQ(relatedFields->AddTail(made), 1);
-        made->SetProperty("Type", type);
-        return made;
-    };
-    HDBField* relatedKey = relatedField("String");
-    HDBField* date = relatedField("Date");
+    HSQLiteDatabase& relatedStore = *stores.at(related->GetID());
+    HDBField* relatedKey = AddFieldOfType(relatedStore, InnerOf(related), "String");
+    HDBField* date = AddFieldOfType(relatedStore, InnerOf(related), "Date");
     HDBField* ownKey = NewField("String");
     // A relation of the own key to the related key, and a lookup field of the
     // related date through it.
-    const auto lookup = [&](const char* key, int32_t relatedDID) {
+    const auto lookup = [&](const char* key, uint32_t relatedDID) {
         HDBField* made = NewField("Relation");
-        auto* relation = dynamic_cast<HDBFieldRelation*>(store->CreateObject(HDBFieldRelation::kClassName));
-        EXPECT_EQ(dynamic_cast<HTarget*>(inner)->SetObject(key, relation), 1);
-        relation->SetProperty("RDID", relatedDID);
-        relation->SetProperty("FID", static_cast<int32_t>(ownKey->GetID()));
-        relation->SetProperty("RFID", static_cast<int32_t>(relatedKey->GetID()));
-        GetRelationObject(relation, "LookupFields", RELATION_LIST, "LookupRelation", "Relation");
-        EXPECT_EQ(made->AddRelation("LookupRelation", relation, "LookupFields", RELATION_LIST_LINK), 1);
-        made->SetProperty("RFID", static_cast<int32_t>(date->GetID()));
+        MakeLookupField(*store, inner, made, key, {relatedDID, ownKey->GetID(), relatedKey->GetID(), date->GetID()});
         return made;
     };
-    HDBField* dateLookup = lookup("DateRelation", static_cast<int32_t>(related->GetID()));
-    HDBField* goneLookup = lookup("GoneRelation", 999);
+    HDBField* dateLookup = lookup("DateRelation", related->GetID());
+    HDBField* goneLookup = lookup("GoneRelation", 999u);
     const std::vector<std::pair<const char*, const char*>> parts{
         {"Date0.Year", "2024"}, {"Date0.Month", "2"}, {"Date0.Day", "9"}};
     const struct {
