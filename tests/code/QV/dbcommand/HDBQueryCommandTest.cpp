@@ -77,6 +77,19 @@ protected:
         return Grant(GetOrCreateAllAccess(inner), all, "Query");
     }
 
+    // "name=value;" of each request parameter but "DID", in order: what a
+    // call wrote back into the form.
+    static std::string WrittenParameters()
+    {
+        std::string written;
+        for (auto position = GetRequestArgs().GetHeadPosition(); position; position = position->pNext) {
+            const HProperty* parameter = HItems<HProperty>::ItemAt(position);
+            if (StrICmp(parameter->GetName().GetText(), "DID") != 0)
+                written += std::string(parameter->GetName().GetText()) + "=" + parameter->GetValue().GetString() + ";";
+        }
+        return written;
+    }
+
     RequestParameters request;
     HDBQueryCommand command;
 };
@@ -374,13 +387,7 @@ TEST_F(HDBQueryCommandTest, ParseConditionWritesTheFormsParameters)
         EXPECT_EQ(Call("ParseCondition", {}, {Int(static_cast<int32_t>(did)), c.target, Text(c.condition), Int(3),
                                               Int(c.position)}),
                   "(null)");
-        std::string written;
-        for (auto position = GetRequestArgs().GetHeadPosition(); position; position = position->pNext) {
-            const HProperty* parameter = HItems<HProperty>::ItemAt(position);
-            if (StrICmp(parameter->GetName().GetText(), "DID") != 0)
-                written += std::string(parameter->GetName().GetText()) + "=" + parameter->GetValue().GetString() + ";";
-        }
-        EXPECT_EQ(written, c.written) << c.condition;
+        EXPECT_EQ(WrittenParameters(), c.written) << c.condition;
     }
 }
 
@@ -408,13 +415,7 @@ TEST_F(HDBQueryCommandTest, ParseConditionReadsALookupFieldAsTheFieldItLooksUp)
         EXPECT_EQ(Call("ParseCondition", {}, {Int(static_cast<int32_t>(did)), Int(static_cast<int32_t>(lookup->GetID())),
                                               Text(c.condition), Int(1), Int(1)}),
                   "(null)");
-        std::string written;
-        for (auto position = GetRequestArgs().GetHeadPosition(); position; position = position->pNext) {
-            const HProperty* parameter = HItems<HProperty>::ItemAt(position);
-            if (StrICmp(parameter->GetName().GetText(), "DID") != 0)
-                written += std::string(parameter->GetName().GetText()) + "=" + parameter->GetValue().GetString() + ";";
-        }
-        EXPECT_EQ(written, c.written) << c.condition;
+        EXPECT_EQ(WrittenParameters(), c.written) << c.condition;
     }
 }
 
