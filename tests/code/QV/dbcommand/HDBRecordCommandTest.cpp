@@ -23,6 +23,10 @@
 #include "QVObject/common/PersonalRoot.h"
 #include "QVObject/db/access/DBAccessEdits.h"
 #include "QVObject/db/calc/DBCalcFields.h"
+#include "QVObject/db/comments/DBRecordCommentLogic.h"
+#include "QVObject/db/index/DBIndexRebuild.h"
+#include "QVObject/db/editors/DBRecordEditor.h"
+#include "QVObject/db/comments/HDBRecordComments.h"
 #include "QVObject/db/personal/DBPersonalData.h"
 #include "QVObject/db/records/DBRecordFiles.h"
 #include "QVObject/db/records/HDBRecord.h"
@@ -202,6 +206,44 @@ TEST_F(HDBRecordCommandTest, AddModifyAndModifyPartialStoreTheForm)
     EXPECT_EQ(Text(number, title), "partial");
     EXPECT_EQ(Text(number, memo), "m2");
     EXPECT_EQ(Call("Modify", {{"RID", IntArg(999)}}), "code 501");
+}
+
+// A field that takes no duplicates refuses an add or an edit that would
+// repeat a value, and the refusal stores nothing; the form's comment comes
+// with the record it is sent with.
+TEST_F(HDBRecordCommandTest, UniqueFieldsRefuseDuplicatesAndCommentsComeWithTheRecord)
+{
+    // The program binds the form's comment to the record editors at start.
+    struct CommentHooks {
+        HDBRecordEditorHooks kept = GetDBRecordEditorHooks();
+        CommentHooks() { BindRecordCommentHooks(); }
+        ~CommentHooks() { GetDBRecordEditorHooks() = kept; }
+    } hooks;
+    // As the field settings make it: the check reads the field's index.
+    As(owner);
+    FindField(inner, title)->SetProperty("NotDuplicate", 1);
+    RebuildFieldIndex(did, title);
+    ToggleRecordComments(did);
+    const std::string first = Call("Add", {{Field(title), TextArg("one")}, {"NewComment", TextArg("made")}});
+    ASSERT_EQ(first.rfind("code", 0), std::string::npos) << first;
+    const int32_t number = std::stoi(first);
+    const std::string second = Call("Add", {{Field(title), TextArg("two")}});
+    ASSERT_EQ(second.rfind("code", 0), std::string::npos) << second;
+    EXPECT_EQ(Call("Add", {{Field(title), TextArg("one")}, {"NewComment", TextArg("refused")}}), "code 13952");
+    EXPECT_EQ(Record(std::stoi(second) + 1), nullptr) << "the refused record is taken back";
+    EXPECT_EQ(Call("Lock", {}, {RecordArg(std::stoi(second))}), "(null)");
+    EXPECT_EQ(Call("Modify", {{"RID", IntArg(std::stoi(second))}, {Field(title), TextArg("one")}}), "code 13952");
+    EXPECT_EQ(Text(std::stoi(second), title), "two");
+
+    HDBRecordComments* comments = FindRecordComments(Record(number));
+    ASSERT_NE(comments, nullptr);
+    EXPECT_STREQ(comments->GetLatestComment()->GetProperty("Comment")->GetString(), "made");
+    EXPECT_EQ(Call("Lock", {}, {RecordArg(number)}), "(null)");
+    EXPECT_EQ(Call("Modify", {{"RID", IntArg(number)}, {Field(title), TextArg("uno")}, {"NewComment", TextArg("renamed")}}),
+              "(null)");
+    EXPECT_EQ(Text(number, title), "uno");
+    EXPECT_STREQ(FindRecordComments(Record(number))->GetLatestComment()->GetProperty("Comment")->GetString(), "renamed");
+    EXPECT_EQ(FindRecordComments(Record(number))->GetCount(), 2);
 }
 
 TEST_F(HDBRecordCommandTest, BatchEntryAddsOneRecordPerKnownWorkerAndDiscardsTheDraftUploads)
