@@ -472,7 +472,7 @@ TEST_F(HDBCommandDownloadsEndToEndTest, DesktopSafariGetsBytesUnlessAKeptImage)
 }
 
 // A comment's file goes out under the name the page gives, as plain text
-// when the page names no type.
+// when the page names no type, or as an image of the type given.
 TEST_F(HDBCommandDownloadsEndToEndTest, ACommentFileGoesOutUnderThePagesNameAndType)
 {
     std::filesystem::remove(scratch / "notes");
@@ -507,6 +507,13 @@ TEST_F(HDBCommandDownloadsEndToEndTest, ACommentFileGoesOutUnderThePagesNameAndT
             << sent.head;
     }
     EXPECT_EQ(Send(kUser, "DownloadCommentFile", {Text(""), Text("x"), Id(did), Id(file + 1000)}).code, "10302");
+    // As an image without a thumbnail size: the stored file, of the type given.
+    const Response image = Send(kUser, "DownloadCommentImageFile",
+                                {Text("image"), Text("png"), Text("pic.png"), Id(did), Id(file), Id(0), Id(0)});
+    ASSERT_EQ(image.code, "0") << image.head;
+    EXPECT_EQ(image.body, "comment bytes");
+    EXPECT_NE(image.head.find("Content-Type: image/png"), std::string::npos) << image.head;
+    EXPECT_NE(image.head.find("filename*=UTF-8''pic.png"), std::string::npos) << image.head;
 }
 
 TEST_F(HDBCommandDownloadsEndToEndTest, TheArchiveOfARecordSetHoldsTheReadableFiles)
