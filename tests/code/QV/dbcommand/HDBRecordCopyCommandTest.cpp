@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DBCommandCallSupport.h"
+#include "QV/dbcommand/HDBQueryCommand.h"
 #include "QV/dbcommand/HDBRecordCopyCommand.h"
 #include "db/DesignRightTestSupport.h"
 #include "db/copy/DBRecordCopyTestSupport.h"
@@ -240,6 +241,28 @@ TEST_F(HDBRecordCopyCommandTest, ExecCopiesTheSearchTextsSelectionForTheDesigner
     }
     As(owner);
     EXPECT_EQ(Call("Exec", {{"Text", TextArg("t1")}}, {IntArg(static_cast<int32_t>(copierID))}), "(null)");
+    EXPECT_EQ(RequestText("Count"), "4");
+    std::set<std::string> copied;
+    for (HDBRecord* copy : Copies())
+        copied.insert(TextOf(copy, title));
+    EXPECT_EQ(copied, (std::set<std::string>{"t1", "t10", "t11", "t12"}));
+}
+
+// A saved query of the source is the selection when "QID" names it.
+TEST_F(HDBRecordCopyCommandTest, ExecCopiesASavedQuerysSelection)
+{
+    BindConditionFactory();
+    AddSources(12);
+    EndRequest();
+    As(owner);
+    HDBQueryCommand queries;
+    const std::string query = CallInDatabase(queries, sourceDID, "Add",
+                                             {{"Name", TextArg("Ones")}, {"CC", IntArg(1)},
+                                              {"FID0", IntArg(static_cast<int32_t>(sourceTitle))},
+                                              {"Text0", TextArg("t1")}, {"Expr0", TextArg("CO")}});
+    ASSERT_EQ(query.rfind("code", 0), std::string::npos) << query;
+    EndRequest();
+    EXPECT_EQ(Call("Exec", {{"QID", TextArg(query.c_str())}}, {IntArg(static_cast<int32_t>(copierID))}), "(null)");
     EXPECT_EQ(RequestText("Count"), "4");
     std::set<std::string> copied;
     for (HDBRecord* copy : Copies())
