@@ -14,6 +14,7 @@
 #include "db/copy/DBRecordCopyTestSupport.h"
 #include "QVObject/db/index/DBIndexUpkeep.h"
 #include "QVObject/db/search/DBConditionBinding.h"
+#include "QVObject/db/tasks/DBTaskSettings.h"
 #include "QVObject/db/records/HDBRecord.h"
 
 namespace {
@@ -268,6 +269,30 @@ TEST_F(HDBRecordCopyCommandTest, ExecCopiesASavedQuerysSelection)
     for (HDBRecord* copy : Copies())
         copied.insert(TextOf(copy, title));
     EXPECT_EQ(copied, (std::set<std::string>{"t1", "t10", "t11", "t12"}));
+}
+
+// A task list's "all" copies what the list's filters of the request select:
+// here the tasks of one worker.
+TEST_F(HDBRecordCopyCommandTest, ExecOfATaskListCopiesWhatItsFiltersSelect)
+{
+    BindConditionFactory();
+    As(owner);
+    HDBTaskFieldIDs fields;
+    fields.worker = SourceField("Worker", "User");
+    fields.status = SourceField("Status", "Select");
+    fields.subject = sourceTitle;
+    SetupTasks(sourceDID, fields, false);
+    for (const auto& [name, worker] : {std::pair{"a", "second"}, {"b", "member"}, {"c", "second"}})
+        AddSource(owner, {{sourceTitle, TextArg(name)}, {fields.worker, TextArg(worker)}});
+    EndRequest();
+    EXPECT_EQ(Call("Exec", {{"QID", TextArg("all")}, {"UText", TextArg("second")}},
+                   {IntArg(static_cast<int32_t>(copierID))}),
+              "(null)");
+    EXPECT_EQ(RequestText("Count"), "2");
+    std::set<std::string> copied;
+    for (HDBRecord* copy : Copies())
+        copied.insert(TextOf(copy, title));
+    EXPECT_EQ(copied, (std::set<std::string>{"a", "c"}));
 }
 
 // A copy longer than one request's budget runs in slices: each answers true
