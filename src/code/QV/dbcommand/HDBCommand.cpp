@@ -626,7 +626,9 @@ const HValue* HDBCommand::Export(HArgs& args)
         const char* extension = given.GetText() && *given.GetText() ? given.GetText() : ".txt";
         name = DownloadName(did, CommandArgInt(args, 3) != 0 && kind == 1, extension);
         if (kind == 2 && CommandArgInt(args, 3) != 0) {
-            HDBTemplates* templates = GetTemplates();
+            // A read: the library is looked up, never made, as the main
+            // store of an export is not written.
+            HDBTemplates* templates = FindTemplates();
             HObject* found = templates ? templates->GetByID(did) : nullptr;
             const char* text = found ? found->GetProperty("Name")->GetText() : nullptr;
             if (text && *text)

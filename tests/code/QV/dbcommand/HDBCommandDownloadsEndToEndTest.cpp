@@ -29,6 +29,8 @@
 #include "QVObject/db/catalogue/DBFiles.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/catalogue/HDBDatabase.h"
+#include "QVObject/db/comments/DBRecordCommentLogic.h"
+#include "QVObject/db/comments/HDBRecordComments.h"
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/fields/HDBFields.h"
 #include "QVObject/db/logs/HDBLibraryLogConf.h"
@@ -385,6 +387,133 @@ TEST_F(HDBCommandDownloadsEndToEndTest, ARecordFileGoesToItsReadersUnderItsStore
     const Response admin = Send(kAdmin, "Download", DownloadArguments(secret, items[2]));
     EXPECT_EQ(admin.code, "0");
     EXPECT_EQ(admin.body, "salaries");
+}
+
+// The store's download name: none unless asked for, the database id unless
+// the name is asked for, the extension as given or ".txt".
+TEST_F(HDBCommandDownloadsEndToEndTest, TheStoresDownloadName)
+{
+    const std::string id = std::to_string(did);
+    const struct {
+        int kind;
+        const char* extension;
+        int useName;
+        std::string disposition;
+    } cases[] = {
+        {0, ".dbmx", 1, ""},
+        {1, ".dbmx", 0, id + ".dbmx"},
+        {1, ".dbmx", 1, "Orders.dbmx"},
+        {1, "", 1, "Orders.txt"},
+        {1, "dbmx", 0, id + "dbmx"},
+        // No template library, so no template of that id: the id stands, and
+        // the export, a read, makes no library.
+        {2, ".dbmx", 1, id + ".dbmx"},
+        {2, ".dbmx", 0, id + ".dbmx"},
+    };
+    std::string firstBody;
+    for (const auto& c : cases) {
+        const Response sent = Send(kAdmin, "Export", {Id(did), Id(static_cast<uint32_t>(c.kind)), Text(c.extension),
+                                                      Id(static_cast<uint32_t>(c.useName))});
+        ASSERT_EQ(sent.code, "0") << sent.head;
+        EXPECT_NE(sent.head.find("Content-Type: application/octet-stream"), std::string::npos) << sent.head;
+        if (c.disposition.empty()) {
+            EXPECT_EQ(sent.head.find("Content-Disposition"), std::string::npos) << sent.head;
+        } else {
+            EXPECT_NE(sent.head.find("Content-Disposition: attachment; filename*=UTF-8''" + c.disposition),
+                      std::string::npos)
+                << c.kind << " " << c.extension << " " << c.useName << "\n" << sent.head;
+        }
+        // The store's bytes alone, nothing after them.
+        EXPECT_EQ(sent.body.compare(0, 16, std::string("SQLite format 3\0", 16)), 0) << c.kind;
+        if (firstBody.empty())
+            firstBody = sent.body;
+        EXPECT_EQ(sent.body.size(), firstBody.size()) << c.kind << " " << c.useName;
+    }
+}
+
+// Safari on a Mac shows some types in the window instead of saving them, so
+// the download goes out as bytes there; an image the page asks to keep keeps
+// its type. Other browsers, Safari on an iPhone too, get the type given.
+TEST_F(HDBCommandDownloadsEndToEndTest, DesktopSafariGetsBytesUnlessAKeptImage)
+{
+    const char* const desktopSafari = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 "
+                                       "(KHTML, like Gecko) Version/17.0 Safari/605.1.15";
+    const char* const iphoneSafari = "Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) AppleWebKit/605.1.15 "
+                                     "(KHTML, like Gecko) Version/17.0 Mobile/15E148 Safari/604.1";
+    const char* const macChrome = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 "
+                                  "(KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36";
+    const struct {
+        const char* agent;
+        const char* type;
+        int keepImage;
+        const char* sent;
+    } cases[] = {
+        {desktopSafari, "text/html", 0, "application/octet-stream"},
+        {desktopSafari, "text/html", 1, "application/octet-stream"},
+        {desktopSafari, "image/png", 0, "application/octet-stream"},
+        {desktopSafari, "image/png", 1, "image/png"},
+        {desktopSafari, "IMAGE/JPEG", 1, "IMAGE/JPEG"},
+        {desktopSafari, "image/svg+xml", 1, "application/octet-stream"},
+        {iphoneSafari, "text/html", 0, "text/html"},
+        {macChrome, "text/html", 0, "text/html"},
+    };
+    for (const auto& c : cases) {
+        setenv("HTTP_USER_AGENT", c.agent, 1);
+        std::vector<HValue> arguments = DownloadArguments(docs, items[1]);
+        arguments[0] = Text(c.type);
+        arguments[7] = Id(static_cast<uint32_t>(c.keepImage));
+        const Response sent = Send(kUser, "Download", arguments);
+        unsetenv("HTTP_USER_AGENT");
+        ASSERT_EQ(sent.code, "0") << sent.head;
+        EXPECT_EQ(sent.body, "second") << c.type;
+        EXPECT_NE(sent.head.find(std::string("Content-Type: ") + c.sent), std::string::npos)
+            << c.agent << " " << c.type << " " << c.keepImage << "\n" << sent.head;
+    }
+}
+
+// A comment's file goes out under the name the page gives, as plain text
+// when the page names no type, or as an image of the type given.
+TEST_F(HDBCommandDownloadsEndToEndTest, ACommentFileGoesOutUnderThePagesNameAndType)
+{
+    std::filesystem::remove(scratch / "notes");
+    ASSERT_EQ(AsWritingAdministrator([&] {
+                  ToggleRecordComments(did);
+                  HObject* inner = GetDatabaseInner(did, 0);
+                  HDBRecordComments* comments = GetComments(FindRecordByNumber(inner, 7));
+                  HObject* comment = comments->GetByID(comments->AddComment(1, "note", 0));
+                  auto* files =
+                      InterfaceOf<HCollection>(GetChildObject(comment, "AttachFiles", IFACE_COLLECTION, "List"));
+                  HObject* file = InterfaceOf<HPersist>(inner)->GetStore()->CreateObject("Object");
+                  files->AddTail(file);
+                  file->SetProperty("FileName", "memo.txt");
+                  file->SetProperty("Size", 13);
+                  const std::string path = GetCommentFilePath(did, file->GetID());
+                  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+                  std::ofstream(path, std::ios::binary) << "comment bytes";
+                  Note(std::to_string(file->GetID()));
+              }),
+              0);
+    const uint32_t file = static_cast<uint32_t>(std::stoul(Notes()));
+    const struct {
+        const char* type;
+        const char* sent;
+    } cases[] = {{"", "text/plain"}, {"application/pdf", "application/pdf"}};
+    for (const auto& c : cases) {
+        const Response sent = Send(kUser, "DownloadCommentFile", {Text(c.type), Text("given.txt"), Id(did), Id(file)});
+        ASSERT_EQ(sent.code, "0") << sent.head;
+        EXPECT_EQ(sent.body, "comment bytes");
+        EXPECT_NE(sent.head.find(std::string("Content-Type: ") + c.sent), std::string::npos) << sent.head;
+        EXPECT_NE(sent.head.find("Content-Disposition: attachment; filename*=UTF-8''given.txt"), std::string::npos)
+            << sent.head;
+    }
+    EXPECT_EQ(Send(kUser, "DownloadCommentFile", {Text(""), Text("x"), Id(did), Id(file + 1000)}).code, "10302");
+    // As an image without a thumbnail size: the stored file, of the type given.
+    const Response image = Send(kUser, "DownloadCommentImageFile",
+                                {Text("image"), Text("png"), Text("pic.png"), Id(did), Id(file), Id(0), Id(0)});
+    ASSERT_EQ(image.code, "0") << image.head;
+    EXPECT_EQ(image.body, "comment bytes");
+    EXPECT_NE(image.head.find("Content-Type: image/png"), std::string::npos) << image.head;
+    EXPECT_NE(image.head.find("filename*=UTF-8''pic.png"), std::string::npos) << image.head;
 }
 
 TEST_F(HDBCommandDownloadsEndToEndTest, TheArchiveOfARecordSetHoldsTheReadableFiles)

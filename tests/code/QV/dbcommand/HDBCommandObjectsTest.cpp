@@ -2,11 +2,41 @@
 // the request parameters of one name.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "QV/dbcommand/HDBCGIArgsIterator.h"
+#include "QV/dbcommand/HDBCommand.h"
+#include "QV/dbcommand/HDBCustomizeCommand.h"
+#include "QV/dbcommand/HDBDatabaseCommand.h"
+#include "QV/dbcommand/HDBFeedCommand.h"
+#include "QV/dbcommand/HDBFieldCommand.h"
+#include "QV/dbcommand/HDBFieldFormatCommand.h"
+#include "QV/dbcommand/HDBFolderCommand.h"
+#include "QV/dbcommand/HDBFormViewCommand.h"
+#include "QV/dbcommand/HDBGraphCommand.h"
+#include "QV/dbcommand/HDBLibraryLogCommand.h"
+#include "QV/dbcommand/HDBMailRecordCommand.h"
+#include "QV/dbcommand/HDBMyLinkCommand.h"
+#include "QV/dbcommand/HDBNotificationCommand.h"
+#include "QV/dbcommand/HDBOnlineDBCommand.h"
+#include "QV/dbcommand/HDBQueryCommand.h"
+#include "QV/dbcommand/HDBRecordCommand.h"
+#include "QV/dbcommand/HDBRecordCommentCommand.h"
+#include "QV/dbcommand/HDBRecordCopyCommand.h"
+#include "QV/dbcommand/HDBRelationCommand.h"
+#include "QV/dbcommand/HDBSortCommand.h"
+#include "QV/dbcommand/HDBTaskCommand.h"
+#include "QV/dbcommand/HDBTemplateCommand.h"
+#include "QV/dbcommand/HDBTotalingCommand.h"
+#include "QV/dbcommand/HDBViewCommand.h"
+#include "QV/dbcommand/HDBWistarUserSyncCommand.h"
 #include "QV/dbcommand/HDBCommandObjects.h"
 #include "QV/server/HCGIArgs.h"
 #include "QVObject/db/catalogue/DBObjectCreator.h"
@@ -26,6 +56,59 @@ TEST(HDBCommandObjectsTest, UnknownAreaNamesGiveNoObject)
     for (const char* name : {"", "Nothing", "DBX", "Recordx", "Calendar"})
         EXPECT_EQ(objects.GetObject(name), nullptr) << name;
     EXPECT_EQ(objects.GetObject(nullptr), nullptr);
+}
+
+// Every area a page names, in any letter case, is its one command object,
+// kept for the life of the table.
+TEST(HDBCommandObjectsTest, EveryAreaNameInAnyCaseGivesItsCommandObject)
+{
+    HDBCommandObjects objects;
+    const struct {
+        const char* name;
+        std::type_index type;
+    } areas[] = {
+        {"DB", typeid(HDBCommand)},
+        {"LibraryLog", typeid(HDBLibraryLogCommand)},
+        {"DBFolder", typeid(HDBFolderCommand)},
+        {"Database", typeid(HDBDatabaseCommand)},
+        {"Field", typeid(HDBFieldCommand)},
+        {"Query", typeid(HDBQueryCommand)},
+        {"View", typeid(HDBViewCommand)},
+        {"Record", typeid(HDBRecordCommand)},
+        {"Relation", typeid(HDBRelationCommand)},
+        {"Totaling", typeid(HDBTotalingCommand)},
+        {"Graph", typeid(HDBGraphCommand)},
+        {"Customize", typeid(HDBCustomizeCommand)},
+        {"DBNotification", typeid(HDBNotificationCommand)},
+        {"MyLink", typeid(HDBMyLinkCommand)},
+        {"FormView", typeid(HDBFormViewCommand)},
+        {"Template", typeid(HDBTemplateCommand)},
+        {"MailRecord", typeid(HDBMailRecordCommand)},
+        {"RecordCopy", typeid(HDBRecordCopyCommand)},
+        {"Feed", typeid(HDBFeedCommand)},
+        {"RecordComment", typeid(HDBRecordCommentCommand)},
+        {"FieldFormat", typeid(HDBFieldFormatCommand)},
+        {"Task", typeid(HDBTaskCommand)},
+        {"OnlineDB", typeid(HDBOnlineDBCommand)},
+        {"Sort", typeid(HDBSortCommand)},
+        {"WistarUserSync", typeid(HDBWistarUserSyncCommand)},
+    };
+    std::set<HObject*> distinct;
+    for (const auto& area : areas) {
+        std::string lower(area.name), upper(area.name), mixed(area.name);
+        for (std::size_t at = 0; at < lower.size(); ++at) {
+            lower[at] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[at])));
+            upper[at] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[at])));
+            mixed[at] = at % 2 ? lower[at] : upper[at];
+        }
+        HObject* object = objects.GetObject(area.name);
+        ASSERT_NE(object, nullptr) << area.name;
+        EXPECT_EQ(std::type_index(typeid(*object)), area.type) << area.name;
+        for (const std::string& spelling : {lower, upper, mixed})
+            EXPECT_EQ(objects.GetObject(spelling.c_str()), object) << spelling;
+        distinct.insert(object);
+    }
+    EXPECT_EQ(distinct.size(), std::size(areas));
 }
 
 TEST(HDBObjectCreatorTest, ObjectsStayListedUntilDeletedByTheirOwnerOrTheList)

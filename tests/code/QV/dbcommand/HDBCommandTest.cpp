@@ -14,6 +14,7 @@
 #include "QVObject/common/LinkURLCheck.h"
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
+#include "QVObject/db/catalogue/DBObjectCreator.h"
 #include "QVObject/db/records/HDBDraftKey.h"
 #include "QVObject/db/search/DBDateSearch.h"
 #include "QVObject/db/search/DBSearchDraft.h"
@@ -22,6 +23,7 @@
 #include "command/CommandTestSupport.h"
 #include "CapturedOutput.h"
 #include "objects/model/HVector.h"
+#include "objects/model/HArgs.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/ObjectLookup.h"
 #include "objects/shell/HGeneralSystem.h"
@@ -252,6 +254,51 @@ TEST_F(HDBCommandTest, ExtraLinkSchemes)
     EXPECT_EQ(Answer(kAdmin, "DB", "WhiteListDelete", {{"ID", Int(999999)}}), "code 501");
     EXPECT_EQ(Answer(kAdmin, "DB", "WhiteListDelete", {{"ID", Text(id.c_str())}}), "(null)");
     EXPECT_EQ(Schemes(), "x.y+z=made;");
+}
+
+// The search over several databases is made once a request, on its first
+// call, and kept in the object list; later texts give the same object.
+TEST_F(HDBCommandTest, TheLibrarySearchDraftIsMadeOnce)
+{
+    const std::string answer = InRequest(kUser, [] {
+        HObject* command = GetQVSystem()->GetObject("Command")->GetObject("DB");
+        const auto draft = [&](const char* text) {
+            HArgs args;
+            args.Add(HValue().SetString(text));
+            return command->Call("GetLibrarySearchDraft", args)->GetObject();
+        };
+        const std::size_t before = CountRequestObjects();
+        HObject* first = draft("apple");
+        const std::size_t made = CountRequestObjects() - before;
+        HObject* second = draft("banana");
+        return std::to_string(first != nullptr) + " " + std::to_string(first == second) + " " +
+               std::to_string(made) + " " + std::to_string(CountRequestObjects() - before);
+    });
+    EXPECT_EQ(answer, "1 1 1 1");
+}
+
+// The draft object of the request's key "SSID": the same one until it is
+// cleared, a new one after; none without a key.
+TEST_F(HDBCommandTest, TheRequestsDraftUntilItIsCleared)
+{
+    const std::string answer = InRequest(kUser, [] {
+        HObject* command = GetQVSystem()->GetObject("Command")->GetObject("DB");
+        HArgs none;
+        EXPECT_EQ(command->Call("GetDraft", none)->GetObject(), nullptr);
+        const std::string key = command->Call("CreateSession", none)->GetString();
+        GetRequestArgs().Add("SSID")->GetValue().SetString(key.c_str());
+        HObject* draft = command->Call("GetDraft", none)->GetObject();
+        if (!draft)
+            return std::string("no draft");
+        draft->SetProperty("Mark", HValue().SetString("kept"));
+        HObject* again = command->Call("GetDraft", none)->GetObject();
+        std::string seen = std::string(again ? again->GetProperty("Mark")->GetString() : "(none)");
+        EXPECT_EQ(command->Call("ClearDraft", none)->GetTag(), HValue::kEmpty);
+        HObject* fresh = command->Call("GetDraft", none)->GetObject();
+        const char* mark = fresh ? fresh->GetProperty("Mark")->GetText() : "(none)";
+        return seen + " " + (mark ? mark : "");
+    });
+    EXPECT_EQ(answer, "kept ");
 }
 
 TEST_F(HDBCommandTest, LogCleanUpDates)

@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "DBLookupFieldSupport.h"
 #include "QV/dbcommand/HDBQueryCommand.h"
+#include "QVObject/db/relations/DBRelatedRecords.h"
+#include "QVObject/db/values/DBValueGetterServices.h"
+#include "QVObject/db/catalogue/DBScriptEdits.h"
+#include "QVObject/db/links/HDBScripts.h"
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/calc/DBCalcTimeCalculator.h"
 #include "QVObject/db/links/HDBDefault.h"
@@ -70,6 +75,19 @@ protected:
     HDBAccess* RestrictQueryEditing(uint32_t all)
     {
         return Grant(GetOrCreateAllAccess(inner), all, "Query");
+    }
+
+    // "name=value;" of each request parameter but "DID", in order: what a
+    // call wrote back into the form.
+    static std::string WrittenParameters()
+    {
+        std::string written;
+        for (auto position = GetRequestArgs().GetHeadPosition(); position; position = position->pNext) {
+            const HProperty* parameter = HItems<HProperty>::ItemAt(position);
+            if (StrICmp(parameter->GetName().GetText(), "DID") != 0)
+                written += std::string(parameter->GetName().GetText()) + "=" + parameter->GetValue().GetString() + ";";
+        }
+        return written;
     }
 
     RequestParameters request;
@@ -169,6 +187,40 @@ TEST_F(HDBQueryCommandTest, WhoMayEditQueries)
     EXPECT_EQ(Call("IsUsableQuery", {}, {Text("all")}), "1");
 }
 
+// Whether a list page has a query to offer, and whether one query may be
+// used: the editor always has "all"; others only the queries their rights
+// open.
+TEST_F(HDBQueryCommandTest, WhichQueriesAUserMayUse)
+{
+    EXPECT_EQ(Call("ExistUsableQuery"), "1") << "the editor without queries";
+    RestrictQueryEditing(1);
+    As(second);
+    EXPECT_EQ(Call("ExistUsableQuery"), "(null)") << "neither the editor nor a query";
+    As(owner);
+    const std::string open = Call("Add", Form("Open", "bug"));
+    const std::string mine = Call("Add", Form("Mine", "x"));
+    Entry(Grant(FindQueries(inner)->GetQuery(static_cast<uint32_t>(std::atoi(mine.c_str()))), 0), owner, 15);
+    const struct {
+        HObject* actor;
+        HValue query;
+        const char* answer;
+    } cases[] = {
+        {owner, Text("all"), "1"},          {owner, Text(mine.c_str()), "1"},   {owner, Int(0), "1"},
+        {second, Text("ALL"), "(null)"},    {second, Text(open.c_str()), "1"},  {second, Text(mine.c_str()), "(null)"},
+        {second, Int(0), "1"},              {second, Int(999999), "(null)"},
+    };
+    for (const auto& c : cases) {
+        As(c.actor);
+        EXPECT_EQ(Call("IsUsableQuery", {}, {c.query}), c.answer) << c.query.GetString();
+    }
+    As(second);
+    EXPECT_EQ(Call("ExistUsableQuery"), "1");
+    As(owner);
+    EXPECT_EQ(Call("Delete", {{"QID", Int(std::atoi(open.c_str()))}}), "(null)");
+    As(second);
+    EXPECT_EQ(Call("ExistUsableQuery"), "(null)") << "only a query he may not use is left";
+}
+
 TEST_F(HDBQueryCommandTest, AccessRightsFromTheAccessForm)
 {
     const std::string open = Call("Add", Form("Open", "bug"));
@@ -256,6 +308,36 @@ TEST_F(HDBQueryCommandTest, TheQueryAListPageShows)
     EXPECT_EQ(Call("CheckQueryID", {}, {Text(""), Text("")}), "code 13742");
 }
 
+// Without a query named, a saved script's query is chosen by the same rules
+// as a query named by id.
+TEST_F(HDBQueryCommandTest, AScriptsQueryIsChosenAsANamedOne)
+{
+    const std::string open = Call("Add", Form("Open", "bug"));
+    const std::string mine = Call("Add", Form("Mine", "x"));
+    Entry(Grant(FindQueries(inner)->GetQuery(static_cast<uint32_t>(std::atoi(mine.c_str()))), 0), owner, 15);
+    const auto script = [&](const char* name, const std::string& query) {
+        return Int(static_cast<int32_t>(
+            AddScript(did, name, static_cast<uint32_t>(std::atoi(query.c_str())), 0, "", false)->GetID()));
+    };
+    const HValue openScript = script("open list", open);
+    const HValue mineScript = script("my list", mine);
+    const HValue allScript = script("everything", "0");
+    RestrictQueryEditing(1);
+    const struct {
+        HObject* actor;
+        HValue script;
+        std::string answer;
+    } cases[] = {
+        {owner, openScript, open},   {owner, mineScript, mine},          {owner, allScript, "all"},
+        {second, openScript, open},  {second, mineScript, "code 13741"}, {second, allScript, "code 13741"},
+        {owner, Int(999999), "code 501"},
+    };
+    for (const auto& c : cases) {
+        As(c.actor);
+        EXPECT_EQ(Call("CheckQueryID", {}, {Text(""), c.script}), c.answer) << c.script.GetString();
+    }
+}
+
 TEST_F(HDBQueryCommandTest, ParseConditionWritesTheFormsParameters)
 {
     HDBField* date = NewField("Date");
@@ -290,6 +372,9 @@ TEST_F(HDBQueryCommandTest, ParseConditionWritesTheFormsParameters)
         {id(dateTime), "2024/2/9 7:05", 1, "Date3=da.2024.2.9;Time3=tm.7.5.0;Text3=Day;"},
         {id(dateTime), "2024/2/9", 1, ""},
         {Text("CTime"), "2024/2/9 23:59", 1, "Date3=da.2024.2.9;Time3=tm.23.59.0;Text3=Day;"},
+        {Text("MTime"), "2024/2/9 8:00", 2, "Date2_3=da.2024.2.9;Time2_3=tm.8.0.0;Text2_3=Day;"},
+        {Text("LRCTime"), "2024/2/9 8:00", 1, "Date3=da.2024.2.9;Time3=tm.8.0.0;Text3=Day;"},
+        {Text("CTime"), "yesterday", 1, ""},
         {Text("Creator"), "2024/2/9 23:59", 1, ""},
         {id(time), "9:30", 1, "Time3=tm.9.30.0;"},
         {id(time), "soon", 1, "Time3=tm.0.0.0;"},
@@ -306,13 +391,35 @@ TEST_F(HDBQueryCommandTest, ParseConditionWritesTheFormsParameters)
         EXPECT_EQ(Call("ParseCondition", {}, {Int(static_cast<int32_t>(did)), c.target, Text(c.condition), Int(3),
                                               Int(c.position)}),
                   "(null)");
-        std::string written;
-        for (auto position = GetRequestArgs().GetHeadPosition(); position; position = position->pNext) {
-            const HProperty* parameter = HItems<HProperty>::ItemAt(position);
-            if (StrICmp(parameter->GetName().GetText(), "DID") != 0)
-                written += std::string(parameter->GetName().GetText()) + "=" + parameter->GetValue().GetString() + ";";
-        }
-        EXPECT_EQ(written, c.written) << c.condition;
+        EXPECT_EQ(WrittenParameters(), c.written) << c.condition;
+    }
+}
+
+// A lookup field's condition is read back as the field it looks up: here a
+// date of the related database.
+TEST_F(HDBQueryCommandTest, ParseConditionReadsALookupFieldAsTheFieldItLooksUp)
+{
+    struct LookupBinding {
+        LookupBinding() { BindLookupRelations(); }
+        ~LookupBinding() { SetDBLookupRelations(nullptr); }
+    } binding;
+    HDBDatabase* related = NewDatabase("Calendar");
+    HSQLiteDatabase& relatedStore = *stores.at(related->GetID());
+    HDBField* relatedKey = AddFieldOfType(relatedStore, InnerOf(related), "String");
+    HDBField* date = AddFieldOfType(relatedStore, InnerOf(related), "Date");
+    HDBField* ownKey = NewField("String");
+    HDBField* lookup = NewField("Relation");
+    MakeLookupField(*store, inner, lookup, "DateRelation",
+                    {related->GetID(), ownKey->GetID(), relatedKey->GetID(), date->GetID()});
+    const struct {
+        const char* condition;
+        const char* written;
+    } cases[] = {{"2024/2/9", "Date1=da.2024.2.9;Text1=Day;"}, {"Today", ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Call("ParseCondition", {}, {Int(static_cast<int32_t>(did)), Int(static_cast<int32_t>(lookup->GetID())),
+                                              Text(c.condition), Int(1), Int(1)}),
+                  "(null)");
+        EXPECT_EQ(WrittenParameters(), c.written) << c.condition;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <regex>
 #include <string>
@@ -23,12 +24,18 @@
 #include "QVObject/common/PersonalRoot.h"
 #include "QVObject/db/access/DBAccessEdits.h"
 #include "QVObject/db/calc/DBCalcFields.h"
+#include "QVObject/db/comments/DBRecordCommentLogic.h"
+#include "QVObject/db/index/DBIndexRebuild.h"
+#include "QVObject/db/editors/DBRecordEditor.h"
+#include "QVObject/db/comments/HDBRecordComments.h"
 #include "QVObject/db/personal/DBPersonalData.h"
 #include "QVObject/db/records/DBRecordFiles.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/DBRecordHiddenValues.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/relations/DBLookupDraft.h"
+#include "QVObject/db/records/HDBDraftKey.h"
+#include "QVObject/db/search/DBSearchDraft.h"
 #include "QVObject/db/relations/DBRelations.h"
 #include "QVObject/db/relations/HDBFieldRelation.h"
 #include "QVObject/db/fields/DBFieldSettings.h"
@@ -40,6 +47,7 @@
 #include "TXTools/process/HPageOutput.h"
 #include "db/DesignRightTestSupport.h"
 #include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
 #include "objects/model/HRecord.h"
 
 namespace {
@@ -203,6 +211,44 @@ TEST_F(HDBRecordCommandTest, AddModifyAndModifyPartialStoreTheForm)
     EXPECT_EQ(Text(number, title), "partial");
     EXPECT_EQ(Text(number, memo), "m2");
     EXPECT_EQ(Call("Modify", {{"RID", IntArg(999)}}), "code 501");
+}
+
+// A field that takes no duplicates refuses an add or an edit that would
+// repeat a value, and the refusal stores nothing; the form's comment comes
+// with the record it is sent with.
+TEST_F(HDBRecordCommandTest, UniqueFieldsRefuseDuplicatesAndCommentsComeWithTheRecord)
+{
+    // The program binds the form's comment to the record editors at start.
+    struct CommentHooks {
+        HDBRecordEditorHooks kept = GetDBRecordEditorHooks();
+        CommentHooks() { BindRecordCommentHooks(); }
+        ~CommentHooks() { GetDBRecordEditorHooks() = kept; }
+    } hooks;
+    // As the field settings make it: the check reads the field's index.
+    As(owner);
+    FindField(inner, title)->SetProperty("NotDuplicate", 1);
+    RebuildFieldIndex(did, title);
+    ToggleRecordComments(did);
+    const std::string first = Call("Add", {{Field(title), TextArg("one")}, {"NewComment", TextArg("made")}});
+    ASSERT_EQ(first.rfind("code", 0), std::string::npos) << first;
+    const int32_t number = std::stoi(first);
+    const std::string second = Call("Add", {{Field(title), TextArg("two")}});
+    ASSERT_EQ(second.rfind("code", 0), std::string::npos) << second;
+    EXPECT_EQ(Call("Add", {{Field(title), TextArg("one")}, {"NewComment", TextArg("refused")}}), "code 13952");
+    EXPECT_EQ(Record(std::stoi(second) + 1), nullptr) << "the refused record is taken back";
+    EXPECT_EQ(Call("Lock", {}, {RecordArg(std::stoi(second))}), "(null)");
+    EXPECT_EQ(Call("Modify", {{"RID", IntArg(std::stoi(second))}, {Field(title), TextArg("one")}}), "code 13952");
+    EXPECT_EQ(Text(std::stoi(second), title), "two");
+
+    HDBRecordComments* comments = FindRecordComments(Record(number));
+    ASSERT_NE(comments, nullptr);
+    EXPECT_STREQ(comments->GetLatestComment()->GetProperty("Comment")->GetString(), "made");
+    EXPECT_EQ(Call("Lock", {}, {RecordArg(number)}), "(null)");
+    EXPECT_EQ(Call("Modify", {{"RID", IntArg(number)}, {Field(title), TextArg("uno")}, {"NewComment", TextArg("renamed")}}),
+              "(null)");
+    EXPECT_EQ(Text(number, title), "uno");
+    EXPECT_STREQ(FindRecordComments(Record(number))->GetLatestComment()->GetProperty("Comment")->GetString(), "renamed");
+    EXPECT_EQ(FindRecordComments(Record(number))->GetCount(), 2);
 }
 
 TEST_F(HDBRecordCommandTest, BatchEntryAddsOneRecordPerKnownWorkerAndDiscardsTheDraftUploads)
@@ -511,6 +557,84 @@ TEST_F(HDBRecordCommandTest, LocksBelongToTheirHolderUntilTheyExpire)
     EXPECT_EQ(Call("Lock", {}, {IntArg(number)}), "(null)");
 }
 
+// The database's "LockTime" in minutes holds a lock when it is 1 to 30;
+// anything else holds it 300 seconds. A holder releases his own lock after
+// it ran out too.
+TEST_F(HDBRecordCommandTest, TheLockTimeIsTheDatabasesMinutesWithinBounds)
+{
+    const int32_t number = Added(owner, "r");
+    const struct {
+        int32_t minutes;
+        int32_t age;
+        bool taken;
+    } cases[] = {
+        {0, 300, false},  {0, 301, true},     {1, 60, false},   {1, 61, true},    {2, 120, false},
+        {2, 121, true},   {30, 1800, false},  {30, 1801, true}, {31, 300, false}, {31, 301, true},
+        {-5, 300, false}, {-5, 301, true},
+    };
+    for (const auto& c : cases) {
+        inner->SetProperty("LockTime", HValue().SetInt(c.minutes));
+        As(owner);
+        Call("ForcedUnlock", {}, {RecordArg(number)});
+        As(second);
+        Call("Lock", {}, {RecordArg(number)});
+        system.requestTime += c.age;
+        As(member);
+        Call("Lock", {}, {RecordArg(number)});
+        const uint32_t holder = Record(number)->GetProperty("EID")->GetDWord();
+        EXPECT_EQ(holder, c.taken ? member->GetID() : second->GetID()) << c.minutes << " min, " << c.age << " s";
+        system.requestTime += 1;
+    }
+    // A lock that ran out is still its last holder's to release.
+    inner->SetProperty("LockTime", HValue().SetInt(1));
+    As(owner);
+    Call("ForcedUnlock", {}, {RecordArg(number)});
+    As(second);
+    Call("Lock", {}, {RecordArg(number)});
+    system.requestTime += 61;
+    As(member);
+    Call("Unlock", {}, {RecordArg(number)});
+    EXPECT_EQ(Record(number)->GetProperty("EID")->GetDWord(), second->GetID());
+    As(second);
+    Call("Unlock", {}, {RecordArg(number)});
+    EXPECT_TRUE(Record(number)->GetProperty("ETime")->IsEmpty());
+    EXPECT_EQ(Record(number)->GetProperty("EID")->GetDWord(), 0u);
+}
+
+// Argument 2 of "GetRowSet": the text "n" in any case, 0 or no number is
+// forward, a non-zero number backward.
+TEST_F(HDBRecordCommandTest, TheRowSetRunsForwardOrBackward)
+{
+    for (const char* name : {"a", "b", "c"})
+        Added(owner, name);
+    As(owner);
+    const auto numbers = [&](const HValue& reverse) {
+        HObject* rows = nullptr;
+        SetRequestParameters({});
+        const std::string answer = CallAnswerOrCode(
+            command, "GetRowSet",
+            {IntArg(static_cast<int32_t>(did)), TextArg(""), reverse, IntArg(0), IntArg(0), TextArg(""), IntArg(0),
+             IntArg(0), TextArg("")},
+            &rows);
+        std::string seen = answer;
+        if (rows) {
+            seen.clear();
+            for (HIterator* walk = InterfaceOf<HCollection>(rows)->GetIterator(); walk->HasNext();)
+                seen += Text(walk->GetNext()->GetProperty("RNumber")->GetInt(), title);
+        }
+        return seen;
+    };
+    const struct {
+        HValue reverse;
+        const char* order;
+    } cases[] = {
+        {TextArg("N"), "abc"}, {TextArg("n"), "abc"}, {TextArg("0"), "abc"}, {TextArg(""), "abc"},
+        {TextArg("1"), "cba"}, {IntArg(1), "cba"},    {IntArg(0), "abc"},    {TextArg("no"), "abc"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(numbers(c.reverse), c.order) << c.reverse.GetString();
+}
+
 TEST_F(HDBRecordCommandTest, ToggleCountsTheUsersOfACountButton)
 {
     const int32_t number = Added(owner, "r");
@@ -658,6 +782,28 @@ TEST_F(HDBRecordCommandTest, MatchConditionTestsOneRecordAgainstTheSearch)
     EXPECT_EQ(match(TextArg(""), "apple", ""), "code 13722");
 }
 
+// The search may come as a draft object or as the key of a saved draft.
+TEST_F(HDBRecordCommandTest, MatchConditionTakesADraftObjectOrASavedDraftsKey)
+{
+    const int32_t number = Added(owner, "apple pie", "sweet");
+    As(owner);
+    const auto draftOf = [&](const char* text) {
+        auto draft = std::make_unique<HDBSearchDraft>();
+        draft->AddCondition(1, IntArg(static_cast<int32_t>(title)), TextArg(text), "CO");
+        return draft;
+    };
+    for (const auto& [text, answer] : {std::pair{"apple", "1"}, {"pear", "(null)"}}) {
+        const std::unique_ptr<HDBSearchDraft> draft = draftOf(text);
+        const std::string key = HDBDraftKey(nullptr).GetText().GetText();
+        draft->Save(key.c_str());
+        HValue object;
+        object.SetObject(draft.get());
+        EXPECT_EQ(Call("MatchCondition", {}, {IntArg(number), object, TextArg(""), TextArg("")}), answer) << text;
+        EXPECT_EQ(Call("MatchCondition", {}, {IntArg(number), TextArg(""), TextArg(""), TextArg(key.c_str())}), answer)
+            << text;
+    }
+}
+
 TEST_F(HDBRecordCommandTest, ColumnCollectionsLeaveOutFieldsTheUserMayNotRead)
 {
     // Nobody may read the memo: only the designer may have the check skipped.
@@ -790,6 +936,25 @@ TEST_F(HDBRecordCommandTest, FileNameExtensionsAndImageTitles)
         EXPECT_EQ(Call("GetImageTitle", {{"LoadLightbox", IntArg(1)}}, {TextArg(c.path)}), c.title) << c.path;
     EXPECT_EQ(Call("GetImageTitle", {}, {TextArg("a/b.png")}), "(null)");
     EXPECT_EQ(Call("GetImageTitle", {{"LoadLightbox", IntArg(0)}}, {TextArg("a/b.png")}), "(null)");
+}
+
+// A date span value (years * 10000 + months * 100 + days) in its neutral
+// form: arguments 1 to 3 are the round-up, year and month flags.
+TEST_F(HDBRecordCommandTest, DateSpanValuesInTheirNeutralForm)
+{
+    const struct {
+        int32_t value;
+        int up, year, month;
+        const char* text;
+    } cases[] = {
+        {10502, 1, 1, 1, "1,6"}, {10502, 1, 1, 0, "2"},   {10502, 0, 1, 1, "1,5"}, {10502, 0, 0, 1, "5"},
+        {11, 1, 1, 1, "0,1"},    {11, 0, 1, 1, "0,0"},    {11130, 1, 1, 1, "2,0"}, {-10502, 0, 1, 1, "-1,5"},
+        {10502, 0, 0, 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Call("GetDateSpanValue", {}, {IntArg(c.value), IntArg(c.up), IntArg(c.year), IntArg(c.month)}),
+                  c.text)
+            << c.value << " " << c.up << c.year << c.month;
 }
 
 // The rounding against floor division, an independent model: the smallest

@@ -15,6 +15,7 @@
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "db/DesignRightTestSupport.h"
+#include "objects/model/HVector.h"
 
 namespace {
 
@@ -130,6 +131,31 @@ TEST_F(HDBRecordCommentCommandTest, AddCommentStoresTheTextAsAReplyAndRefusesWha
     CommitAll();
     EXPECT_EQ(Add(owner, "off"), "code 13739");
     EXPECT_EQ(CommentCount(), 2);
+}
+
+// Every "TUID" value of the form is a user the comment names; one that is
+// no user refuses the whole comment.
+TEST_F(HDBRecordCommentCommandTest, AddCommentNamesEveryTUIDUser)
+{
+    As(owner);
+    const std::string named = Call("AddComment", {{"RID", IntArg(number)},
+                                                  {"NewComment", TextArg("see this")},
+                                                  {"TUID", IntArg(static_cast<int32_t>(second->GetID()))},
+                                                  {"tuid", IntArg(static_cast<int32_t>(owner->GetID()))}});
+    ASSERT_NE(named.rfind("code", 0), 0u) << named;
+    HObject* mention = Comment(named)->GetObject("Mention");
+    ASSERT_NE(mention, nullptr);
+    EXPECT_EQ(InterfaceOf<HVector>(mention->GetObject("Users"))->GetCount(), 2);
+    CommitAll();
+
+    const std::vector<uint64_t> before = ChangeCounts();
+    EXPECT_EQ(Call("AddComment", {{"RID", IntArg(number)},
+                                  {"NewComment", TextArg("nobody")},
+                                  {"TUID", IntArg(static_cast<int32_t>(second->GetID()))},
+                                  {"TUID", IntArg(999999)}}),
+              "code 13984");
+    EXPECT_FALSE(AnyStoreChanged(before));
+    EXPECT_EQ(CommentCount(), 1);
 }
 
 TEST_F(HDBRecordCommentCommandTest, OnlyTheAuthorOrTheDesignerDeletesAComment)

@@ -3,15 +3,20 @@
 // run it, and who may change the settings.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "DBCommandCallSupport.h"
 #include "command/CommandDispatchCheck.h"
+#include "QV/dbcommand/HDBQueryCommand.h"
 #include "QV/dbcommand/HDBRecordCopyCommand.h"
 #include "db/DesignRightTestSupport.h"
 #include "db/copy/DBRecordCopyTestSupport.h"
 #include "QVObject/db/index/DBIndexUpkeep.h"
+#include "QVObject/db/search/DBConditionBinding.h"
+#include "QVObject/db/tasks/DBTaskSettings.h"
+#include "QVObject/db/records/HDBRecord.h"
 
 namespace {
 
@@ -147,6 +152,21 @@ TEST_F(HDBRecordCopyCommandTest, AddAndModifyRefuseBadForms)
     EXPECT_EQ(Call("Modify", Form("X", did, {{sourceTitle, title}}), {IntArg(999)}), "code 501");
 }
 
+// A destination the user administers but whose folder he may not read is
+// refused like one he may not administer.
+TEST_F(HDBRecordCopyCommandTest, ADestinationInAFolderTheUserMayNotReadIsRefused)
+{
+    HDBFolder* closed = NewFolder("Closed");
+    Grant(closed, 0);
+    HDBDatabase* hidden = NewDatabase("Hidden", closed);
+    EndRequest();
+    EXPECT_EQ(Call("Add", Form("Hidden", hidden->GetID(), {{sourceTitle, title}})), "code 13790");
+    EXPECT_EQ(Call("Modify", Form("Archive", hidden->GetID(), {{sourceTitle, title}}),
+                   {IntArg(static_cast<int32_t>(copierID))}),
+              "code 13790");
+    EXPECT_EQ(Setting(Copier())->GetDID(), did);
+}
+
 TEST_F(HDBRecordCopyCommandTest, ModifyReplacesNameDestinationAndPairs)
 {
     EXPECT_EQ(Call("Modify", Form("Renamed", did, {{sourceMemo, memo}}), {IntArg(static_cast<int32_t>(copierID))}),
@@ -206,6 +226,105 @@ TEST_F(HDBRecordCopyCommandTest, ExecOfASmallSelectionCopiesItAllAndCountsOn)
     // A saved query that does not exist.
     EXPECT_EQ(Call("Exec", {{"QID", TextArg("77")}}, {IntArg(static_cast<int32_t>(copierID))}), "code 501");
     EXPECT_EQ(Call("Exec", {}, {IntArg(999)}), "code 501");
+}
+
+// The request's search text is the selection; a guest, or a user who does
+// not administer the destination, copies nothing.
+TEST_F(HDBRecordCopyCommandTest, ExecCopiesTheSearchTextsSelectionForTheDesignerOnly)
+{
+    BindConditionFactory();
+    AddSources(12);
+    Entry(Grant(database, 0, "EditAccess"), owner, HDBBaseAccess::kAll);
+    EndRequest();
+    for (HObject* refused : {static_cast<HObject*>(nullptr), static_cast<HObject*>(second)}) {
+        As(refused);
+        const std::string answer =
+            Call("Exec", {{"Text", TextArg("t1")}}, {IntArg(static_cast<int32_t>(copierID))});
+        EXPECT_EQ(answer.rfind("code ", 0), 0u) << answer << (refused ? " second" : " guest");
+        EXPECT_EQ(RequestText("Count"), "");
+        EndRequest();
+        EXPECT_EQ(Copies().size(), 0u);
+    }
+    As(owner);
+    EXPECT_EQ(Call("Exec", {{"Text", TextArg("t1")}}, {IntArg(static_cast<int32_t>(copierID))}), "(null)");
+    EXPECT_EQ(RequestText("Count"), "4");
+    std::set<std::string> copied;
+    for (HDBRecord* copy : Copies())
+        copied.insert(TextOf(copy, title));
+    EXPECT_EQ(copied, (std::set<std::string>{"t1", "t10", "t11", "t12"}));
+}
+
+// A saved query of the source is the selection when "QID" names it.
+TEST_F(HDBRecordCopyCommandTest, ExecCopiesASavedQuerysSelection)
+{
+    BindConditionFactory();
+    AddSources(12);
+    EndRequest();
+    As(owner);
+    HDBQueryCommand queries;
+    const std::string query = CallInDatabase(queries, sourceDID, "Add",
+                                             {{"Name", TextArg("Ones")}, {"CC", IntArg(1)},
+                                              {"FID0", IntArg(static_cast<int32_t>(sourceTitle))},
+                                              {"Text0", TextArg("t1")}, {"Expr0", TextArg("CO")}});
+    ASSERT_EQ(query.rfind("code", 0), std::string::npos) << query;
+    EndRequest();
+    EXPECT_EQ(Call("Exec", {{"QID", TextArg(query.c_str())}}, {IntArg(static_cast<int32_t>(copierID))}), "(null)");
+    EXPECT_EQ(RequestText("Count"), "4");
+    std::set<std::string> copied;
+    for (HDBRecord* copy : Copies())
+        copied.insert(TextOf(copy, title));
+    EXPECT_EQ(copied, (std::set<std::string>{"t1", "t10", "t11", "t12"}));
+}
+
+// A task list's "all" copies what the list's filters of the request select:
+// here the tasks of one worker.
+TEST_F(HDBRecordCopyCommandTest, ExecOfATaskListCopiesWhatItsFiltersSelect)
+{
+    BindConditionFactory();
+    As(owner);
+    HDBTaskFieldIDs fields;
+    fields.worker = SourceField("Worker", "User");
+    fields.status = SourceField("Status", "Select");
+    fields.subject = sourceTitle;
+    SetupTasks(sourceDID, fields, false);
+    for (const auto& [name, worker] : {std::pair{"a", "second"}, {"b", "member"}, {"c", "second"}})
+        AddSource(owner, {{sourceTitle, TextArg(name)}, {fields.worker, TextArg(worker)}});
+    EndRequest();
+    EXPECT_EQ(Call("Exec", {{"QID", TextArg("all")}, {"UText", TextArg("second")}},
+                   {IntArg(static_cast<int32_t>(copierID))}),
+              "(null)");
+    EXPECT_EQ(RequestText("Count"), "2");
+    std::set<std::string> copied;
+    for (HDBRecord* copy : Copies())
+        copied.insert(TextOf(copy, title));
+    EXPECT_EQ(copied, (std::set<std::string>{"a", "c"}));
+}
+
+// A copy longer than one request's budget runs in slices: each answers true
+// and leaves where the next starts in "Head" and "HID" and the count so far
+// in "Count"; the page passes them back until the answer is null.
+TEST_F(HDBRecordCopyCommandTest, ExecRunsInSlicesThatTheNextRequestContinues)
+{
+    AddSources(5);
+    EndRequest();
+    EachCopyTakesSixSeconds();
+    std::vector<HValue> arguments{IntArg(static_cast<int32_t>(copierID)), IntArg(0), IntArg(0), IntArg(0)};
+    std::vector<std::string> slices;
+    for (int request = 0; request < 10; ++request) {
+        const std::string answer = Call("Exec", {}, arguments);
+        slices.push_back(answer + ":" + RequestText("Count") + ":" + RequestText("Head"));
+        if (answer != "1")
+            break;
+        EXPECT_EQ(RequestText("HID"), std::to_string(FindRecordByNumber(SourceInner(), std::stoi(RequestText("Head")))->GetID()));
+        arguments = {IntArg(static_cast<int32_t>(copierID)), TextArg(RequestText("Head").c_str()),
+                     TextArg(RequestText("HID").c_str()), TextArg(RequestText("Count").c_str())};
+        EndRequest();
+    }
+    EXPECT_EQ(slices, (std::vector<std::string>{"1:2:3", "1:4:5", "(null):5:"}));
+    std::set<std::string> copied;
+    for (HDBRecord* copy : Copies())
+        copied.insert(TextOf(copy, title));
+    EXPECT_EQ(copied, (std::set<std::string>{"t1", "t2", "t3", "t4", "t5"}));
 }
 
 TEST_F(HDBRecordCopyCommandTest, SettingsChangeOnlyForTheDesignerFromAPostedForm)

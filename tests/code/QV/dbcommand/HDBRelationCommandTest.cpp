@@ -25,6 +25,7 @@
 #include "QVObject/db/search/DBSearchDraft.h"
 #include "QVObject/db/relations/DBRelations.h"
 #include "QVObject/db/relations/HDBFieldRelation.h"
+#include "QVObject/db/viewers/HDBRecordViewers.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
 #include "objects/model/HRecord.h"
@@ -197,6 +198,49 @@ TEST_F(HDBRelationCommandTest, ModifyLeavesExactlyTheFormsPairs)
     SetParameters({{"DID", IdValue(did)}, {"RLID", IdValue(relationID)}});
     EXPECT_EQ(Call("Delete"), "(null)");
     EXPECT_EQ(FindFieldRelation(inner, relationID), nullptr);
+}
+
+// A pair whose related side the form did not send at all is left out like
+// one sent empty.
+TEST_F(HDBRelationCommandTest, APairWithoutItsRelatedSideIsLeftOut)
+{
+    Parameters form = Form("Customer", {{customerName, name}, {customerPhone, phone}, {other, phone}});
+    std::erase_if(form, [](const auto& parameter) { return parameter.first == "rlfid2"; });
+    SetParameters(form);
+    const std::string id = Call("Add");
+    ASSERT_EQ(id.rfind("code", 0), std::string::npos) << id;
+    EXPECT_EQ(LookupsThrough(static_cast<uint32_t>(std::stoul(id))), (std::vector<uint32_t>{customerName, other}));
+}
+
+// Whether a relation may be used and linked to: the related database and
+// its key field readable; the columns of the lookup search: the key and
+// the looked-up fields, kept as they were by a call with too few arguments.
+TEST_F(HDBRelationCommandTest, AvailabilityAndTheLookupSearchsColumns)
+{
+    DBRequestHost host;
+    Grant(InnerOf(Customers()), HDBBaseAccess::kAll);
+    Grant(inner, HDBBaseAccess::kAll);
+    SetParameters(Form("Customer", {{customerName, name}}));
+    const std::string id = Call("Add");
+    ASSERT_EQ(id.rfind("code", 0), std::string::npos) << id;
+    const HValue relation = IdValue(static_cast<uint32_t>(std::stoul(id)));
+    EXPECT_EQ(Call("CheckAlive", {relation}), "1");
+    EXPECT_EQ(Call("EnableAccess", {relation}), "1");
+
+    HObject* columns = nullptr;
+    SetParameters({{"DID", IdValue(did)}});
+    EXPECT_EQ(CallAnswerOrCode(command, "GetRecordViewers", {IdValue(customersID), IdValue(did), relation}, &columns),
+              "(object)");
+    auto* viewers = dynamic_cast<HDBRelationRecordViewers*>(columns);
+    ASSERT_NE(viewers, nullptr);
+    EXPECT_EQ(viewers->GetCount(), 2);
+    EXPECT_EQ(Call("GetRecordViewers", {IdValue(customersID), IdValue(did)}), "(null)");
+    EXPECT_EQ(viewers->GetCount(), 2);
+
+    // The related key field hidden from the user: neither use nor link.
+    Grant(FindField(InnerOf(Customers()), code), 0);
+    EXPECT_EQ(Call("CheckAlive", {relation}), "0");
+    EXPECT_EQ(Call("EnableAccess", {relation}), "0");
 }
 
 TEST_F(HDBRelationCommandTest, ARecordsRelatedRecordIsFoundThroughItsKey)
@@ -555,6 +599,19 @@ TEST_F(HDBRelationLookupDraftTest, MakeSearchLookupDraft2SearchesTheRecordsKey)
         const char* expected;
     } cases[] = {{"A-12", "12 EQ 0"}, {"B-12", " EQ 0"}, {"A-", " EQ 0"}};
     for (const auto& one : cases) {
+        InterfaceOf<HRecord>(order)->SetValue(customerCode, TextValue(one.value));
+        EXPECT_EQ(
+            Call("MakeSearchLookupDraft2", {TextValue(key.c_str()), IdValue(did), IdValue(byNumber), IdValue(1)}),
+            "(null)");
+        EXPECT_EQ(FirstLookupCondition(key), std::to_string(number) + " " + one.expected) << one.value;
+    }
+    // With a suffix as well: the prefix goes first, then the suffix.
+    FindField(InnerOf(Customers()), number)->SetProperty("Suffix", "-X");
+    const struct {
+        const char* value;
+        const char* expected;
+    } suffixed[] = {{"A-12-X", "12 EQ 0"}, {"A-12", " EQ 0"}, {"B-12-X", " EQ 0"}, {"A--X", " EQ 0"}};
+    for (const auto& one : suffixed) {
         InterfaceOf<HRecord>(order)->SetValue(customerCode, TextValue(one.value));
         EXPECT_EQ(
             Call("MakeSearchLookupDraft2", {TextValue(key.c_str()), IdValue(did), IdValue(byNumber), IdValue(1)}),

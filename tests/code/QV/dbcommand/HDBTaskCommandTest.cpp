@@ -12,6 +12,8 @@
 #include "DBCommandTestSupport.h"
 #include "QV/dbcommand/HDBTaskCommand.h"
 #include "QVObject/db/calc/DBCalcFields.h"
+#include "QVObject/db/comments/DBRecordCommentLogic.h"
+#include "QVObject/db/comments/HDBRecordComments.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
 #include "db/tasks/DBTaskTestSupport.h"
 #include "QVObject/db/access/HDBAccess.h"
@@ -127,6 +129,139 @@ TEST_F(HDBTaskCommandTest, ATaskFieldNameInUseGetsTheNextNumber)
     EXPECT_EQ(std::string(made->GetProperty("Name")->GetString()), "Due - 2");
     EXPECT_EQ(made->GetType(), HDBFieldDefs::kDate);
     EXPECT_EQ(Call("CreateTaskField", {IdValue(did), TextValue("NoType"), TextValue("X")}), "code 13702");
+}
+
+// Each settings form, as the page sends it, lands in the stored settings.
+TEST_F(HDBTaskCommandTest, TheSettingsFormsReachTheStoredSettings)
+{
+    const auto call = [&](const char* method, Parameters parameters) {
+        parameters.insert(parameters.begin(), {"DID", IdValue(did)});
+        SetParameters(parameters);
+        return Call(method);
+    };
+    // "FlowRow" 0 hides the flow row.
+    const struct {
+        const char* notifyAll;
+        const char* flowRow;
+        int32_t notify;
+        int32_t hide;
+    } details[] = {{"1", "0", 1, 1}, {"0", "1", 0, 0}, {"1", "1", 1, 0}, {"", "", 0, 1}};
+    for (const auto& d : details) {
+        EXPECT_EQ(call("SetTaskDetail", {{"NotifyAll", TextValue(d.notifyAll)}, {"FlowRow", TextValue(d.flowRow)}}),
+                  "(null)");
+        EXPECT_EQ(Root()->GetProperty("NotifyWorkerNoValue")->GetInt(), d.notify) << d.notifyAll << d.flowRow;
+        EXPECT_EQ(Root()->GetProperty("HideFlowRow")->GetInt(), d.hide) << d.notifyAll << d.flowRow;
+    }
+
+    EXPECT_EQ(call("SetStatusOptions", {{"StatusWorking", TextValue("new\nbusy")}, {"StatusDone", TextValue("done")}}),
+              "(null)");
+    EXPECT_EQ(Items(ids.status, "Options"), (std::vector<std::string>{"new", "busy", "done"}));
+    ASSERT_NE(Status("busy"), nullptr);
+    EXPECT_EQ(Status("busy")->GetProperty("Active")->GetInt(), 1);
+    EXPECT_EQ(Status("done")->GetProperty("Active")->GetInt(), 0);
+    EXPECT_EQ(Status("todo"), nullptr) << "a status no longer offered keeps no entry";
+
+    EXPECT_EQ(call("SetStatusDefault", {{"Default", TextValue("busy")}}), "(null)");
+    EXPECT_STREQ(Field(ids.status)->GetProperty("Default")->GetString(), "busy");
+    EXPECT_EQ(call("SetStatusDefault", {{"Default", TextValue("todo")}}), "code 13705");
+    EXPECT_STREQ(Field(ids.status)->GetProperty("Default")->GetString(), "busy");
+
+    EXPECT_EQ(call("ModifyStatusDetail", {{"Name", TextValue("new")},
+                                          {"NextStatus", TextValue("busy")},
+                                          {"NextWorker", TextValue("")},
+                                          {"AID", IdValue(ids.status)},
+                                          {"AID", IdValue(memo)},
+                                          {"AID", IdValue(ids.worker)}}),
+              "(null)");
+    EXPECT_STREQ(Status("new")->GetProperty("DefaultNextStatus")->GetString(), "busy");
+    std::vector<uint32_t> inputs;
+    auto* related = InterfaceOf<HCollection>(InterfaceOf<HTarget>(Status("new"))->GetRelation("InputFields"));
+    for (HIterator* walk = related ? related->GetIterator() : nullptr; walk && walk->HasNext();)
+        inputs.push_back(walk->GetNext()->GetID());
+    EXPECT_EQ(inputs, (std::vector<uint32_t>{ids.status, memo, ids.worker}));
+
+    EXPECT_EQ(call("SetWorkerOptions", {{"UID", IdValue(member->GetID())}}), "(null)");
+    EXPECT_EQ(Items(ids.worker, "UIDs"), (std::vector<std::string>{std::to_string(member->GetID())}));
+    EXPECT_EQ(call("SetWorkerDefault", {{"Default", IdValue(member->GetID())}}), "(null)");
+    EXPECT_EQ(Field(ids.worker)->GetProperty("Default")->GetDWord(), member->GetID());
+}
+
+// "Handle" takes the request's input fields of the record's status and its
+// comment, for the holder of the record's lock; a guest may not, and a
+// missing record is not found.
+TEST_F(HDBTaskCommandTest, HandleStepsTheRecordFromTheRequest)
+{
+    HDBRecord* record = NewRecordInDatabase(inner, 0);
+    const int32_t number = record->GetProperty("RNumber")->GetInt();
+    auto* values = InterfaceOf<HRecord>(record);
+    values->SetValue(ids.worker, HValue().SetString("second"));
+    values->SetValue(ids.status, HValue().SetString("todo"));
+    values->SetValue(ids.subject, HValue().SetString("subject"));
+    // The form that handles a task holds the record's edit lock.
+    As(owner);
+    record->Lock("");
+    ToggleRecordComments(did);
+    const auto form = [&](int32_t record) {
+        return Parameters{{"DID", IdValue(did)},
+                          {"RID", IntegerValue(record)},
+                          {"NewComment", TextValue("handing on")},
+                          {std::to_string(ids.worker), TextValue("member")},
+                          {std::to_string(ids.status), TextValue("doing")},
+                          {std::to_string(ids.subject), TextValue("changed")}};
+    };
+    CommitAll();
+    const std::vector<uint64_t> before = ChangeCounts();
+    As(nullptr);
+    SetParameters(form(number));
+    EXPECT_EQ(Call("Handle"), "code 13720") << "the lock is another's";
+    EXPECT_FALSE(AnyStoreChanged(before));
+    As(owner);
+    SetParameters(form(number));
+    EXPECT_EQ(Call("Handle"), "(null)");
+    auto* handled = InterfaceOf<HRecord>(FindRecordByNumber(inner, number));
+    EXPECT_STREQ(handled->GetValue(ids.worker)->GetString(), "member");
+    EXPECT_STREQ(handled->GetValue(ids.status)->GetString(), "doing");
+    EXPECT_STREQ(handled->GetValue(ids.subject)->GetString(), "subject") << "not an input field of todo";
+    HDBRecordComments* comments = FindRecordComments(FindRecordByNumber(inner, number));
+    ASSERT_NE(comments, nullptr);
+    EXPECT_STREQ(comments->GetLatestComment()->GetProperty("Comment")->GetString(), "handing on");
+    SetParameters(form(999));
+    EXPECT_EQ(Call("Handle"), "code 501");
+}
+
+// The counts a portal shows: without a kind (or a non-zero one) the started
+// tasks, with kind 0 all; by date the tasks due that day.
+TEST_F(HDBTaskCommandTest, TaskCountsByKindAndDueDate)
+{
+    const auto day = [](int number) {
+        HDate date = HDate::None();
+        EXPECT_TRUE(date.Set(2023, 11, number));
+        return date;
+    };
+    // The request time of the fixture is 2023-11-15.
+    const auto task = [&](int startDay, int dueDay) {
+        auto* values = InterfaceOf<HRecord>(NewRecordInDatabase(inner, 0));
+        values->SetValue(ids.worker, HValue().SetString("second"));
+        values->SetValue(ids.status, HValue().SetString("todo"));
+        if (startDay)
+            values->SetValue(ids.starting, HValue().SetDate(day(startDay)));
+        values->SetValue(ids.deadline, HValue().SetDate(day(dueDay)));
+    };
+    task(0, 14);
+    task(15, 16);
+    task(16, 16);
+    As(owner);
+    SetParameters({{"DID", IdValue(did)}});
+    const HValue user = IdValue(second->GetID());
+    EXPECT_EQ(Call("GetTaskCount", {IdValue(did), user}), "2");
+    EXPECT_EQ(Call("GetTaskCount", {IdValue(did), user, IntegerValue(1)}), "2");
+    EXPECT_EQ(Call("GetTaskCount", {IdValue(did), user, IntegerValue(0)}), "3");
+    EXPECT_EQ(Call("GetTaskCountByDate", {IdValue(did), user, HValue().SetDate(day(16))}), "2");
+    EXPECT_EQ(Call("GetTaskCountByDate", {IdValue(did), user, HValue().SetDate(day(14))}), "1");
+    EXPECT_EQ(Call("GetTaskCountByDate", {IdValue(did), user, TextValue("no date")}), "0");
+    As(nullptr);
+    EXPECT_EQ(Call("GetTaskCount", {IdValue(did), user, IntegerValue(0)}), "0");
+    EXPECT_EQ(Call("GetTaskCountByDate", {IdValue(did), user, HValue().SetDate(day(16))}), "0");
 }
 
 TEST_F(HDBTaskCommandTest, SettingsChangesNeedTheDesignRightAndAFormPost)

@@ -16,6 +16,9 @@
 #include "QVObject/db/records/HDBDraftKey.h"
 #include "QVObject/db/templates/HDBTemplate.h"
 #include "db/templates/DBTemplateTestSupport.h"
+#include "objects/model/HTarget.h"
+#include "objects/store/HOdbDatabase.h"
+#include "TXTools/process/HException.h"
 
 namespace {
 
@@ -169,6 +172,69 @@ TEST_F(HDBTemplateCommandTest, UploadsAreConvertedInADraftAndAddedToTheLibrary)
     EXPECT_EQ(Call("AddDBM", {}, {Text("")}), "code 101");
     EXPECT_EQ(Call("AddDBM"), "code 101");
     EXPECT_EQ(Call("AddDBM", {}, {Text("../x")}), "code 101");
+}
+
+// A database whose store file is no store makes no template.
+TEST_F(HDBTemplateCommandTest, ADatabaseWhoseStoreIsDamagedMakesNoTemplate)
+{
+    const uint32_t broken = CreateDatabaseNamed("Broken");
+    CommitRequest();
+    std::ofstream(StoreFile(broken), std::ios::trunc) << std::string(5000, 'x');
+    EXPECT_EQ(Call("CreateFromLibrary", {{"Name", Text("From broken")}}, {Int(static_cast<int32_t>(broken))}),
+              "code 13987");
+    EXPECT_TRUE(Library() == nullptr || Library()->GetCount() == 0);
+}
+
+// A store of the older block format is converted to the current one in its
+// draft and added like any other.
+TEST_F(HDBTemplateCommandTest, AnOlderBlockStoreIsConvertedInItsDraft)
+{
+    const std::string old = scratch / "ledger.odb";
+    {
+        HOdbDatabase store(HOdbDatabase::kLargeGrowth, HOdbDatabase::kNodeSize);
+        HDatabaseException error(0);
+        ASSERT_TRUE(store.Create(old.c_str(), 3, &error)) << error.GetCause();
+        HPersist* inner = store.CreateObject("Object");
+        ASSERT_EQ(store.SetObject("Database", inner), 1);
+        static_cast<HTarget*>(inner)->SetProperty("Name", "Ledger");
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close());
+    }
+    Upload("File", old, "ledger.DBM");
+    const std::string key = Call("ImportDBM");
+    ASSERT_NE(key.rfind("code", 0), 0U) << key;
+    HBasicString<> draft;
+    ASSERT_TRUE(HDBDraftKey(key.c_str()).GetFilePath(draft));
+    const std::string path = draft.GetText();
+    std::ifstream converted(path, std::ios::binary);
+    std::string head(16, '\0');
+    converted.read(head.data(), 16);
+    EXPECT_EQ(head, std::string("SQLite format 3\0", 16));
+    EXPECT_FALSE(fs::exists(path + ".odb")) << "the block store is removed once converted";
+    const std::string id = Call("AddDBM", {}, {Text(key.c_str())});
+    ASSERT_NE(id.rfind("code", 0), 0U) << id;
+    HDBTemplate* added = Library()->GetTemplate(static_cast<uint32_t>(std::stoul(id)));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(std::string(added->GetProperty("Name")->GetText()).rfind("Ledger", 0), 0U);
+}
+
+// The template's "MemoHtml" is kept when sent and removed when sent empty.
+TEST_F(HDBTemplateCommandTest, TheRichMemoIsKeptOrRemoved)
+{
+    const std::string id = Call("CreateFromLibrary", {{"Name", Text("Order form")}}, {Int(static_cast<int32_t>(source))});
+    ASSERT_NE(id.rfind("code", 0), 0U) << id;
+    const HValue tid = Int(std::stoi(id));
+    HDBTemplate* made = Library()->GetTemplate(static_cast<uint32_t>(std::stoul(id)));
+    for (const char* html : {"<b>memo</b>", "", "<i>again</i>"}) {
+        EXPECT_EQ(Call("Modify", {{"Name", Text("Order form")}, {"Memo", Text("m")}, {"MemoHtml", Text(html)}}, {tid}),
+                  "(null)");
+        if (*html) {
+            EXPECT_STREQ(made->GetInner()->GetProperty("MemoHtml")->GetText(), html);
+        } else {
+            EXPECT_TRUE(made->GetInner()->GetProperty("MemoHtml")->IsEmpty());
+        }
+        EXPECT_STREQ(made->GetInner()->GetProperty("Memo")->GetText(), "m");
+    }
 }
 
 TEST_F(HDBTemplateCommandTest, BadUploadsAreRefused)

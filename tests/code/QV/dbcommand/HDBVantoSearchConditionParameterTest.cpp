@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "DBLookupFieldSupport.h"
 #include "QV/dbcommand/HDBVantoSearchConditionParameter.h"
 #include "QV/server/HCGIArgs.h"
 #include "QVObject/db/calc/DBCalcTimeCalculator.h"
+#include "QVObject/db/relations/DBRelatedRecords.h"
+#include "QVObject/db/values/DBValueGetterServices.h"
 #include "TXTools/process/HException.h"
 #include "command/CommandTestSupport.h"
 #include "db/DBTestSupport.h"
@@ -180,6 +183,58 @@ TEST_F(HDBVantoSearchConditionParameterTest, ValueTextsFollowTheFieldType)
         std::string answer;
         EXPECT_EQ(TextCode(1, 0, answer), 0) << c.expected;
         EXPECT_EQ(answer, c.expected);
+    }
+}
+
+// A lookup field is searched as the field it looks up in the related
+// database: its date parts make a date. A lookup into a database that is
+// gone keeps the text as sent.
+TEST_F(HDBVantoSearchConditionParameterTest, ALookupFieldReadsAsTheFieldItLooksUp)
+{
+    // The program binds the lookup relations at start; this test binds them
+    // for itself.
+    struct LookupBinding {
+        LookupBinding() { BindLookupRelations(); }
+        ~LookupBinding() { SetDBLookupRelations(nullptr); }
+    } binding;
+    As(owner);
+    HDBDatabase* related = NewDatabase("Calendar");
+    HSQLiteDatabase& relatedStore = *stores.at(related->GetID());
+    HDBField* relatedKey = AddFieldOfType(relatedStore, InnerOf(related), "String");
+    HDBField* date = AddFieldOfType(relatedStore, InnerOf(related), "Date");
+    HDBField* ownKey = NewField("String");
+    // A relation of the own key to the related key, and a lookup field of the
+    // related date through it.
+    const auto lookup = [&](const char* key, uint32_t relatedDID) {
+        HDBField* made = NewField("Relation");
+        MakeLookupField(*store, inner, made, key, {relatedDID, ownKey->GetID(), relatedKey->GetID(), date->GetID()});
+        return made;
+    };
+    HDBField* dateLookup = lookup("DateRelation", related->GetID());
+    HDBField* goneLookup = lookup("GoneRelation", 999u);
+    const std::vector<std::pair<const char*, const char*>> parts{
+        {"Date0.Year", "2024"}, {"Date0.Month", "2"}, {"Date0.Day", "9"}};
+    const struct {
+        HDBField* field;
+        std::vector<std::pair<const char*, const char*>> parts;
+        const char* expected;
+        int code;
+    } cases[] = {
+        {dateLookup, parts, "2024/2/9", 0},
+        {dateLookup, {{"Date0.Year", "2024"}, {"Date0.Month", "2"}, {"Date0.Day", "30"}}, "", 10401},
+        {goneLookup, parts, "Day", 0},
+    };
+    for (const auto& c : cases) {
+        GetRequestArgs().DeleteAll();
+        Set("DID", std::to_string(did).c_str());
+        Set("FID0", Id(c.field).c_str());
+        Set("Text0", "Day");
+        SetAll(c.parts);
+        std::string answer;
+        EXPECT_EQ(TextCode(1, 0, answer), c.code) << c.expected;
+        if (c.code == 0) {
+            EXPECT_EQ(answer, c.expected);
+        }
     }
 }
 

@@ -315,8 +315,9 @@ HObject* MakeRecordRowSet(uint32_t did, const char* sortKey, bool ascending, int
     }
     if (!chosen || !InterfaceOf<HMap>(chosen))
         return nullptr;
-    if (sort.ascending)
-        SetFlag(chosen, "Reverse", 0);
+    // The flag stays on the map for the rest of the process: a descending
+    // list after an ascending one of the same map must set it back.
+    SetFlag(chosen, "Reverse", sort.ascending ? 0 : 1);
     HObject* rowSet = chosen->GetObject("RowSet");
     if (!rowSet)
         return nullptr;

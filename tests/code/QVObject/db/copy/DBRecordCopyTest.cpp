@@ -412,12 +412,7 @@ TEST_F(DBRecordCopyRunTest, ABatchStopsOnceMoreThanTenSecondsHavePassed)
 {
     AddSources(5);
     EndRequest();
-    SetNow(1800000000);
-    // Each copied record takes six seconds of the clock.
-    GetDBRecordEditorHooks().taskAfterAdd = [](uint32_t, int32_t, uint32_t) {
-        SetNow(GetNow() + 6);
-        return false;
-    };
+    EachCopyTakesSixSeconds();
     int32_t next = 0;
     uint32_t nextID = 0;
     EXPECT_TRUE(Copier()->CopyAllRecords(next, nextID));

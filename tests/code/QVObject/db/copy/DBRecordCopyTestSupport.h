@@ -94,6 +94,16 @@ protected:
                                         {sourceAmount, HValue().SetReal(n)},
                                         {sourceMemo, TextValue(("m" + std::to_string(n)).c_str())}});
     }
+    // From now on the clock stands at 1800000000 and each copied record
+    // takes six seconds of it, so that two records fit one batch.
+    static void EachCopyTakesSixSeconds()
+    {
+        SetNow(1800000000);
+        GetDBRecordEditorHooks().taskAfterAdd = [](uint32_t, int32_t, uint32_t) {
+            SetNow(GetNow() + 6);
+            return false;
+        };
+    }
     // The request's end: both stores committed for real and loaded afresh.
     void EndRequest()
     {

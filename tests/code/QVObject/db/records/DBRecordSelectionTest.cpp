@@ -3,6 +3,7 @@
 // with field, composite, creation-time, what's-new and creator indexes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,30 @@ TEST_F(DBRecordSelectionTest, AHeadRecordStartsTheListAtItsKey)
     const std::vector<uint32_t> upward = Walk(rowSet);
     ASSERT_EQ(upward.size(), 5u) << "ascending from number 2";
     EXPECT_EQ(upward.front(), FindRecordByNumber(inner, 2)->GetID());
+}
+
+// A map keeps its walking order for the rest of the process, so each list
+// sets it: descending after ascending is descending again.
+TEST_F(DBRecordSelectionTest, EachListWalksItsOwnOrderWhateverCameBefore)
+{
+    As(owner);
+    const auto numbers = [&](bool ascending) {
+        std::vector<int32_t> listed;
+        for (uint32_t id : Walk(Make("", kListRead, nullptr, 0, 0, ascending))) {
+            int32_t number = 1;
+            while (number < 100 && FindRecordByNumber(inner, number)->GetID() != id)
+                ++number;
+            listed.push_back(number);
+        }
+        return listed;
+    };
+    const std::vector<int32_t> descending = numbers(false);
+    ASSERT_GT(descending.size(), 1u);
+    EXPECT_TRUE(std::is_sorted(descending.rbegin(), descending.rend()));
+    std::vector<int32_t> ascending = descending;
+    std::reverse(ascending.begin(), ascending.end());
+    for (bool up : {true, false, true, true, false, false})
+        EXPECT_EQ(numbers(up), up ? ascending : descending) << up;
 }
 
 TEST_F(DBRecordSelectionTest, ACurTimeCalcSortFollowsItsOperandField)
