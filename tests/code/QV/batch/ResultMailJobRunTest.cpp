@@ -6,10 +6,12 @@
 // attached; with POP before SMTP a private Dovecot serves the login that the
 // receiver waits for, also with the password sealed by the installation's
 // key; over STARTTLS or TLS only to a server whose certificate the
-// installation trusts; backup's result mail as well. A mail that cannot go
+// installation trusts and that names the host the job connects to, the POP
+// login too; backup's result mail as well. A mail that cannot go
 // is a log line and never changes the job's exit status.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -374,6 +376,126 @@ TEST_F(ResultMailJobRun, TheResultMailOverTlsGoesOnlyToATrustedServer)
             EXPECT_TRUE(Has(log, "Exit")) << log;
         }
     }
+}
+
+// The trusted CA signs every certificate here: what decides is whether the
+// name the job connects to is one the certificate names, for a host name
+// and for an address literal alike.
+TEST_F(ResultMailJobRun, TheResultMailOverTlsGoesOnlyToTheHostTheCertificateNames)
+{
+    const struct {
+        const char* connectTo;  // the settings' "SMTP"
+        const char* named;      // the one name in the receiver's certificate
+        bool accepted;
+    } cases[] = {
+        {"localhost", "localhost", true},
+        {"localhost", "mail.example.jp", false},
+        {"127.0.0.1", "127.0.0.1", true},
+        {"127.0.0.1", "localhost", false},
+    };
+    const struct {
+        const char* mode;
+        const char* encryption;
+    } modes[] = {{"starttls", "2"}, {"smtps", "1"}};
+    environment["SSL_CERT_FILE"] = authority.CertificatePath();
+    int issued = 0;
+    for (const auto& m : modes) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(m.mode) + " to " + c.connectTo + ", certificate for " + c.named);
+            certificate = authority.Issue("named" + std::to_string(++issued), c.named);
+            if (!Serve("", m.mode))
+                GTEST_SKIP() << "aiosmtpd cannot start: " << receiver.Failure();
+            settings["SMTP"] = c.connectTo;
+            settings["SMTPEncryptionType"] = m.encryption;
+            const CgiResult run = Job();
+            EXPECT_EQ(run.exitCode, 0) << "a mail never changes the job's status\n" << run.output;
+            const std::string log = Log();
+            EXPECT_EQ(Has(log, "Send mail"), c.accepted) << log;
+            EXPECT_EQ(Has(log, "Error : Failed to send mail"), !c.accepted) << log;
+            EXPECT_EQ(receiver.StoredMessages(), c.accepted ? 1 : 0);
+            EXPECT_TRUE(Has(log, "Exit")) << log;
+        }
+    }
+}
+
+// Every file of the installation's log folder, the run's console output and
+// the POP server's own log, together: where a password must never show.
+std::string EveryLogOf(const std::string& home, const std::string& popLog, const CgiResult& run)
+{
+    std::string all = run.output + ReadWhole(popLog);
+    for (const auto& entry : fs::recursive_directory_iterator(home + "/tx5/log"))
+        if (entry.is_regular_file())
+            all += ReadWhole(entry.path().string());
+    return all;
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// POP before SMTP over POP3S and over STLS with the sealed password: a
+// trusted certificate naming the host logs in and the mail goes; a CA the
+// installation does not trust, or a host the certificate does not name,
+// stops before the login and no mail goes. The password reaches no log.
+TEST_F(ResultMailJobRun, PopBeforeSmtpOverTlsLogsInOnlyAtATrustedNamedServer)
+{
+    DovecotServer dovecot;
+    if (const std::string failure = ServeWithPop(dovecot); !failure.empty())
+        GTEST_SKIP() << failure;
+    sealedPassword = kPopPassword;
+    sealKey = InstallationKey();
+    ASSERT_EQ(sealKey.size(), 64u) << "the installation script writes a key";
+    const TestCertificateAuthority stranger{scratch.Path(), "stranger"};
+    const struct {
+        const char* what;
+        bool trusted;
+        const char* connectTo;  // Dovecot's certificate names "localhost"
+        bool accepted;
+    } cases[] = {
+        {"trusted, named", true, "localhost", true},
+        {"untrusted CA", false, "localhost", false},
+        {"host not named", true, "127.0.0.1", false},
+    };
+    const struct {
+        const char* mode;
+        const char* encryption;
+        uint16_t port;
+    } modes[] = {{"pop3s", "1", dovecot.TlsPort()}, {"stls", "2", dovecot.Port()}};
+    const std::string popLog = scratch / "dovecot.log";
+    int mails = 0;
+    for (const auto& m : modes) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(m.mode) + ": " + c.what);
+            settings["POP3"] = c.connectTo;
+            settings["POP3Port"] = std::to_string(m.port);
+            settings["POP3EncryptionType"] = m.encryption;
+            environment["SSL_CERT_FILE"] = c.trusted ? authority.CertificatePath() : stranger.CertificatePath();
+            const size_t loginsBefore = CountOf(dovecot.Log(), "Login: user=<alice>");
+            const CgiResult run = Job();
+            EXPECT_EQ(run.exitCode, 0) << run.output;
+            const std::string log = Log();
+            const size_t logins = CountOf(dovecot.Log(), "Login: user=<alice>") - loginsBefore;
+            if (c.accepted) {
+                ++mails;
+                EXPECT_EQ(logins, 1u) << dovecot.Log();
+                EXPECT_TRUE(Has(log, "Send mail")) << log;
+            } else {
+                EXPECT_EQ(logins, 0u) << dovecot.Log();
+                EXPECT_TRUE(Has(log, "Error : Failed to send mail, cannot login POP server")) << log;
+                EXPECT_FALSE(Has(log, "Send mail")) << log;
+            }
+            EXPECT_EQ(receiver.StoredMessages(), mails);
+            const std::string logs = EveryLogOf(Home(), popLog, run);
+            ASSERT_NE(logs.find("] Exit\r\n"), std::string::npos) << "the logs were read";
+            EXPECT_EQ(logs.find(kPopPassword), std::string::npos) << "no password in any log";
+        }
+    }
+    const std::string stored = StoredPassword();
+    EXPECT_EQ(stored.find(kPopPassword), std::string::npos) << "the store keeps it sealed: " << stored;
 }
 
 } // namespace
