@@ -1071,6 +1071,17 @@ protected:
                   0);
     }
 
+    // Taro's full tree (keeping his own start menu) and hanako's small one,
+    // under the older scheme given.
+    void WriteOlderInstallation(int scheme)
+    {
+        MakeMainStore({{"Ver", 10851}, {"SchemeVer", scheme}}, {"taro", "hanako"});
+        for (const auto& entry : fs::directory_iterator(scratch / "tx5/data/personal"))
+            fs::remove_all(entry.path());
+        WriteOlderMail("taro", {true, true});
+        WriteOlderMail("hanako", {false, false});
+    }
+
     MailState ReadMail(const char* account)
     {
         const uint32_t user = userIDs[account];
@@ -1447,11 +1458,7 @@ TEST_F(UpgradeMailFolders, TheOldestSchemesMoveEachUsersMailOutOfHisPersonalFold
     const SchemeCase cases[] = {{1, true}, {2, true}, {3, false}, {8, false}};
     for (const SchemeCase& c : cases) {
         SCOPED_TRACE("SchemeVer " + std::to_string(c.scheme));
-        MakeMainStore({{"Ver", 10851}, {"SchemeVer", c.scheme}}, {"taro", "hanako"});
-        for (const auto& entry : fs::directory_iterator(scratch / "tx5/data/personal"))
-            fs::remove_all(entry.path());
-        WriteOlderMail("taro", {true, true});
-        WriteOlderMail("hanako", {false, false});
+        WriteOlderInstallation(c.scheme);
         const MailState taroBefore = ReadMail("taro");
         const MailState hanakoBefore = ReadMail("hanako");
         ASSERT_EQ(taroBefore.at("Cabinet.Elements").at("map").find("lost"), std::string::npos);
@@ -1484,11 +1491,7 @@ TEST_F(UpgradeMailFolders, TheSchemesBeforeEightRebuildTheDamagedFolderIndexes)
     const SchemeCase cases[] = {{3, true}, {7, true}, {8, false}};
     for (const SchemeCase& c : cases) {
         SCOPED_TRACE("SchemeVer " + std::to_string(c.scheme));
-        MakeMainStore({{"Ver", 10851}, {"SchemeVer", c.scheme}}, {"taro", "hanako"});
-        for (const auto& entry : fs::directory_iterator(scratch / "tx5/data/personal"))
-            fs::remove_all(entry.path());
-        WriteOlderMail("taro", {true, true});
-        WriteOlderMail("hanako", {false, false});
+        WriteOlderInstallation(c.scheme);
         // Two damages of taro's indexes: "Work" lists the Inbox's message
         // behind its relation's back, and the memo is gone while "Work" and
         // the element map still list it.
