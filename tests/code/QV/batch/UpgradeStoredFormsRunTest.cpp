@@ -1526,8 +1526,14 @@ TEST_F(UpgradeMailFolders, TheSchemesBeforeEightRebuildTheDamagedFolderIndexes)
         ASSERT_NE(workElements.find("e:message@"), std::string::npos) << workElements;
         ASSERT_NE(workElements.find("lost@"), std::string::npos) << workElements;
 
+        fs::remove(scratch / "quaden.log");
         const CgiResult run = Upgrade();
         ASSERT_EQ(run.exitCode, 0) << run.output << run.errorOutput << Log();
+        // Only the user whose indexes were rebuilt is named in the log.
+        const std::string repairLog = ReadFileText(scratch / "quaden.log");
+        const std::string repaired = "HMyFolderConvert.RepairRelation: Repaired dataMap. UID=";
+        EXPECT_EQ(repairLog.find(repaired + std::to_string(user)) != std::string::npos, c.converts) << repairLog;
+        EXPECT_EQ(repairLog.find(repaired + std::to_string(userIDs["hanako"])), std::string::npos) << repairLog;
         // The rebuilt indexes hold exactly the elements that still load and
         // link back to them; nothing else changes.
         MailState expected = taroBefore;
