@@ -161,7 +161,9 @@ void ConvertFolders(HTarget* cabinet, HTarget* mail)
 void ConvertFilters(HTarget* cabinet, HTarget* mail)
 {
     // Neither list is made for a user without filters.
-    auto* filters = dynamic_cast<HContainerList*>(cabinet->GetObject("Filters"));
+    HObject* stored = cabinet->GetObject("Filters");
+    auto* filters = dynamic_cast<HContainerList*>(stored);
+    Require(!stored || filters);
     HContainerList* mailFilters = nullptr;
     for (HObject* object : Members(filters)) {
         auto* filter = InterfaceOf<HTarget>(object);
