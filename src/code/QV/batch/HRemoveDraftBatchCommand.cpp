@@ -13,6 +13,7 @@
 
 #include "QV/batch/UserDraftFiles.h"
 #include "QV/server/HCGIArgs.h"
+#include "QV/server/HServer.h"
 #include "QV/system/root/HSystem.h"
 #include "QVObject/workflow/WorkFlowFormItems.h"
 #include "TXTools/files/Directories.h"
@@ -143,6 +144,9 @@ int HRemoveDraftBatchCommand::ParseOptions(HCGIArgs& args)
             }
             if (path.back() != '/' && path.back() != '\\')
                 path += '/';
+            // The job then runs as if installed there: the program's folder
+            // and the data folders alike.
+            HServer::SetProgramDirectory(path.c_str());
             SetUserDirectory(path.c_str());
         }
     }
@@ -185,7 +189,7 @@ bool HRemoveDraftBatchCommand::Execute(HServer&, HCGIArgs&)
     PrintMessage(0, "notify   = %d", m_notifyLevel);
     PrintMessage(0, "test     = %d", m_test ? 1 : 0);
     PrintMessage(0, "now      = %d", static_cast<int>(m_now));
-    PrintMessage(0, "cgi dir  = %s", GetUserDirectory().GetText());
+    PrintMessage(0, "cgi dir  = %s", HServer::GetProgramDirectory().GetText());
     const std::string folder = std::string(system.GetDataDirectory()) + "/personal";
     PrintMessage(0, "personal = %s", folder.c_str());
     if (!IsDirectory(folder)) {

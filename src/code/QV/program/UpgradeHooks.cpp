@@ -16,8 +16,10 @@
 #include "QVObject/db/convert/DBConvertHooks.h"
 #include "QVObject/db/convert/HDBVanto80ToQuaden90.h"
 #include "QVObject/mail/MailAccounts.h"
+#include "QVObject/mail/MailDrafts.h"
 #include "QVObject/mail/MailServers.h"
 #include "QVObject/mail/MailSettings.h"
+#include "QVObject/mail/MailSizes.h"
 #include "QVObject/message/DistributedMessages.h"
 #include "QVObject/message/MessageMaintenance.h"
 #include "QVObject/portal/DesignList.h"
@@ -122,7 +124,10 @@ void InstallUpgradeHooks()
     steps.addExchangeOnlinePreset = [] { AddExchangeOnlineServer(); };
     steps.upgradeMailAccounts = &UpgradeSingleMailAccounts;
     steps.convertMailFolders = [] {
-        if (ConvertMailFolders())
+        // A memo that becomes a note counts towards the mail total as the
+        // user's own notes do: its text and attached files, kept as "Size".
+        const auto countNote = [](HTarget* note) { AdjustMailSize(false, false, true, false, ComputeDraftSize(note)); };
+        if (ConvertMailFolders(countNote))
             HPersonalLogic::AddPersonalMailStartMenu(HPersonalLogic::GetConfig());
     };
     steps.repairFolderRelations = [] { RepairRelation(); };

@@ -160,11 +160,16 @@ void ConvertFolders(HTarget* cabinet, HTarget* mail)
 
 void ConvertFilters(HTarget* cabinet, HTarget* mail)
 {
-    HContainerList* filters = ListChild(cabinet, "Filters");
-    HContainerList* mailFilters = ListChild(mail, "Filters");
+    // Neither list is made for a user without filters.
+    HObject* stored = cabinet->GetObject("Filters");
+    auto* filters = dynamic_cast<HContainerList*>(stored);
+    Require(!stored || filters);
+    HContainerList* mailFilters = nullptr;
     for (HObject* object : Members(filters)) {
         auto* filter = InterfaceOf<HTarget>(object);
         if (filter->GetProperty("Mail")->GetInt() != 0) {
+            if (!mailFilters)
+                mailFilters = ListChild(mail, "Filters");
             auto* mailFilter = NewMember<HTarget>(mailFilters, HTarget::kClassName);
             filter->EnumProperties(mailFilter);
             mailFilter->RemoveProperty("Message");
@@ -186,7 +191,7 @@ void ConvertFilters(HTarget* cabinet, HTarget* mail)
     cabinet->RemoveObject("SpamFilter");
 }
 
-void MoveElement(HTarget* element, HTimeStampMap* oldMap, HTimeStampMap* newMap)
+void MoveElement(HTarget* element, HTimeStampMap* oldMap, HTimeStampMap* newMap, const CountMailNoteFn& countNote)
 {
     const HValue created = *element->GetProperty("CTime");
     // The element itself stays: only its entry moves from map to map.
@@ -196,6 +201,8 @@ void MoveElement(HTarget* element, HTimeStampMap* oldMap, HTimeStampMap* newMap)
         element->SetProperty("ElementType", "Note");
         element->RemoveProperty("DataType");
         element->RemoveRelation("Memos");
+        if (countNote)
+            countNote(element);
     }
     HObject* folder = element->GetRelation("Folder", RELATION_MAP_LINK, nullptr);
     Require(folder != nullptr);
@@ -216,7 +223,7 @@ void MoveElement(HTarget* element, HTimeStampMap* oldMap, HTimeStampMap* newMap)
     Require(MapRelation(mailFolder, "Deletes", "DFolder")->Add(deleted, element));
 }
 
-void ConvertElements(HTarget* cabinet, HTarget* mail)
+void ConvertElements(HTarget* cabinet, HTarget* mail, const CountMailNoteFn& countNote)
 {
     auto* oldMap = dynamic_cast<HTimeStampMap*>(cabinet->GetObject("Elements"));
     auto* newMap = dynamic_cast<HTimeStampMap*>(
@@ -231,7 +238,7 @@ void ConvertElements(HTarget* cabinet, HTarget* mail)
         for (HObject* object : elements) {
             auto* element = InterfaceOf<HTarget>(object);
             if (element && (IsKind(element, "Mail") || IsKind(element, "SentMail") || IsMailNote(element)))
-                MoveElement(element, oldMap, newMap);
+                MoveElement(element, oldMap, newMap, countNote);
         }
     }
     cabinet->SetProperty("FTime", HValue().SetTimeStamp(GetGeneralSystem()->GetRequestTime()));
@@ -251,7 +258,7 @@ void CopySettings(HTarget* cabinet, HTarget* mail)
 
 } // namespace
 
-bool ConvertMailFolders()
+bool ConvertMailFolders(const CountMailNoteFn& countNote)
 {
     HObject* personal = GetGeneralSystem()->GetObject("Personal");
     auto* cabinet = personal ? InterfaceOf<HTarget>(personal->GetObject("Cabinet")) : nullptr;
@@ -260,7 +267,7 @@ bool ConvertMailFolders()
         return false;
     ConvertFolders(cabinet, mail);
     ConvertFilters(cabinet, mail);
-    ConvertElements(cabinet, mail);
+    ConvertElements(cabinet, mail, countNote);
     CopySettings(cabinet, mail);
     for (HObject* folder : Members(mail->GetObject("Folders")))
         InterfaceOf<HTarget>(folder)->RemoveRelation("MyFolder");

@@ -11,13 +11,19 @@
 #include <functional>
 
 class HObject;
+class HTarget;
+
+// The mail application's count of a memo that joins it as a note: its size
+// goes into the user's note total as the application counts its own notes.
+using CountMailNoteFn = std::function<void(HTarget* note)>;
 
 // Converts the signed-in user's data. Does nothing unless Personal/
 // "Cabinet" and Personal/"Mail" are both stored objects and "Mail" has no
 // "Elements" yet. HServerException 101 for any broken link met on the way
 // (a folder without its new folder, a relation that cannot be changed);
 // the caller then keeps nothing of it. True when the data was converted.
-bool ConvertMailFolders();
+// Each memo that becomes a note is handed to countNote (when given).
+bool ConvertMailFolders(const CountMailNoteFn& countNote = nullptr);
 
 // Adds a module entry at the tail of a start menu; answers its id.
 using AddStartMenuModuleFn = std::function<uint32_t(const char* name, const char* module)>;

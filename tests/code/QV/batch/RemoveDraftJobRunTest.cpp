@@ -442,6 +442,10 @@ TEST_F(RemoveDraftJobRun, TheProgramFolderApartFromTheInstallation)
         EXPECT_NE(run.output.find(" Debug : personal = " + home + "tx5/data/personal\r\n"), std::string::npos)
             << run.output;
         EXPECT_EQ(run.output.find(program.Path() + "/tx5/data"), std::string::npos) << run.output;
+        // The program's folder is where the program lies, unless "-i" puts
+        // the whole job in the installation.
+        const std::string programFolder = c.option ? home : program.Path() + "/";
+        EXPECT_NE(run.output.find(" Debug : cgi dir  = " + programFolder + "\r\n"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("  Info : remove old.txt [" + std::to_string(a) + "/" + std::to_string(oldID) + "]"),
                   std::string::npos)
             << run.output;

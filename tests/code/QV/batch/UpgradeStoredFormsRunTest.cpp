@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <strings.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <algorithm>
+#include <ctime>
 #include <map>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -21,7 +25,11 @@
 #include "PersonalAlertsFixture.h"
 #include "QV/program/ProgramEntry.h"
 #include "QV/program/UpgradeHooks.h"
+#include "QVObject/common/HFolder.h"
 #include "QVObject/message/MessageLookups.h"
+#include "QVObject/myfolder/MyFolderElements.h"
+#include "QVObject/myfolder/MyFolderLookups.h"
+#include "QVObject/myfolder/MyFolders.h"
 #include "QVObject/project/HProject.h"
 #include "QVObject/project/ProjectStore.h"
 #include "QVObject/report/ReportStore.h"
@@ -31,9 +39,14 @@
 #include "objects/model/HItemMaps.h"
 #include "objects/model/HIterator.h"
 #include "objects/model/HMap.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HObjectItem.h"
 #include "objects/model/HRecord.h"
+#include "objects/model/HRelation.h"
 #include "objects/model/HTarget.h"
+#include "objects/model/HValues.h"
 #include "objects/model/HVector.h"
+#include "objects/btree/HTimeStampMap.h"
 #include "objects/model/ObjectLookup.h"
 #include "objects/store/HDatabaseBuffer.h"
 
@@ -945,6 +958,594 @@ TEST_F(UpgradeSharedCalendar, AnInstallationWithoutSharedEventsGetsNoMap)
     EXPECT_EQ(Counts(), "no map");
 }
 
+
+// --- Each user's mail out of his personal folders (schemes below 3), and the
+// repair of the personal folders' indexes (schemes below 8).
+
+// Every object of a user's personal folders and mail application, by label
+// ("Cabinet", "Mail", "c:<folder>", "m:<folder>", "e:<subject>", "cf:"/"mf:"
+// <filter>, "cspam"/"mspam"), each as "P:<property>", "R:<relation>" and
+// "C:<child>" entries; lists and maps by "<owner>.<name>". Ids never show:
+// an object is named by its label, a lost one "lost".
+using MailState = std::map<std::string, std::map<std::string, std::string>>;
+
+std::string RenderMailState(const MailState& state)
+{
+    std::string text;
+    for (const auto& [label, entries] : state) {
+        text += label + " {";
+        for (const auto& [name, value] : entries)
+            text += " " + name + "=" + value + ";";
+        text += " }\n";
+    }
+    return text;
+}
+
+class UpgradeMailFolders : public UpgradeStoredFormsRun {
+protected:
+    struct OlderTree {
+        bool full = false;          // taro's tree with every kind of element
+        bool hideSystemMenus = false;
+    };
+    static HTarget* OlderElement(const char* subject, const char* type, int32_t ctime, int read, HFolder* folder,
+                                 bool withMTime = true)
+    {
+        HTarget* element = CreateMyFolderElement(GetMyFolderElementMap(), type, ctime, ctime + 5);
+        element->SetProperty("Subject", subject);
+        element->SetProperty("Read", read);
+        if (!withMTime)
+            element->RemoveProperty("MTime");
+        PutElementIntoFolder(element, folder, false);
+        return element;
+    }
+    static void OlderFilter(const char* name, int mail, int message, HFolder* folder)
+    {
+        HContainerList* filters = GetMyFolderFilterList();
+        auto* filter = dynamic_cast<HTarget*>(CreateObjectByClassName("Object", filters));
+        ASSERT_EQ(filters->AddTail(filter), 1);
+        filter->SetProperty("Name", name);
+        filter->SetProperty("Mail", mail);
+        filter->SetProperty("Message", message);
+        GetRelationObject(folder, "Filters", RELATION_LIST, "Folder", "Relation");
+        ASSERT_EQ(filter->AddRelation("Folder", folder, "Filters", RELATION_LIST_LINK), 1);
+    }
+    // The user's data as a scheme before 3 kept it: mail folders and mail
+    // in the personal folders, the mail application's object stored but
+    // without elements.
+    void WriteOlderMail(const char* account, const OlderTree& tree)
+    {
+        const uint32_t user = userIDs[account];
+        ASSERT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
+                      system.OpenForWriting("Personal");
+                      system.LogIn(user);
+                      HObject* personal = system.GetObject("Personal");
+                      GetChildObject(personal, "Mail", IFACE_TARGET, "Object")->SetProperty("MaxRows", 70);
+                      HObject* config = GetChildObject(personal, "Config", IFACE_TARGET, "Object");
+                      config->SetProperty("HideSystemStartMenus", tree.hideSystemMenus ? 1 : 0);
+                      HCollection* menus =
+                          InterfaceOf<HCollection>(GetChildObject(config, "StartMenus", IFACE_COLLECTION, "List"));
+                      for (const char* module : {"ScheduleIndex", "MyFolderIndex", "LinkIndex"}) {
+                          HPersist* entry = system.GetStore("Personal")->CreateObject("Object");
+                          entry->SetProperty("Module", module);
+                          menus->AddTail(entry);
+                      }
+                      if (!tree.full) {
+                          HFolder* notes = GetMyFolder(AddMyFolder("Notes", "", 0));
+                          OlderElement("hello", "Mail", 2000, 0, notes);
+                          return;
+                      }
+                      HFolder* inbox = GetMyFolderInbox();
+                      HFolder* trash = GetMyFolderTrash();
+                      const uint32_t workID = AddMyFolder("Work", "work memo", 0);
+                      HFolder* sub = GetMyFolder(AddMyFolder("Sub", "", workID));
+                      HFolder* work = GetMyFolder(workID);
+                      OlderElement("unread", "Mail", 1000, 0, inbox);
+                      inbox->SetProperty("UnreadCount", 1);
+                      OlderElement("sent", "SentMail", 1100, 1, sub, false);
+                      HTarget* note = OlderElement("note", "Memo", 1200, 1, work);
+                      note->SetProperty("DataType", "Mail");
+                      note->SetProperty("Data", "twelve bytes");
+                      GetMemoRelation()->AddTail(note);
+                      OlderElement("memo", "Memo", 1300, 1, work)->SetProperty("DataType", "Text");
+                      OlderElement("message", "Message", 1400, 0, inbox);
+                      HTarget* trashed = OlderElement("trashed", "mail", 1500, 1, trash);
+                      trashed->SetProperty("DTime", HValue().SetTimeStamp(1550));
+                      ASSERT_EQ(GetTrashDeletesRelation()->Add(HValue().SetTimeStamp(1550), trashed), 1);
+                      OlderFilter("both", 1, 1, work);
+                      OlderFilter("mail only", 1, 0, sub);
+                      OlderFilter("messages", 0, 1, inbox);
+                      HTarget* spam =
+                          InterfaceOf<HTarget>(GetChildObject(GetMyFolderObject(), "SpamFilter", IFACE_TARGET, "Object"));
+                      spam->SetProperty("Level", 3);
+                      spam->SetProperty("Message", 1);
+                      ASSERT_EQ(spam->AddRelation("Folder", sub, "Filters", RELATION_LIST_LINK), 1);
+                      GetSubscribeSet()->Add(HValue().SetString("custom"));
+                      GetSubscribeSet()->Add(HValue().SetInt(987654));
+                      HTarget* cabinet = GetMyFolderObject();
+                      cabinet->SetProperty("UseTrash", 1);
+                      cabinet->SetProperty("Dusts", 7);
+                      cabinet->SetProperty("CleanTrashTime", HValue().SetTimeStamp(1600));
+                      cabinet->SetProperty("WN", 2);
+                      cabinet->SetProperty("RV", 3);
+                  }),
+                  0);
+    }
+
+    // Taro's full tree (keeping his own start menu) and hanako's small one,
+    // under the older scheme given.
+    void WriteOlderInstallation(int scheme)
+    {
+        MakeMainStore({{"Ver", 10851}, {"SchemeVer", scheme}}, {"taro", "hanako"});
+        for (const auto& entry : fs::directory_iterator(scratch / "tx5/data/personal"))
+            fs::remove_all(entry.path());
+        WriteOlderMail("taro", {true, true});
+        WriteOlderMail("hanako", {false, false});
+    }
+
+    MailState ReadMail(const char* account)
+    {
+        const uint32_t user = userIDs[account];
+        fs::remove(scratch / "notes");
+        EXPECT_EQ(RunRequest(2, {}, [&](TestRootSystem& system) {
+                      system.LogIn(user);
+                      DumpMail(system.GetObject("Personal"));
+                  }),
+                  0);
+        MailState state;
+        std::istringstream lines(Notes());
+        for (std::string line; std::getline(lines, line);) {
+            const size_t tab = line.find('\t');
+            const size_t second = line.find('\t', tab + 1);
+            state[line.substr(0, tab)][line.substr(tab + 1, second - tab - 1)] = line.substr(second + 1);
+        }
+        return state;
+    }
+
+    // In the request's child.
+    void DumpMail(HObject* personal)
+    {
+        auto* cabinet = InterfaceOf<HTarget>(personal ? personal->GetObject("Cabinet") : nullptr);
+        auto* mail = InterfaceOf<HTarget>(personal ? personal->GetObject("Mail") : nullptr);
+        labels.clear();
+        const std::pair<HTarget*, const char*> sides[] = {{cabinet, "c"}, {mail, "m"}};
+        for (const auto& [side, prefix] : sides) {
+            if (!side)
+                continue;
+            labels[side->GetID()] = side == cabinet ? "Cabinet" : "Mail";
+            const char* mark = side == cabinet ? "Cabinet" : "MailTop";
+            for (HObject* folder : MembersOf(side->GetObject("Folders"))) {
+                HRelationItem* item = nullptr;
+                const char* name = folder->GetProperty("Name")->GetString();
+                InterfaceOf<HTarget>(folder)->GetRelation(mark, RELATION_PEER, &item);
+                labels[folder->GetID()] =
+                    std::string(prefix) + ":" + (name && *name ? name : item ? item->GetKey().GetText() : "?");
+            }
+            for (HObject* filter : MembersOf(side->GetObject("Filters")))
+                labels[filter->GetID()] = std::string(prefix) + "f:" + filter->GetProperty("Name")->GetString();
+            if (HObject* spam = side->GetObject("SpamFilter"))
+                labels[spam->GetID()] = std::string(prefix) + "spam";
+            if (auto* elements = dynamic_cast<HTimeStampMap*>(side->GetObject("Elements")))
+                elements->VisitEntries([&](HTimeStampItem* item) {
+                    HTarget* element = LoadMyFolderElement(elements, item->GetID());
+                    if (element)
+                        labels[item->GetID()] = std::string("e:") + element->GetProperty("Subject")->GetString();
+                    return true;
+                });
+        }
+        for (const auto& [side, prefix] : sides) {
+            if (!side)
+                continue;
+            const std::string owner = labels[side->GetID()];
+            DumpObject(side);
+            std::vector<HObject*> members = MembersOf(side->GetObject("Folders"));
+            for (HObject* filter : MembersOf(side->GetObject("Filters")))
+                members.push_back(filter);
+            if (HObject* spam = side->GetObject("SpamFilter"))
+                members.push_back(spam);
+            Note(owner + ".Folders\tlist\t" + Labels(side->GetObject("Folders")));
+            Note(owner + ".Filters\tlist\t" + Labels(side->GetObject("Filters")));
+            for (HObject* member : members)
+                DumpObject(InterfaceOf<HTarget>(member));
+            if (auto* elements = dynamic_cast<HTimeStampMap*>(side->GetObject("Elements"))) {
+                Note(owner + ".Elements\tmap\t" + Entries(elements));
+                elements->VisitEntries([&](HTimeStampItem* item) {
+                    DumpObject(LoadMyFolderElement(elements, item->GetID()));
+                    return true;
+                });
+            }
+            if (auto* subscribe = dynamic_cast<HValues*>(side->GetObject("Subscribe"))) {
+                std::string values;
+                for (int32_t i = 0; i < subscribe->GetCount(); ++i) {
+                    const HValue* value = subscribe->GetAt(i);
+                    values += value->GetTag() == HValue::kString ? value->GetString() : Label(value->GetDWord());
+                    values += ",";
+                }
+                Note(owner + ".Subscribe\tvalues\t" + values);
+            }
+        }
+        HObject* config = personal ? personal->GetObject("Config") : nullptr;
+        Note(std::string("Config\tStartMenus\t") + DescribeStored(config ? config->GetObject("StartMenus") : nullptr));
+    }
+    std::string Label(uint32_t id)
+    {
+        const auto found = labels.find(id);
+        return found == labels.end() ? "#" + std::to_string(id) : found->second;
+    }
+    static std::vector<HObject*> MembersOf(HObject* collection)
+    {
+        std::vector<HObject*> members;
+        HCollection* list = InterfaceOf<HCollection>(collection);
+        for (HIterator* it = list ? list->GetIterator() : nullptr; it && it->HasNext();)
+            members.push_back(it->GetNext());
+        return members;
+    }
+    std::string Labels(HObject* collection)
+    {
+        std::string text = "[";
+        for (HObject* member : MembersOf(collection))
+            text += Label(member->GetID()) + ",";
+        return text + "]";
+    }
+    static std::string ValueText(const HValue& value)
+    {
+        if (value.GetTag() == HValue::kTimeStamp)
+            return "t" + std::to_string(value.GetTimeStamp());
+        return value.GetString() ? value.GetString() : "";
+    }
+    std::string Entries(HTimeStampMap* map)
+    {
+        std::string text = "[";
+        map->VisitEntries([&](HTimeStampItem* item) {
+            HValue key;
+            item->GetKeyValue(key);
+            text += (LoadMyFolderElement(map, item->GetID()) ? Label(item->GetID()) : "lost") + "@" + ValueText(key) + ",";
+            return true;
+        });
+        return text + "]";
+    }
+    void DumpObject(HTarget* object)
+    {
+        if (!object)
+            return;
+        const std::string label = Label(object->GetID());
+        for (auto at = object->GetProperties().GetStartPosition(); at; at = at->pNext)
+            Note(label + "\tP:" + at->key.GetText() + "\t" + ValueText(HValue(at->value)));
+        for (auto at = object->GetChildren().GetStartPosition(); at; at = at->pNext)
+            Note(label + "\tC:" + HObjectItemMap::ItemAt(at)->GetName().GetText() + "\t");
+        for (auto at = object->GetRelations().GetStartPosition(); at; at = at->pNext) {
+            HRelationItem* item = HRelationItemMap::ItemAt(at);
+            const char* name = item->GetName().GetText();
+            std::string target;
+            if (item->GetType() == RELATION_LIST)
+                target = Labels(object->GetRelation(name));
+            else if (auto* map = item->GetType() == RELATION_MAP ? dynamic_cast<HTimeStampMap*>(object->GetRelation(name))
+                                                                 : nullptr)
+                target = Entries(map);
+            else
+                target = Label(item->GetID());
+            std::string value = item->GetValue().IsEmpty() ? "" : "=" + ValueText(item->GetValue());
+            Note(label + "\tR:" + name + "\t" + std::to_string(item->GetType()) + ":" + item->GetKey().GetText() + ":" +
+                 target + value);
+        }
+    }
+
+    std::map<uint32_t, std::string> labels;
+};
+
+// A list or map text "[a,b@t1,...]" without the members named.
+std::string Without(std::string list, std::initializer_list<const char*> members)
+{
+    for (const char* member : members) {
+        const std::string name = member;
+        for (size_t at = list.find(name); at != std::string::npos; at = list.find(name, at)) {
+            const bool starts = list[at - 1] == '[' || list[at - 1] == ',';
+            const size_t end = list.find(',', at);
+            const char next = list[at + name.size()];
+            if (starts && (next == ',' || next == '@')) {
+                list.erase(at, end - at + 1);
+                continue;
+            }
+            at += name.size();
+        }
+    }
+    return list;
+}
+
+// The value with every "c:" label of a folder as the "m:" one of its new
+// folder.
+std::string InMail(std::string text)
+{
+    for (size_t at = text.find("c:"); at != std::string::npos; at = text.find("c:", at))
+        text[at] = 'm';
+    return text;
+}
+
+// What the conversion leaves of a user's state, from the state before:
+// the folders copied without their unread counts and linked as the old
+// ones were, the mails, sent mails and mail memos moved with their entries
+// (a mail memo as a note counted into the note total), the mail filters
+// and the spam filter moved, the settings copied, the start menu's mail
+// entry when the user keeps his own menu.
+MailState ConvertedMail(const MailState& before, int32_t convertedAt, bool hidesSystemMenus)
+{
+    MailState after = before;
+    auto moves = [](const std::map<std::string, std::string>& element) {
+        const std::string type = element.count("P:ElementType") ? element.at("P:ElementType") : "";
+        const std::string data = element.count("P:DataType") ? element.at("P:DataType") : "";
+        return strcasecmp(type.c_str(), "Mail") == 0 || strcasecmp(type.c_str(), "SentMail") == 0 ||
+               (strcasecmp(type.c_str(), "Memo") == 0 && strcasecmp(data.c_str(), "Mail") == 0);
+    };
+    std::vector<const char*> moved;
+    std::vector<std::string> movedNames;
+    for (const auto& [label, entries] : before)
+        if (label.rfind("e:", 0) == 0 && moves(entries))
+            movedNames.push_back(label);
+    for (const std::string& name : movedNames)
+        moved.push_back(name.c_str());
+    const auto without = [&](const std::string& list) {
+        std::string left = list;
+        for (const char* name : moved)
+            left = Without(left, {name});
+        return left;
+    };
+    const auto only = [&](const std::string& list) {
+        std::string kept = list;
+        for (const auto& [label, entries] : before)
+            if (label.rfind("e:", 0) == 0 && !moves(entries))
+                kept = Without(kept, {label.c_str()});
+        return kept;
+    };
+    auto& cabinet = after["Cabinet"];
+    auto& mail = after["Mail"];
+    cabinet["P:FTime"] = "t" + std::to_string(convertedAt);
+    cabinet.erase("C:SpamFilter");
+    if (cabinet.count("R:Memos"))
+        cabinet["R:Memos"] = without(cabinet["R:Memos"]);
+    after["Cabinet.Elements"]["map"] = without(before.at("Cabinet.Elements").at("map"));
+    after["Mail.Elements"]["map"] = only(before.at("Cabinet.Elements").at("map"));
+    for (const char* child : {"C:Elements", "C:Folders"})
+        mail[child] = "";
+    if (before.count("Cabinet.Subscribe"))
+        mail["C:Subscribe"] = "";
+    for (const char* setting : {"P:UseTrash", "P:Dusts", "P:CleanTrashTime", "P:WN", "P:RV"})
+        if (cabinet.count(setting))
+            mail[setting] = cabinet[setting];
+    // The special folders' marks, now between the mail object and the new
+    // folders.
+    for (const auto& [name, value] : before.at("Cabinet"))
+        if (name.rfind("R:", 0) == 0 && value.rfind("0:Cabinet:", 0) == 0)
+            mail[name] = "0:MailTop:" + InMail(value.substr(10));
+    after["Mail.Folders"]["list"] = InMail(before.at("Cabinet.Folders").at("list"));
+    if (before.count("Cabinet.Subscribe"))
+        after["Mail.Subscribe"]["values"] = "";
+    for (std::string rest = before.count("Cabinet.Subscribe") ? before.at("Cabinet.Subscribe").at("values") : "";
+         !rest.empty();) {
+        const std::string value = rest.substr(0, rest.find(','));
+        rest.erase(0, value.size() + 1);
+        if (value.rfind("c:", 0) == 0)
+            after["Mail.Subscribe"]["values"] += InMail(value) + ",";
+        else if (value.rfind("#", 0) != 0)
+            after["Mail.Subscribe"]["values"] += value + ",";
+    }
+    // Folders: each new one a copy of the old one's properties.
+    for (const auto& [label, entries] : before) {
+        if (label.rfind("c:", 0) != 0)
+            continue;
+        auto& folder = after[label];
+        auto& copy = after[InMail(label)];
+        copy.clear();
+        // A value copied empty is no property in the store.
+        for (const auto& [name, value] : entries)
+            if (name.rfind("P:", 0) == 0 && name != "P:UnreadCount" && !value.empty())
+                copy[name] = value;
+        for (const char* relation : {"R:Parent", "R:Folders"})
+            if (entries.count(relation))
+                copy[relation] = InMail(entries.at(relation));
+        if (entries.count("R:Cabinet"))
+            copy["R:MailTop"] = "0:" + entries.at("R:Cabinet").substr(2, entries.at("R:Cabinet").find(':', 2) - 2) + ":Mail";
+        for (const char* index : {"R:Elements", "R:WhatsNew", "R:Deletes"}) {
+            if (!entries.count(index))
+                continue;
+            const std::string list = entries.at(index);
+            folder[index] = without(list);
+            const std::string head = list.substr(0, list.find('['));
+            const std::string movedHere = only(list);
+            if (movedHere != head + "[]")
+                copy[index] = movedHere;
+        }
+        // Unread mails take their count along, never below 0.
+        int unread = 0;
+        for (const auto& [element, fields] : before)
+            if (element.rfind("e:", 0) == 0 && moves(fields) && fields.count("R:Folder") &&
+                fields.at("R:Folder").find(":" + label + "=") != std::string::npos &&
+                strcasecmp(fields.at("P:ElementType").c_str(), "Mail") == 0 && fields.at("P:Read") == "0")
+                ++unread;
+        if (unread) {
+            const int old = entries.count("P:UnreadCount") ? std::stoi(entries.at("P:UnreadCount")) : 0;
+            folder["P:UnreadCount"] = std::to_string(std::max(0, old - unread));
+            copy["P:UnreadCount"] = std::to_string(unread);
+        }
+        if (entries.count("R:Filters"))
+            folder["R:Filters"] = "2:Folder:[";
+    }
+    const auto link = [&](const std::string& folder, const std::string& filter) {
+        std::string& list = after[folder]["R:Filters"];
+        if (list.empty())
+            list = "2:Folder:[";
+        list += filter + ",";
+    };
+    const auto linked = [](const std::map<std::string, std::string>& filter) {
+        const auto found = filter.find("R:Folder");
+        return found == filter.end() ? std::string() : found->second.substr(found->second.find(':', 2) + 1);
+    };
+    // Filters: the mail ones (and the spam filter) move with their folder
+    // link; a filter that also filters messages stays without "Mail".
+    std::string kept = "[";
+    for (std::string rest = before.at("Cabinet.Filters").at("list").substr(1); rest.size() > 1;) {
+        const std::string label = rest.substr(0, rest.find(','));
+        rest.erase(0, label.size() + 1);
+        const auto& filter = before.at(label);
+        const std::string folder = linked(filter);
+        if (filter.count("P:Mail") && filter.at("P:Mail") != "0") {
+            auto& copy = after["m" + label.substr(1)];
+            copy = filter;
+            copy.erase("P:Message");
+            if (!folder.empty()) {
+                copy["R:Folder"] = "1:Filters:" + InMail(folder);
+                link(InMail(folder), "m" + label.substr(1));
+            }
+            after["Mail.Filters"]["list"] += "m" + label.substr(1) + ",";
+        }
+        if (filter.count("P:Message") && filter.at("P:Message") != "0") {
+            after[label].erase("P:Mail");
+            kept += label + ",";
+            if (!folder.empty())
+                link(folder, label);
+        } else {
+            after.erase(label);
+        }
+    }
+    after["Cabinet.Filters"]["list"] = kept + "]";
+    // The mail application's filter list is made with its first filter.
+    if (after["Mail.Filters"]["list"] != "[]") {
+        after["Mail.Filters"]["list"] = "[" + after["Mail.Filters"]["list"].substr(2) + "]";
+        mail["C:Filters"] = "";
+    }
+    if (before.count("cspam")) {
+        auto& spam = after["mspam"];
+        spam = before.at("cspam");
+        spam.erase("P:Message");
+        const std::string folder = linked(spam);
+        spam["R:Folder"] = "1:Filters:" + InMail(folder);
+        link(InMail(folder), "mspam");
+        mail["C:SpamFilter"] = "";
+        after.erase("cspam");
+    }
+    for (auto& [label, entries] : after)
+        if (entries.count("R:Filters") && entries["R:Filters"].back() != ']')
+            entries["R:Filters"] += "]";
+    // The moved elements: their links lead to the new folders; a mail memo
+    // is a note with its size counted.
+    uint64_t notes = 0;
+    for (const std::string& label : movedNames) {
+        auto& element = after[label];
+        for (const char* link : {"R:Folder", "R:WFolder", "R:DFolder"})
+            if (element.count(link))
+                element[link] = InMail(element[link]);
+        if (strcasecmp(element["P:ElementType"].c_str(), "Memo") == 0) {
+            element["P:ElementType"] = "Note";
+            element.erase("P:DataType");
+            element.erase("R:Memos");
+            const uint64_t size = element.count("P:Data") ? element["P:Data"].size() : 0;
+            element["P:Size"] = std::to_string(size);
+            notes += size;
+        }
+    }
+    if (notes) {
+        mail["P:NoteSize"] = mail["P:_NoteSizeLowPart"] = std::to_string(notes);
+        mail["P:_NoteSizeHighPart"] = "0";
+    }
+    if (hidesSystemMenus) {
+        std::string& menu = after["Config"]["StartMenus"];
+        const std::string anchor = "(Module=MyFolderIndex;)";
+        menu.insert(menu.find(anchor) + anchor.size(), "(Module=MailIndex;Name=メール;Type=System;Ver=1200;)");
+    }
+    return after;
+}
+
+TEST_F(UpgradeMailFolders, TheOldestSchemesMoveEachUsersMailOutOfHisPersonalFolders)
+{
+    const SchemeCase cases[] = {{1, true}, {2, true}, {3, false}, {8, false}};
+    for (const SchemeCase& c : cases) {
+        SCOPED_TRACE("SchemeVer " + std::to_string(c.scheme));
+        WriteOlderInstallation(c.scheme);
+        const MailState taroBefore = ReadMail("taro");
+        const MailState hanakoBefore = ReadMail("hanako");
+        ASSERT_EQ(taroBefore.at("Cabinet.Elements").at("map").find("lost"), std::string::npos);
+        ASSERT_EQ(taroBefore.count("Mail.Elements"), 0u) << RenderMailState(taroBefore);
+
+        const int32_t start = static_cast<int32_t>(time(nullptr));
+        const CgiResult run = Upgrade();
+        const int32_t end = static_cast<int32_t>(time(nullptr));
+        ASSERT_EQ(run.exitCode, 0) << run.output << run.errorOutput << Log();
+        const MailState taroAfter = ReadMail("taro");
+        const MailState hanakoAfter = ReadMail("hanako");
+        if (!c.converts) {
+            EXPECT_EQ(RenderMailState(taroAfter), RenderMailState(taroBefore));
+            EXPECT_EQ(RenderMailState(hanakoAfter), RenderMailState(hanakoBefore));
+            continue;
+        }
+        // The conversion's stamp is the run's request time.
+        int32_t stamp = 0;
+        if (taroAfter.count("Cabinet") && taroAfter.at("Cabinet").count("P:FTime"))
+            stamp = std::stoi(taroAfter.at("Cabinet").at("P:FTime").substr(1));
+        EXPECT_GE(stamp, start);
+        EXPECT_LE(stamp, end);
+        EXPECT_EQ(RenderMailState(taroAfter), RenderMailState(ConvertedMail(taroBefore, stamp, true)));
+        EXPECT_EQ(RenderMailState(hanakoAfter), RenderMailState(ConvertedMail(hanakoBefore, stamp, false)));
+    }
+}
+
+TEST_F(UpgradeMailFolders, TheSchemesBeforeEightRebuildTheDamagedFolderIndexes)
+{
+    const SchemeCase cases[] = {{3, true}, {7, true}, {8, false}};
+    for (const SchemeCase& c : cases) {
+        SCOPED_TRACE("SchemeVer " + std::to_string(c.scheme));
+        WriteOlderInstallation(c.scheme);
+        // Two damages of taro's indexes: "Work" lists the Inbox's message
+        // behind its relation's back, and the memo is gone while "Work" and
+        // the element map still list it.
+        const uint32_t user = userIDs["taro"];
+        ASSERT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
+                      system.OpenForWriting("Personal");
+                      system.LogIn(user);
+                      HObject* work = FindItemByProperty(GetMyFolderObject()->GetObject("Folders"), "Work", "Name", 0);
+                      HTimeStampMap* elements = GetFolderElementRelation(work);
+                      HTarget* message = nullptr;
+                      HTarget* memo = nullptr;
+                      GetMyFolderElementMap()->VisitEntries([&](HTimeStampItem* item) {
+                          HTarget* element = GetMyFolderElement(item->GetID());
+                          const std::string subject = element->GetProperty("Subject")->GetString();
+                          if (subject == "message")
+                              message = element;
+                          else if (subject == "memo")
+                              memo = element;
+                          return true;
+                      });
+                      ASSERT_TRUE(message && memo);
+                      {
+                          HLinkingPause pause(InterfaceOf<HRelation>(elements));
+                          ASSERT_EQ(elements->Add(*message->GetProperty("CTime"), message), 1);
+                      }
+                      static_cast<HPersist*>(memo)->HPersist::Delete();
+                  }),
+                  0);
+        const MailState taroBefore = ReadMail("taro");
+        const MailState hanakoBefore = ReadMail("hanako");
+        const std::string workElements = taroBefore.at("c:Work").at("R:Elements");
+        ASSERT_NE(workElements.find("e:message@"), std::string::npos) << workElements;
+        ASSERT_NE(workElements.find("lost@"), std::string::npos) << workElements;
+
+        fs::remove(scratch / "quaden.log");
+        const CgiResult run = Upgrade();
+        ASSERT_EQ(run.exitCode, 0) << run.output << run.errorOutput << Log();
+        // Only the user whose indexes were rebuilt is named in the log.
+        const std::string repairLog = ReadFileText(scratch / "quaden.log");
+        const std::string repaired = "HMyFolderConvert.RepairRelation: Repaired dataMap. UID=";
+        EXPECT_EQ(repairLog.find(repaired + std::to_string(user)) != std::string::npos, c.converts) << repairLog;
+        EXPECT_EQ(repairLog.find(repaired + std::to_string(userIDs["hanako"])), std::string::npos) << repairLog;
+        // The rebuilt indexes hold exactly the elements that still load and
+        // link back to them; nothing else changes.
+        MailState expected = taroBefore;
+        if (c.converts) {
+            expected["c:Work"]["R:Elements"] = Without(workElements, {"e:message", "lost"});
+            expected["c:Work"]["R:WhatsNew"] = Without(taroBefore.at("c:Work").at("R:WhatsNew"), {"lost"});
+            expected["Cabinet.Elements"]["map"] = Without(taroBefore.at("Cabinet.Elements").at("map"), {"lost"});
+        }
+        EXPECT_EQ(RenderMailState(ReadMail("taro")), RenderMailState(expected));
+        EXPECT_EQ(RenderMailState(ReadMail("hanako")), RenderMailState(hanakoBefore));
+    }
+}
 
 // --- A new installation's first start lists the patches as applied.
 

@@ -196,4 +196,25 @@ TEST_F(MyFolderConvertTest, MovedMailIsNotMovedAgain)
     EXPECT_EQ(GetMyFolderElementMap()->GetEntryCount(), 1);
 }
 
+TEST_F(MyFolderConvertTest, EachMailMemoIsCountedAsANoteAndNoFilterListIsMade)
+{
+    HTarget* note = Element(a, "Memo", 100, 1);
+    note->SetProperty("DataType", "mail");
+    note->SetProperty("Subject", "note");
+    Element(a, "Memo", 200, 1)->SetProperty("DataType", "Text");
+    Element(b, "Mail", 300, 1);
+    Reload();
+    ASSERT_EQ(GetMyFolderObject()->GetObject("Filters"), nullptr);
+
+    std::vector<std::string> counted;
+    EXPECT_TRUE(ConvertMailFolders([&](HTarget* element) {
+        counted.push_back(Text(element, "Subject") + " " + Text(element, "ElementType"));
+    }));
+    // Counted once it is a note; the other memo and the mail are no notes.
+    EXPECT_EQ(counted, (std::vector<std::string>{"note Note"}));
+    Reload();
+    EXPECT_EQ(GetMyFolderObject()->GetObject("Filters"), nullptr);
+    EXPECT_EQ(GetGeneralSystem()->GetObject("Personal")->GetObject("Mail")->GetObject("Filters"), nullptr);
+}
+
 } // namespace
