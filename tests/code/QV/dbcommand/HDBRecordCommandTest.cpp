@@ -18,6 +18,7 @@
 #include "ArgumentsHost.h"
 #include "command/CommandDispatchCheck.h"
 #include "DBCommandCallSupport.h"
+#include "QVObject/db/search/DBQuery.h"
 #include "QV/dbcommand/DBFieldInputHtml.h"
 #include "QV/dbcommand/HDBRecordCommand.h"
 #include "QVObject/common/PersonalRoot.h"
@@ -350,6 +351,11 @@ TEST_F(HDBRecordCommandTest, ReLookupNeedsAPostedFormARelationAndAUsableSearch)
 {
     Added(owner, "r");
     CommitAll();
+    // A saved query shared with the second user only.
+    HDBQuery* theirs = GetOrCreateQueries(inner)->NewQuery();
+    Entry(Grant(theirs, 0), second, HDBBaseAccess::kAll);
+    const std::string theirsID = std::to_string(theirs->GetID());
+    CommitAll();
     const std::vector<uint64_t> before = ChangeCounts();
     As(owner);
     const struct {
@@ -358,6 +364,8 @@ TEST_F(HDBRecordCommandTest, ReLookupNeedsAPostedFormARelationAndAUsableSearch)
         CommandParameters parameters;
         const char* answer;
     } cases[] = {
+        {"a saved query not shared with him", true, {{"RLID", IntArg(1)}, {"QID", TextArg(theirsID.c_str())}},
+         "code 13741"},
         {"a link", false, {{"RLID", IntArg(1)}}, "code 14011"},
         {"no such relation", true, {{"RLID", IntArg(424242)}}, "code 501"},
         {"a draft key naming no draft", true, {{"RLID", IntArg(1)}, {"SSID", TextArg("bad-key")}}, "code 101"},
