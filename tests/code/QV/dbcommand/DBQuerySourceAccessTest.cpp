@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "db/SharedQueryTestSupport.h"
 #include "DBTotalsCommandSupport.h"
 #include "QV/dbcommand/HDBGraphCommand.h"
 #include "QV/dbcommand/HDBTotalingCommand.h"
@@ -39,17 +40,7 @@ protected:
                                   {"TType1", Str("Count")},
                                   {"TFID1", Str("0")}});
         // "title is north", shared with its owner and the second user only.
-        HDBQuery* query = GetOrCreateQueries(Inner())->NewQuery();
-        query->SetProperty("Name", "North");
-        query->GetOrCreateConditionList(1);
-        HTarget* item = query->NewConditionItem(1);
-        item->SetProperty("FID", static_cast<int>(title));
-        item->SetProperty("Text", "north");
-        item->SetProperty("Expr", "EQ");
-        HDBAccess* shared = Grant(query, 0);
-        Entry(shared, owner, HDBBaseAccess::kAll);
-        Entry(shared, second, HDBBaseAccess::kAll);
-        queryID = query->GetID();
+        queryID = NewQuerySharedWith(Inner(), {owner, second}, title, "north")->GetID();
     }
 
     uint32_t AddedBy(HObject& command, Parameters form)
@@ -72,22 +63,13 @@ protected:
         return files;
     }
 
-    // The conditions of a draft, "fid expr text" each, over every group.
+    // The conditions of a draft over its first three groups.
     static std::vector<std::string> DraftConditions(const std::string& key)
     {
-        HDBSearchDraft draft;
         std::vector<std::string> out;
-        if (!draft.LoadRead(key.c_str()))
-            return {"(no draft)"};
         for (const char* group : {"Conditions", "Conditions2", "Conditions3"}) {
-            HCollection* items = InterfaceOf<HCollection>(draft.GetObject(group));
-            for (HIterator* walk = items ? items->GetIterator() : nullptr; walk && walk->HasNext();) {
-                auto* item = dynamic_cast<HDBSearchDraftCondition*>(walk->GetNext());
-                std::string shown = item->GetFID().GetString();
-                shown += std::string(" ") + item->GetExpr().GetString();
-                shown += std::string(" ") + item->GetText().GetString();
-                out.push_back(shown);
-            }
+            const std::vector<std::string> part = DraftConditionTexts(key, group);
+            out.insert(out.end(), part.begin(), part.end());
         }
         return out;
     }

@@ -18,7 +18,6 @@
 #include "ArgumentsHost.h"
 #include "command/CommandDispatchCheck.h"
 #include "DBCommandCallSupport.h"
-#include "QVObject/db/search/DBQuery.h"
 #include "QV/dbcommand/DBFieldInputHtml.h"
 #include "QV/dbcommand/HDBRecordCommand.h"
 #include "QVObject/common/PersonalRoot.h"
@@ -39,6 +38,7 @@
 #include "objects/model/HVector.h"
 #include "QVObject/db/views/HDBView.h"
 #include "TXTools/process/HPageOutput.h"
+#include "db/SharedQueryTestSupport.h"
 #include "db/DesignRightTestSupport.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HRecord.h"
@@ -352,9 +352,7 @@ TEST_F(HDBRecordCommandTest, ReLookupNeedsAPostedFormARelationAndAUsableSearch)
     Added(owner, "r");
     CommitAll();
     // A saved query shared with the second user only.
-    HDBQuery* theirs = GetOrCreateQueries(inner)->NewQuery();
-    Entry(Grant(theirs, 0), second, HDBBaseAccess::kAll);
-    const std::string theirsID = std::to_string(theirs->GetID());
+    const std::string theirsID = std::to_string(NewQuerySharedWith(inner, {second})->GetID());
     CommitAll();
     const std::vector<uint64_t> before = ChangeCounts();
     As(owner);

@@ -8,8 +8,8 @@
 
 #include "DBCommandCallSupport.h"
 #include "command/CommandDispatchCheck.h"
-#include "QVObject/db/search/DBQuery.h"
 #include "QV/dbcommand/HDBRecordCopyCommand.h"
+#include "db/SharedQueryTestSupport.h"
 #include "db/DesignRightTestSupport.h"
 #include "db/copy/DBRecordCopyTestSupport.h"
 #include "QVObject/db/index/DBIndexUpkeep.h"
@@ -207,9 +207,7 @@ TEST_F(HDBRecordCopyCommandTest, ExecOfASmallSelectionCopiesItAllAndCountsOn)
     // A saved query that does not exist.
     EXPECT_EQ(Call("Exec", {{"QID", TextArg("77")}}, {IntArg(static_cast<int32_t>(copierID))}), "code 501");
     // A saved query shared with the second user only copies nothing for him.
-    HDBQuery* theirs = GetOrCreateQueries(SourceInner())->NewQuery();
-    Entry(Grant(theirs, 0), second, HDBBaseAccess::kAll);
-    const std::string theirsID = std::to_string(theirs->GetID());
+    const std::string theirsID = std::to_string(NewQuerySharedWith(SourceInner(), {second})->GetID());
     EXPECT_EQ(Call("Exec", {{"QID", TextArg(theirsID.c_str())}}, {IntArg(static_cast<int32_t>(copierID))}),
               "code 13741");
     EXPECT_EQ(Copies().size(), 10u);
