@@ -144,8 +144,7 @@ const HValue* ChosenQuery(uint32_t did, uint32_t id)
             HTHROW(HQVException, kQueryNotUsable);
         return CommandText("all");
     }
-    if (!IsQueryReadable(did, id, 1))
-        HTHROW(HQVException, kQueryNotUsable);
+    RequireUsableQuery(did, id);
     return CommandInt(static_cast<int32_t>(id));
 }
 

@@ -598,11 +598,7 @@ const HValue* HDBRecordCommand::ReLookup(HArgs&)
         ReLookupSelected(did, relation, nullptr, &draft, 0);
     } else if (!query.empty() && query.find_first_not_of("0123456789") == std::string::npos) {
         const uint32_t queryID = RequestParameterID("QID");
-        HDBQueries* queries = FindQueries(GetDatabaseInner(did, 1));
-        HDBQuery* saved = queries ? queries->GetQuery(queryID) : nullptr;
-        if (!saved)
-            HTHROW(HServerException, kNotFound);
-        ReLookupSelected(did, relation, nullptr, saved, queryID);
+        ReLookupSelected(did, relation, nullptr, RequireUsableQuery(did, queryID), queryID);
     } else {
         ReLookupSelected(did, relation, nullptr, nullptr, 0);
     }

@@ -126,11 +126,7 @@ const HValue* HDBRecordCopyCommand::Exec(HArgs& args)
             more = copier->CopyAllRecords(number, id);
         }
     } else {
-        HDBQueries* queries = FindQueries(GetDatabaseInner(did, 1));
-        HDBQuery* saved = queries ? queries->GetQuery(RequestParameterID("QID")) : nullptr;
-        if (!saved)
-            HTHROW(HServerException, kNotFound);
-        more = copier->CopyRecordsBySearch(saved, number, id);
+        more = copier->CopyRecordsBySearch(RequireUsableQuery(did, RequestParameterID("QID")), number, id);
     }
     copier->SetCopiedCounter(nullptr);
 

@@ -17,6 +17,9 @@
 #include "db/DBIndexUpkeepTestSupport.h"
 #include "db/DesignRightTestSupport.h"
 #include "QV/server/HCGIArgs.h"
+#include "QVObject/db/search/DBSearchDraft.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
 #include "objects/model/HArgs.h"
 
 // Every store's change count, to show that a refused call wrote nothing.
@@ -27,6 +30,26 @@ inline std::vector<uint64_t> StoreChangeCounts(HSQLiteDatabase& main,
     for (auto& [id, kept] : stores)
         counts.push_back(kept->GetChangeCount());
     return counts;
+}
+
+// "fid expr text" of each condition of the draft's group, or "(no draft)"
+// when the acting user may not read the draft.
+inline std::vector<std::string> DraftConditionTexts(const std::string& key, const char* group)
+{
+    HDBSearchDraft draft;
+    std::vector<std::string> out;
+    if (!draft.LoadRead(key.c_str()))
+        return {"(no draft)"};
+    HCollection* items = InterfaceOf<HCollection>(draft.GetObject(group));
+    for (HIterator* walk = items ? items->GetIterator() : nullptr; walk && walk->HasNext();) {
+        auto* item = dynamic_cast<HDBSearchDraftCondition*>(walk->GetNext());
+        // One at a time: a number's text lives in a buffer the next one reuses.
+        std::string shown = item->GetFID().GetString();
+        shown += std::string(" ") + item->GetExpr().GetString();
+        shown += std::string(" ") + item->GetText().GetString();
+        out.push_back(shown);
+    }
+    return out;
 }
 
 class DBTotalsCommandTest : public DBIndexUpkeepTest {

@@ -259,22 +259,7 @@ TEST_F(HDBGraphCommandTest, StoredGraphsAndTheGraphBeingEditedAreTotaled)
 TEST_F(HDBGraphCommandTest, TheClickedPartOfAChartBecomesANewSearchDraft)
 {
     system.fileDirectory = scratch.Path();
-    const auto conditions = [](const std::string& key, const char* group) {
-        HDBSearchDraft draft;
-        std::vector<std::string> out;
-        if (!draft.LoadRead(key.c_str()))
-            return std::vector<std::string>{"(no draft)"};
-        HCollection* items = InterfaceOf<HCollection>(draft.GetObject(group));
-        for (HIterator* walk = items ? items->GetIterator() : nullptr; walk && walk->HasNext();) {
-            auto* item = dynamic_cast<HDBSearchDraftCondition*>(walk->GetNext());
-            // One at a time: a number's text lives in a buffer the next one reuses.
-            std::string shown = item->GetFID().GetString();
-            shown += std::string(" ") + item->GetExpr().GetString();
-            shown += std::string(" ") + item->GetText().GetString();
-            out.push_back(shown);
-        }
-        return out;
-    };
+    const auto conditions = DraftConditionTexts;
     const std::string t = std::to_string(title);
     // An empty drill-down gives a fresh key for the graph's own search.
     const std::string baseKey = Call(command, "GetTotalingQueryID", {}, {Id(did), Str(""), Int(0), Str("")});

@@ -45,6 +45,7 @@
 #include "objects/model/HVector.h"
 #include "QVObject/db/views/HDBView.h"
 #include "TXTools/process/HPageOutput.h"
+#include "db/SharedQueryTestSupport.h"
 #include "db/DesignRightTestSupport.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
@@ -396,6 +397,9 @@ TEST_F(HDBRecordCommandTest, ReLookupNeedsAPostedFormARelationAndAUsableSearch)
 {
     Added(owner, "r");
     CommitAll();
+    // A saved query shared with the second user only.
+    const std::string theirsID = std::to_string(NewQuerySharedWith(inner, {second})->GetID());
+    CommitAll();
     const std::vector<uint64_t> before = ChangeCounts();
     As(owner);
     const struct {
@@ -404,6 +408,8 @@ TEST_F(HDBRecordCommandTest, ReLookupNeedsAPostedFormARelationAndAUsableSearch)
         CommandParameters parameters;
         const char* answer;
     } cases[] = {
+        {"a saved query not shared with him", true, {{"RLID", IntArg(1)}, {"QID", TextArg(theirsID.c_str())}},
+         "code 13741"},
         {"a link", false, {{"RLID", IntArg(1)}}, "code 14011"},
         {"no such relation", true, {{"RLID", IntArg(424242)}}, "code 501"},
         {"a draft key naming no draft", true, {{"RLID", IntArg(1)}, {"SSID", TextArg("bad-key")}}, "code 101"},

@@ -11,6 +11,7 @@
 #include "command/CommandDispatchCheck.h"
 #include "QV/dbcommand/HDBQueryCommand.h"
 #include "QV/dbcommand/HDBRecordCopyCommand.h"
+#include "db/SharedQueryTestSupport.h"
 #include "db/DesignRightTestSupport.h"
 #include "db/copy/DBRecordCopyTestSupport.h"
 #include "QVObject/db/index/DBIndexUpkeep.h"
@@ -225,6 +226,11 @@ TEST_F(HDBRecordCopyCommandTest, ExecOfASmallSelectionCopiesItAllAndCountsOn)
     EXPECT_EQ(Copies().size(), 10u);
     // A saved query that does not exist.
     EXPECT_EQ(Call("Exec", {{"QID", TextArg("77")}}, {IntArg(static_cast<int32_t>(copierID))}), "code 501");
+    // A saved query shared with the second user only copies nothing for him.
+    const std::string theirsID = std::to_string(NewQuerySharedWith(SourceInner(), {second})->GetID());
+    EXPECT_EQ(Call("Exec", {{"QID", TextArg(theirsID.c_str())}}, {IntArg(static_cast<int32_t>(copierID))}),
+              "code 13741");
+    EXPECT_EQ(Copies().size(), 10u);
     EXPECT_EQ(Call("Exec", {}, {IntArg(999)}), "code 501");
 }
 

@@ -122,12 +122,17 @@ void SetFeedSettings(HDBFeed* feed, const HProperties& parameters)
         if (!timeField)
             HTHROW(HServerException, kMissingObject);
     }
+    // A query the designer may not use publishes nothing of his; one that is
+    // gone only leaves the feed unusable.
+    const uint32_t qid = ArgumentValue(parameters, "QID").GetDWord();
+    if (HDBQueries* queries = FindQueries(inner); qid != 0 && queries && queries->GetQuery(qid))
+        RequireUsableQuery(GetDatabaseIDOf(feed), qid);
     feed->SetName(inner->GetObject("Feeds"), ArgumentValue(parameters, "Name").GetText());
     for (const char* text : {"Type", "HomepageURL", "Desc"}) {
         const char* value = ArgumentValue(parameters, text).GetText();
         feed->SetProperty(text, value ? value : "");
     }
-    feed->SetQID(ArgumentValue(parameters, "QID").GetDWord());
+    feed->SetQID(qid);
     for (const char* item : {"ItemTitleFID", "ItemURLFID", "ItemDescFID"})
         feed->SetProperty(item, ItemField(parameters, item));
     feed->SetProperty("ItemMTimeFID", mtimeField);

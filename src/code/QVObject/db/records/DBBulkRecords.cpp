@@ -114,7 +114,7 @@ struct BatchSearch {
     bool usable = true;
 };
 
-BatchSearch SearchOf(HObject* inner, const char* searchText, const char* draftKey, uint32_t queryID)
+BatchSearch SearchOf(uint32_t did, const char* searchText, const char* draftKey, uint32_t queryID)
 {
     BatchSearch search;
     if (searchText && *searchText)
@@ -126,10 +126,7 @@ BatchSearch SearchOf(HObject* inner, const char* searchText, const char* draftKe
         search.usable = conditions && conditions->GetCount() > 0;
         search.stored = search.draft.get();
     } else if (queryID != 0) {
-        HDBQueries* queries = FindQueries(inner);
-        search.stored = queries ? queries->GetQuery(queryID) : nullptr;
-        if (!search.stored)
-            HTHROW(HServerException, kMissingObject);
+        search.stored = RequireUsableQuery(did, queryID);
     }
     return search;
 }
@@ -290,7 +287,7 @@ int DeleteRecordsBatch(uint32_t did, const char* searchText, const char* draftKe
     auto* records = dynamic_cast<HDBRecords*>(map);
     if (!records || StrICmp(records->ClassName(), HDBRecords::kClassName) != 0)
         return 0;
-    const BatchSearch search = SearchOf(inner, searchText, draftKey, queryID);
+    const BatchSearch search = SearchOf(did, searchText, draftKey, queryID);
     if (!search.usable)
         return 0;
     if (search.stored || (searchText && *searchText))

@@ -101,8 +101,10 @@ bool HDBRecordReplacer::ChooseCondition(HObject* inner, HObject*& condition)
     }
     if (HasQuery()) {
         HDBQueries* queries = FindQueries(inner);
-        condition = queries ? queries->GetQuery(GetQueryID()) : nullptr;
-        return condition != nullptr;
+        if (!queries || !queries->GetQuery(GetQueryID()))
+            return false;
+        condition = RequireUsableQuery(m_did, GetQueryID());
+        return true;
     }
     return true;
 }

@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int kNotFound = 501;
+constexpr int kQueryNotUsable = 13741;
 
 // The stored names of one group: "Conditions"/"OR"/"Fuzzy1" for group 1,
 // the numbered forms for the others.
@@ -318,4 +319,11 @@ int IsQueryReadable(uint32_t did, uint32_t queryID, int mustExist)
         return 0;
     }
     return query->IsDenied(nullptr) ? 0 : 1;
+}
+
+HDBQuery* RequireUsableQuery(uint32_t did, uint32_t queryID)
+{
+    if (!IsQueryReadable(did, queryID, 1))
+        HTHROW(HQVException, kQueryNotUsable);
+    return FindQueriesByDID(did)->GetQuery(queryID);
 }

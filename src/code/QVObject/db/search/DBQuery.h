@@ -75,3 +75,7 @@ HDBQueries* FindQueriesByDID(uint32_t did);
 // 1 when the query exists and is not denied to the logged-in user; a
 // missing list or query is 0, or HServerException 501 with mustExist.
 int IsQueryReadable(uint32_t did, uint32_t queryID, int mustExist);
+// The query a run, search or copy takes as its source: HServerException 501
+// for a missing list or query, HQVException 13741 when it is denied to the
+// logged-in user (so that nobody runs or copies a query not shared with him).
+HDBQuery* RequireUsableQuery(uint32_t did, uint32_t queryID);

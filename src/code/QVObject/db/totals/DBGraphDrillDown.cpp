@@ -131,6 +131,10 @@ void AddLevel(HDBSearchDraft& draft, int32_t group, const HDBDrillDownLevel& lev
 std::string GetGraphTotalingQueryID(uint32_t did, const char* baseKey, uint32_t queryID, const char* keyword,
                                     const std::vector<HDBDrillDownLevel>& levels)
 {
+    // Refused before a draft is made: the query's conditions go into it.
+    HDBQuery* query = queryID != 0 && !(baseKey && *baseKey) && !(keyword && *keyword)
+                          ? RequireUsableQuery(did, queryID)
+                          : nullptr;
     HDBDraftKey key(nullptr);
     HBasicString<> path;
     if (key.GetText().IsEmpty() || !key.GetFilePath(path))
@@ -141,10 +145,8 @@ std::string GetGraphTotalingQueryID(uint32_t did, const char* baseKey, uint32_t 
         draft.Load(baseKey);
     } else if (keyword && *keyword) {
         draft.LoadFromSearchText(keyword);
-    } else if (queryID != 0) {
-        HDBQueries* queries = FindQueries(GetDatabaseInner(did, 1));
-        if (HDBQuery* query = queries ? queries->GetQuery(queryID) : nullptr)
-            draft.LoadFromQuery(query);
+    } else if (query) {
+        draft.LoadFromQuery(query);
     }
     const int32_t group = draft.GetLastUsedGroup() + 1;
     if (group > HDBSearchDraft::kGroups)

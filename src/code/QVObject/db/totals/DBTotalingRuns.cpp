@@ -260,13 +260,8 @@ bool AddRecordBatch(HDBTotalingTree& tree, uint32_t did, int32_t& nextNumber, ui
         draft.Load(source.draftKey);
         search = &draft;
     } else if (source.queryID != 0) {
-        HDBQueries* queries = FindQueries(GetDatabaseInner(did, 1));
-        if (!queries)
-            HTHROW(HServerException, kNotFound);
-        if (HDBQuery* query = queries->GetQuery(source.queryID)) {
-            draft.LoadFromQuery(query);
-            search = &draft;
-        }
+        draft.LoadFromQuery(RequireUsableQuery(did, source.queryID));
+        search = &draft;
     } else {
         keyword = source.keyword;
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "db/SharedQueryTestSupport.h"
 #include "db/DesignRightTestSupport.h"
 #include "QVObject/db/calc/DBCalcFields.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
@@ -91,6 +92,7 @@ TEST_F(DBFeedEditsTest, TheEditPageSetsEverySettingAndARefusalChangesNothing)
     EXPECT_TRUE(IsIndexedField(FindField(inner, ids["DateTime"]))) << "the time field gets its index";
 
     const uint32_t other = AddFeed(did, Page({{"Name", "Other"}, {"ItemMTimeFID", "m"}}));
+    const std::string theirsID = std::to_string(NewQuerySharedWith(inner, {second})->GetID());
     CommitAll();
     struct Case {
         const char* what;
@@ -102,6 +104,7 @@ TEST_F(DBFeedEditsTest, TheEditPageSetsEverySettingAndARefusalChangesNothing)
         {"a name that is not UTF-8", other, {{"Name", "\xe3\x81"}, {"Type", "url"}}, 10204},
         {"a time field that is gone", other, {{"Name", "Other"}, {"ItemMTimeFID", "999999"}, {"Type", "url"}}, 501},
         {"a feed that is gone", 999999, {{"Name", "X"}}, 501},
+        {"a query not shared with him", other, {{"Name", "Renamed"}, {"QID", theirsID.c_str()}}, 13741},
     };
     for (const Case& c : refused) {
         const std::vector<uint64_t> before = ChangeCounts();

@@ -14,6 +14,7 @@
 #include <map>
 
 #include "ChildProcesses.h"
+#include "db/SharedQueryTestSupport.h"
 #include "db/DBIndexUpkeepTestSupport.h"
 #include "QVObject/db/records/DBNumbering.h"
 #include "QVObject/db/access/HDBAccess.h"
@@ -202,6 +203,26 @@ TEST_F(DBBulkRecordsTest, ASavedQuerySentAsTextIsThatQuery)
         EXPECT_EQ(ThrownCode<HToolsException>([&] { DeleteRecords(did, nullptr, nullptr, query); }), 501);
     Follow();
     EXPECT_EQ(model.size(), 10u);
+}
+
+// A saved query shared with the owner only deletes nothing for another
+// user who names it, however many records he may delete himself.
+TEST_F(DBBulkRecordsTest, AQueryNotSharedWithTheUserDeletesNothing)
+{
+    Fill(10);
+    HDBQuery* query = NewQuerySharedWith(Inner(), {owner}, title, "t1");
+    const HValue named = HValue().SetInt(static_cast<int32_t>(query->GetID()));
+    for (HObject* refused : {second, member}) {
+        As(refused);
+        EXPECT_EQ(ThrownCode<HToolsException>([&] { DeleteRecords(did, nullptr, nullptr, named); }), 13741);
+        Follow();
+        EXPECT_EQ(model.size(), 10u);
+    }
+    As(owner);
+    DeleteRecords(did, nullptr, nullptr, named);
+    Follow();
+    EXPECT_EQ(model.size(), 8u) << "records 1 and 8 are the query's";
+    ExpectAllInStep();
 }
 
 TEST_F(DBBulkRecordsTest, ADeletionKilledAfterACommittedBatchResumes)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ArgumentsHost.h"
+#include "db/SharedQueryTestSupport.h"
 #include "db/DBIndexUpkeepTestSupport.h"
 #include "QVObject/db/calc/DBCalculator.h"
 #include "QVObject/db/records/DBRecordHiddenValues.h"
@@ -209,6 +210,26 @@ TEST_F(DBRecordReplacerTest, RunCountsEveryChangedRecordThenNotifiesAndLogs)
     EXPECT_EQ(s_log, "");
     Follow();
     ExpectIndexes();
+}
+
+// A saved query shared with the owner only replaces nothing for another
+// user who names it; the refusal comes before any record is read.
+TEST_F(DBRecordReplacerTest, AQueryNotSharedWithTheUserReplacesNothing)
+{
+    const std::vector<uint32_t> ids = Fill(20);
+    HDBQuery* query = NewQuerySharedWith(Inner(), {owner}, title, "abc3");
+    const Params form = {{"FID", Int(static_cast<int32_t>(title))},
+                         {"ReplaceType", Int(1)},
+                         {"NewStr", TextValue("three")},
+                         {"QID", Int(static_cast<int32_t>(query->GetID()))}};
+    As(second);
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { Run(form); }), 13741);
+    for (uint32_t id : ids)
+        EXPECT_EQ(Value(id, title).rfind("abc", 0), 0u) << "record " << id;
+    As(owner);
+    EXPECT_EQ(Run(form), 3u) << "records 3, 10 and 17 are the query's";
+    EXPECT_EQ(Value(ids[9], title), "three");
+    EXPECT_EQ(Value(ids[10], title), "abc4");
 }
 
 TEST_F(DBRecordReplacerTest, ADuplicateIsRefusedBeforeItsBatchCommits)
