@@ -5,10 +5,12 @@
 #include "QV/batch/HCleanupBatchCommand.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -33,6 +35,7 @@
 #include "objects/calendar/HCalendarMap.h"
 #include "objects/store/DatabasePath.h"
 #include "objects/store/HSQLiteDatabase.h"
+#include "objects/store/SQLiteTransactionStore.h"
 
 namespace fs = std::filesystem;
 
@@ -152,6 +155,7 @@ bool HCleanupBatchCommand::Execute(HServer&, HCGIArgs&)
     LogMessage("Current %s", m_installFolder.c_str());
     m_removed = {};
     m_handledUsers.clear();
+    m_removalsAfterCommit.clear();
     try {
         if (m_doDrafts)
             CleanupDrafts(system);
@@ -175,8 +179,14 @@ bool HCleanupBatchCommand::Execute(HServer&, HCGIArgs&)
         if (m_doEventKeys)
             CleanupScheduleKeys();
         LogTotals(m_removed.bytes, m_removed.files, m_removed.directories);
-        if (!m_dryRun)
+        if (!m_dryRun) {
+            // The run's last commit, as a request's: the stores' transaction
+            // ends before any queued file goes, so a run killed in between
+            // never leaves a listed cabinet file without its bytes.
+            SetFinalPhase();
             system.Commit();
+            RunRemovalsAfterCommit();
+        }
     } catch (...) {
         system.Close();
         LogError(0, "Exception occured, close databases");
@@ -217,7 +227,7 @@ const char* HCleanupBatchCommand::Shorten(const std::string& path) const
     return path.c_str();
 }
 
-bool HCleanupBatchCommand::CountAndRemoveFile(const std::string& path, bool keep)
+bool HCleanupBatchCommand::CountAndRemoveFile(const std::string& path, bool keep, bool afterCommit)
 {
     struct stat status {};
     if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
@@ -226,7 +236,9 @@ bool HCleanupBatchCommand::CountAndRemoveFile(const std::string& path, bool keep
     if (m_verbose)
         LogMessage("%s %s / Total %s %s (%s)", GetRemovalLabel(), FormatSize(size).c_str(),
                    FormatSize(m_removed.bytes + size).c_str(), Shorten(path), TimeText(status.st_mtime).c_str());
-    if (!m_dryRun && !keep && !DeleteFile(path.c_str())) {
+    if (!m_dryRun && !keep && afterCommit) {
+        m_removalsAfterCommit.push_back(path);
+    } else if (!m_dryRun && !keep && !DeleteFile(path.c_str())) {
         LogError(1, "Failed to remove %s", path.c_str());
         return false;
     }
@@ -235,23 +247,55 @@ bool HCleanupBatchCommand::CountAndRemoveFile(const std::string& path, bool keep
     return true;
 }
 
-bool HCleanupBatchCommand::CountAndRemoveDirectory(const std::string& path, bool withFiles)
+bool HCleanupBatchCommand::CountAndRemoveDirectory(const std::string& path, bool withFiles, bool afterCommit)
 {
     std::error_code error;
     if (!fs::is_directory(fs::symlink_status(path, error)))
         return false;
+    size_t files = 0;
     if (withFiles) {
-        for (const std::string& name : ListNames(path, false))
-            CountAndRemoveFile(path + "/" + name, false);
+        for (const std::string& name : ListNames(path, false)) {
+            const std::string file = path + "/" + name;
+            // Counted already by the step that found the deleted user.
+            if (IsRemovedAfterCommit(file))
+                ++files;
+            else
+                files += CountAndRemoveFile(file, false, afterCommit) ? 1 : 0;
+        }
     }
     if (m_verbose)
         LogMessage("%s directory %s", GetRemovalLabel(), Shorten(path));
-    if (!m_dryRun && rmdir(path.c_str()) != 0) {
+    if (!m_dryRun && afterCommit) {
+        // Removed later, so what would keep it from going is told now.
+        if (static_cast<size_t>(std::distance(fs::directory_iterator(path, error), fs::directory_iterator())) !=
+            files) {
+            errno = ENOTEMPTY;
+            LogError(1, "Failed to remove %s", path.c_str());
+            return false;
+        }
+        m_removalsAfterCommit.push_back(path);
+    } else if (!m_dryRun && rmdir(path.c_str()) != 0) {
         LogError(1, "Failed to remove %s", path.c_str());
         return false;
     }
     ++m_removed.directories;
     return true;
+}
+
+bool HCleanupBatchCommand::IsRemovedAfterCommit(const std::string& path) const
+{
+    return std::find(m_removalsAfterCommit.begin(), m_removalsAfterCommit.end(), path) != m_removalsAfterCommit.end();
+}
+
+void HCleanupBatchCommand::RunRemovalsAfterCommit()
+{
+    for (const std::string& path : m_removalsAfterCommit) {
+        std::error_code error;
+        const bool folder = fs::is_directory(fs::symlink_status(path, error));
+        if (folder ? rmdir(path.c_str()) != 0 : !DeleteFile(path.c_str()))
+            LogError(1, "Failed to remove %s", path.c_str());
+    }
+    m_removalsAfterCommit.clear();
 }
 
 // --- Drafts.
@@ -414,9 +458,9 @@ void HCleanupBatchCommand::RemoveDeletedUserData(HSystem& system, int64_t id)
     CountAndRemoveDirectory(m_fileFolder + "/Personal/" + name, true);
     CountAndRemoveFile(m_fileFolder + "/User/" + name, false);
     CountAndRemoveDirectory(std::string(system.GetThumbnailDirectory()) + "/User/" + name, true);
-    CountAndRemoveDirectory(m_fileFolder + "/TimeCard/" + name, true);
-    CountAndRemoveDirectory(m_fileFolder + "/Where/" + name, true);
-    CountAndRemoveDirectory(std::string(system.GetDataDirectory()) + "/notify/" + name, true);
+    CountAndRemoveDirectory(m_fileFolder + "/TimeCard/" + name, true, true);
+    CountAndRemoveDirectory(m_fileFolder + "/Where/" + name, true, true);
+    CountAndRemoveDirectory(std::string(system.GetDataDirectory()) + "/notify/" + name, true, true);
     RemoveDeletedUserShared(id);
 }
 
@@ -515,7 +559,7 @@ void HCleanupBatchCommand::CleanupDeletedUserConfirmed(HSystem& system)
     }
     for (const auto& [id, path] : found) {
         RemoveDeletedUserData(system, id);
-        CountAndRemoveFile(path, false);
+        CountAndRemoveFile(path, false, true);
     }
     EndStep(start);
 }
@@ -524,16 +568,21 @@ void HCleanupBatchCommand::CleanupConfirmed(HSystem&)
 {
     Totals start;
     BeginStep("Cleanup confirmed", start);
-    std::vector<std::string> found;
+    // A folder whose files are only deleted users' goes after them.
+    std::vector<std::pair<std::string, bool>> found;
     for (const ConfirmationFolder& folder : ListConfirmationFolders(m_fileFolder)) {
         if (!IsStatusFolder(folder))
             continue;
-        if (!FindMessage(folder.store, static_cast<uint32_t>(folder.message), true) ||
-            ListNames(folder.path, false).empty())
-            found.push_back(folder.path);
+        size_t files = 0, pending = 0;
+        for (const std::string& name : ListNames(folder.path, false)) {
+            ++files;
+            pending += IsRemovedAfterCommit(folder.path + "/" + name) ? 1 : 0;
+        }
+        if (!FindMessage(folder.store, static_cast<uint32_t>(folder.message), true) || files == pending)
+            found.emplace_back(folder.path, pending > 0);
     }
-    for (const std::string& path : found)
-        CountAndRemoveDirectory(path, true);
+    for (const auto& [path, afterCommit] : found)
+        CountAndRemoveDirectory(path, true, afterCommit);
     EndStep(start);
 }
 

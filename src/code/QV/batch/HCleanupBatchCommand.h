@@ -59,8 +59,12 @@ private:
     // Entries of the shared schedule's indexes whose events are gone.
     void CleanupScheduleKeys();
     bool IsDeletedUser(HSystem& system, int64_t id);
-    bool CountAndRemoveFile(const std::string& path, bool keep);
-    bool CountAndRemoveDirectory(const std::string& path, bool withFiles);
+    // With afterCommit the file or folder is counted now and removed once
+    // the stores have committed (RunRemovalsAfterCommit).
+    bool CountAndRemoveFile(const std::string& path, bool keep, bool afterCommit = false);
+    bool CountAndRemoveDirectory(const std::string& path, bool withFiles, bool afterCommit = false);
+    bool IsRemovedAfterCommit(const std::string& path) const;
+    void RunRemovalsAfterCommit();
 
     time_t m_draftThreshold;
     bool m_dryRun = true;
@@ -77,4 +81,8 @@ private:
     // Draft files of the user being walked, removed once his store is
     // committed.
     std::vector<std::string> m_queuedRemovals;
+    // A deleted user's status folders and confirmation files lead the next
+    // run to his cards and cabinet files: they go only once the stores no
+    // longer hold those, so a run cut short leaves them for the next one.
+    std::vector<std::string> m_removalsAfterCommit;
 };

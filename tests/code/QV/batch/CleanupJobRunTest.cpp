@@ -371,6 +371,35 @@ TEST_F(CleanupJobRun, DeletedUsersDataGoesAndNothingElse)
     EXPECT_EQ(log.find("Removed deleted user data 77\r\n", first + 1), std::string::npos) << "handled once";
 }
 
+// What leads a run to a deleted user goes after the stores' commit, yet in
+// the same run and counted once: a confirmation folder of a gone message
+// that holds only his file goes with it; his status folder that still holds
+// a sub-folder cannot go, is reported and is not counted.
+TEST_F(CleanupJobRun, DeletedUsersStatusFoldersGoInTheSameRunOnceCounted)
+{
+    const fs::path file = scratch / "tx5/file";
+    Write(file / "Message/Confirmed/1/500/77.txt", "x");
+    Write(file / "TimeCard/78/status", "x");
+    Write(file / "TimeCard/78/sub/kept", "x");
+    const CgiResult run = Cleanup({"-exec", "-v", "-NS", "-ND", "-NE"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(fs::exists(file / "Message/Confirmed/1/500"));
+    EXPECT_TRUE(fs::exists(file / "TimeCard/78/sub/kept"));
+    const std::string log = Log();
+    const size_t first = log.find("tx5/file/Message/Confirmed/1/500/77.txt (");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("tx5/file/Message/Confirmed/1/500/77.txt (", first + 1), std::string::npos) << "counted once\n"
+                                                                                                  << log;
+    EXPECT_NE(log.find("Removed directory tx5/file/Message/Confirmed/1/500\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Failed to remove " + (file / "TimeCard/78").string()), std::string::npos) << log;
+    // The time card step counts the file and not the folder.
+    const size_t step = log.find("] Cleanup timecard status\r\n");
+    ASSERT_NE(step, std::string::npos) << log;
+    EXPECT_NE(log.find("] Removed      1    (         1)          0 directories          1 files\r\n", step),
+              std::string::npos)
+        << log;
+}
+
 // A deleted user's hidden cabinet folder and private address cards go with
 // "-exec", run as the operator without any login; the folder's file bytes
 // only after the commit that drops the files; a user who exists keeps his.

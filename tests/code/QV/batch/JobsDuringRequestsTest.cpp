@@ -13,9 +13,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
+#include <string>
+#include <vector>
 #include <utime.h>
 
 #include "../dbcommand/DBRecordPagesInstallation.h"
@@ -153,6 +156,8 @@ protected:
         fs::remove(Home() + "/tx5/page/sched/dynamic/backup");
         fs::remove_all(Backups());
         fs::remove(Home() + "/Ravlet");
+        for (const char* tool : {"/Quillon", "/Quillon.log", "/tx5/res/quillon.ini"})
+            fs::remove(Home() + tool);
         fs::remove(LegacyPath());
         fs::remove(LegacyPath() + "x");
         for (const uint32_t did : m_databases)
@@ -265,6 +270,7 @@ protected:
             EXPECT_EQ(text.find(" Index"), std::string::npos) << "a repair of a sound backup\n" << text;
             EXPECT_EQ(text.find("Error"), std::string::npos) << text;
         }
+        ExpectDataCheckAsOnTheOriginal(restored);
         // The browser steps go to the server that s_server names.
         LighttpdServer* const served = s_server;
         s_server = &fresh;
@@ -282,6 +288,79 @@ protected:
                                                           : fs::perms::owner_read | fs::perms::owner_write)
                 << path;
         }
+    }
+
+    // The data check before a move to the hosted edition, run as its
+    // operator runs it: the tool beside qv.cgi, started from anywhere, with
+    // the installation's texts of its findings, in both of its modes. On
+    // the restored copy it reads every store and finds what it finds on the
+    // installation that the backup was taken of (which no request changed
+    // in what the check reads), in the groupware's mode each failure with
+    // its finding, so none of its stores failed to open; and it changes no
+    // store.
+    static void ExpectDataCheckAsOnTheOriginal(const fs::path& restored)
+    {
+        static const char* const findings[] = {
+            "EmptyAccount", "TrimSpace", "TooLongAccount", "InvalidAccount", "DuplicatedAccount",
+            "InvalidUserName", "InvalidUserYomi", "InvalidUserMail", "InvalidUserTel", "InvalidUserURL",
+            "InvalidOrganizationName", "InvalidOrganizationYomi", "InvalidOrganizationMail",
+            "InvalidOrganizationURL", "InvalidOrganizationTel", "InvalidOrganizationFax", "InvalidLoginMethod",
+            "PopBeforeSmtpEnabled", "IsConnectQuaden"};
+        const auto stores = [&] {
+            std::map<std::string, std::string> bytes;
+            for (const auto& entry : fs::recursive_directory_iterator(restored / "tx5/data")) {
+                if (entry.path().extension() == ".odbx" || entry.path().extension() == ".dbmx") {
+                    std::ifstream file(entry.path(), std::ios::binary);
+                    bytes[entry.path().string()].assign(std::istreambuf_iterator<char>(file), {});
+                }
+            }
+            return bytes;
+        };
+        // The exit status, then each finding printed, one a line.
+        const auto check = [&](const fs::path& home, const std::vector<std::string>& options) {
+            fs::remove(home / "Quillon");
+            fs::create_symlink(QUILLON_EXECUTABLE, home / "Quillon");
+            fs::create_directories(home / "tx5/res");
+            {
+                std::ofstream texts(home / "tx5/res/quillon.ini", std::ios::binary);
+                texts << "; coding: utf-8\n";
+                for (const char* key : findings)
+                    texts << key << " = " << key << "(%s)\n";
+            }
+            const CgiResult run =
+                RunCgiProcess((home / "Quillon").string(), options, {{"PATH", "/usr/bin:/bin"}}, "", "/", 120);
+            std::string text = std::to_string(run.exitCode) + "\n";
+            std::istringstream lines(run.output);
+            for (std::string line; std::getline(lines, line);) {
+                for (const char* key : findings) {
+                    if (line.rfind(std::string(key) + "(", 0) == 0)
+                        text += line + "\n";
+                }
+            }
+            return text;
+        };
+        const std::map<std::string, std::string> before = stores();
+        // The stores that the check reads are there as on the original (the
+        // database application's own users only after a conversion).
+        for (const char* store : {"quaden", "db", "dbuser"}) {
+            const std::string file = std::string("tx5/data/") + store + ".odbx";
+            EXPECT_EQ(fs::exists(restored / file), fs::exists(fs::path(Home()) / file)) << file;
+        }
+        const struct {
+            std::vector<std::string> options;
+            // Only a store that does not open fails the groupware's checks
+            // without a finding.
+            bool everyFailureFound;
+        } modes[] = {{{"-s"}, true}, {{"-d", "-s"}, false}};
+        for (const auto& mode : modes) {
+            const std::string copy = check(restored, mode.options);
+            EXPECT_EQ(copy, check(Home(), mode.options)) << mode.options.front();
+            if (mode.everyFailureFound) {
+                EXPECT_TRUE(copy.rfind("0\n", 0) == 0 || copy.find('(') != std::string::npos)
+                    << "a failure without a finding is a store that did not open\n" << copy;
+            }
+        }
+        EXPECT_TRUE(stores() == before) << "the data check changes no store";
     }
 
     Writes WriteDuringJobs(const std::vector<std::string>& jobs)

@@ -1,29 +1,39 @@
 // Jobs that change stores or delete files, killed (SIGKILL) at random points
 // over many rounds and then run to the end: "schedule -exec delete",
-// "migrate", "upgrade", "clncab -R" and the clean-up's steps after the
-// drafts. After every round each store passes SQLite's integrity check
+// "migrate", "upgrade", "clncab -R", the clean-up's steps after the drafts
+// and its deleted-user step where it writes the cabinet and address stores. After every round each store passes SQLite's integrity check
 // (Python's sqlite3, which also rolls back what a killed writer left), and
 // nothing that the job must keep is gone; the last whole run does the rest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
-#include <utime.h>
 #include <vector>
+#include <utime.h>
 
 #include "CgiProcess.h"
 #include "PersonalAlertsFixture.h"
 #include "PythonReference.h"
 #include "QV/program/ProgramEntry.h"
+#include "QVObject/address/AddressPersons.h"
+#include "QVObject/address/AddressStore.h"
+#include "QVObject/address/HAddressStringRelation.h"
+#include "QVObject/cabinet/CabinetClasses.h"
+#include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/schedule/CalendarEventCreate.h"
+#include "objects/model/HTarget.h"
+#include "../../QVObject/address/AddressArgList.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
 #include "objects/model/ObjectLookup.h"
@@ -60,9 +70,15 @@ protected:
     // is killed at a random point within the time of one whole run, cut is
     // checked, the job runs again and done is checked. Whole runs change what
     // is left to cut, hence the fresh start of every round.
+    // kill (the round, the command line, a whole run's time in
+    // microseconds, the restore of the round's start for another try)
+    // starts the job and kills it, true when the kill found it running; by
+    // default at a random point within a whole run's time.
+    using Killer =
+        std::function<bool(int, const std::vector<std::string>&, int64_t, const std::function<void()>&)>;
     void KillRounds(const std::vector<std::string>& arguments, int rounds,
                     const std::function<void(const std::string&)>& cut,
-                    const std::function<void(const std::string&)>& done)
+                    const std::function<void(const std::string&)>& done, const Killer& kill = nullptr)
     {
         const fs::path data = scratch / "tx5", before = scratch / "tx5-before";
         // cp -a keeps the files' times, which the jobs go by.
@@ -88,7 +104,9 @@ protected:
         for (int round = 0; round < rounds; ++round) {
             const std::string when = "round " + std::to_string(round);
             restore();
-            killed += RunAndKill(scratch / "qv.cgi", line, scratch.Path(), delay(random)) ? 1 : 0;
+            const bool stopped = kill ? kill(round, line, span.count(), restore)
+                                      : RunAndKill(scratch / "qv.cgi", line, scratch.Path(), delay(random));
+            killed += stopped ? 1 : 0;
             cut(when);
             const CgiResult again = Job(arguments);
             EXPECT_EQ(again.exitCode, 0) << when << again.output << again.errorOutput;
@@ -334,4 +352,221 @@ TEST_F(JobsKilled, CleanupsLaterStepsKeepWhatIsInUseAndTheRerunRemovesTheRest)
         EXPECT_FALSE(fs::exists(Files("Message/1"))) << when;
     };
     KillRounds({"cleanup", "-s", "-exec", "-ND", "-NE"}, 10, kept, restGone);
+}
+
+// The clean-up's deleted-user step where it changes the cabinet and address
+// stores: deleted users who own a hidden cabinet folder with files and
+// private address cards, deleted users whose cards only a status folder
+// leads to, and two users who exist and own all of that. Killed anywhere,
+// from early on to after the commit, every store stays whole, the users
+// who exist keep every folder, file, byte and card, whatever is still
+// listed reads (a listed file has its bytes, a listed card loads), a
+// deleted user's folder and cards go together, and cards that are left
+// still have the status folder that leads the next run to them. The rerun
+// removes the rest; the cabinet clean then finds no listed file to keep
+// but the users' who exist.
+TEST_F(JobsKilled, CleanupsDeletedUserStepKeepsLiveCabinetAndCardsAndTheRerunRemovesTheRest)
+{
+    for (const char* name : {"Cabinet", "Address"}) {
+        std::string file = name;
+        file[0] = static_cast<char>(std::tolower(file[0]));
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create(Data(file + ".odbx").c_str(), 3, nullptr));
+        ASSERT_EQ(store.SetObject(name, store.CreateObject("Object")), 1);
+        ASSERT_TRUE(store.Commit(1));
+        store.Close(nullptr);
+    }
+    fs::create_directories(Files("Cabinet"));
+    // The users to delete are listed while their data is made.
+    const std::vector<uint32_t> live = {userIDs["a"], userIDs["b"]};
+    std::vector<uint32_t> withFolder, withStatus;
+    {
+        HSQLiteDatabase main;
+        ASSERT_TRUE(main.Open(Data("quaden.odbx").c_str(), 2, nullptr, 10, nullptr));
+        auto* users = InterfaceOf<HCollection>(main.GetObject("Users"));
+        for (int index = 0; index < 40; ++index) {
+            HPersist* user = main.CreateObject("User");
+            user->SetProperty("Account", ("gone" + std::to_string(index)).c_str());
+            ASSERT_EQ(users->Add(user), 1);
+            (index % 2 ? withStatus : withFolder).push_back(user->GetID());
+        }
+        ASSERT_TRUE(main.Commit(1));
+        main.Close(nullptr);
+    }
+    std::vector<uint32_t> owners = live, everyone = live;
+    owners.insert(owners.end(), withFolder.begin(), withFolder.end());
+    everyone.insert(everyone.end(), withFolder.begin(), withFolder.end());
+    everyone.insert(everyone.end(), withStatus.begin(), withStatus.end());
+    constexpr int kFiles = 3, kCards = 2;
+    ASSERT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
+                  system.OpenForWriting("Cabinet");
+                  system.OpenForWriting("Address");
+                  for (const uint32_t user : owners) {
+                      HSharedFolder* folder = HCabinetLogic::GetOrCreateHiddenFolder("Personal", user);
+                      GetRelationObject(folder, "Files", RELATION_LIST, "Folder", HFileList::kClassName);
+                      for (int index = 0; index < kFiles; ++index) {
+                          auto* file = dynamic_cast<HTarget*>(system.GetStore("Cabinet")->CreateObject("Object"));
+                          ASSERT_EQ(HCabinetLogic::GetFiles()->Add(file), 1);
+                          file->SetProperty("Size", 8);
+                          ASSERT_EQ(file->AddRelation("Folder", folder, "Files", RELATION_LIST_LINK), 1);
+                          Note(std::to_string(user) + " " + std::to_string(file->GetID()));
+                      }
+                  }
+                  for (const uint32_t user : everyone) {
+                      system.LogIn(user);
+                      for (int card = 0; card < kCards; ++card) {
+                          const std::string name = "Card" + std::to_string(user) + "x" + std::to_string(card);
+                          const ArgList person({{"LastName", name.c_str()}, {"LastYomi", "かーど"}, {"Mail", "c@example.jp"}});
+                          AddAddressPerson(0, person, 0, true);
+                      }
+                  }
+              }),
+              0);
+    // The content files by owner.
+    std::map<uint32_t, std::vector<std::string>> contents;
+    {
+        std::istringstream lines(Notes());
+        for (uint32_t user = 0, file = 0; lines >> user >> file;)
+            contents[user].push_back(std::to_string(file));
+    }
+    fs::remove(scratch / "notes");
+    ASSERT_EQ(contents.size(), owners.size());
+    for (const auto& [user, files] : contents)
+        for (const std::string& file : files)
+            WriteAged(Files("Cabinet/" + file), "contents", 3600);
+    const auto timeCard = [&](uint32_t user) { return Files("TimeCard/" + std::to_string(user) + "/status"); };
+    for (const uint32_t user : everyone) {
+        WriteAged(Files("Personal/" + std::to_string(user) + "/7"), "draft", 3 * 86400);
+        if (std::find(withFolder.begin(), withFolder.end(), user) == withFolder.end())
+            WriteAged(timeCard(user), "status", 3 * 86400);
+    }
+    {
+        HSQLiteDatabase main;
+        ASSERT_TRUE(main.Open(Data("quaden.odbx").c_str(), 2, nullptr, 10, nullptr));
+        auto* users = InterfaceOf<HCollection>(main.GetObject("Users"));
+        for (const std::vector<uint32_t>* gone : {&withFolder, &withStatus})
+            for (const uint32_t user : *gone)
+                ASSERT_EQ(users->RemoveByID(user), 1);
+        ASSERT_TRUE(main.Commit(1));
+        main.Close(nullptr);
+    }
+
+    // Per user, as a request reads it: "F<files>" or "-" without a hidden
+    // folder, then "C<cards>"; a bracketed note for a listed file without
+    // its bytes or a listed card that does not load.
+    const auto state = [&](const std::string& when) {
+        fs::remove(scratch / "notes");
+        EXPECT_EQ(RunRequest(2, {}, [&](TestRootSystem&) {
+                      for (const uint32_t user : everyone) {
+                          std::string text = std::to_string(user) + " ";
+                          if (HSharedFolder* folder = HCabinetLogic::FindHiddenFolder("Personal", user)) {
+                              int count = 0;
+                              auto* files = InterfaceOf<HCollection>(folder->GetRelation("Files", RELATION_LIST, nullptr));
+                              for (HIterator* it = files ? files->GetIterator() : nullptr; it && it->HasNext(); ++count) {
+                                  HObject* file = it->GetNext();
+                                  if (!file || !fs::exists(Files("Cabinet/" + std::to_string(file->GetID()))))
+                                      text += "[a listed file without bytes]";
+                              }
+                              text += "F" + std::to_string(count);
+                          } else {
+                              text += "-";
+                          }
+                          int cards = 0;
+                          if (auto* index = dynamic_cast<HAddressStringRelation*>(GetAddressUserPersonIndex(user))) {
+                              index->SetCanIterate(1);
+                              for (HIterator* it = index->Iterate(); it && it->HasNext(); ++cards) {
+                                  HObject* card = it->GetNext();
+                                  if (!card || !FindAddressPersonCard(card->GetID()))
+                                      text += "[a listed card that does not load]";
+                              }
+                          }
+                          Note(text + "C" + std::to_string(cards));
+                      }
+                  }),
+                  0)
+            << when;
+        std::map<uint32_t, std::string> users;
+        std::istringstream lines(Notes());
+        for (std::string line; std::getline(lines, line);)
+            users[static_cast<uint32_t>(std::stoul(line))] = line.substr(line.find(' ') + 1);
+        EXPECT_EQ(users.size(), everyone.size()) << when;
+        return users;
+    };
+    const std::string whole = "F" + std::to_string(kFiles) + "C" + std::to_string(kCards),
+                      cardsOnly = "-C" + std::to_string(kCards), none = "-C0";
+    const auto isIn = [](const std::vector<uint32_t>& list, uint32_t user) {
+        return std::find(list.begin(), list.end(), user) != list.end();
+    };
+    const auto sound = [&](const std::string& when) {
+        for (const char* store : {"quaden.odbx", "cabinet.odbx", "address.odbx"})
+            EXPECT_EQ(Recovered(Data(store)), "ok") << when << ": " << store;
+        const std::map<uint32_t, std::string> users = state(when);
+        for (const uint32_t user : live) {
+            EXPECT_EQ(users.at(user), whole) << when << ": user " << user << " exists";
+            EXPECT_TRUE(fs::exists(timeCard(user))) << when;
+            EXPECT_TRUE(fs::exists(Files("Personal/" + std::to_string(user) + "/7"))) << when;
+            for (const std::string& file : contents.at(user))
+                EXPECT_TRUE(fs::exists(Files("Cabinet/" + file))) << when << ": " << file;
+        }
+        for (const uint32_t user : withFolder) {
+            const std::string& seen = users.at(user);
+            EXPECT_TRUE(seen == whole || seen == none) << when << ": folder and cards of " << user << " go together, "
+                                                       << seen;
+        }
+        for (const uint32_t user : withStatus) {
+            const std::string& seen = users.at(user);
+            EXPECT_TRUE(seen == none || (seen == cardsOnly && fs::exists(timeCard(user))))
+                << when << ": the cards of " << user << " are left for the next run to find, " << seen;
+        }
+        return users;
+    };
+    const auto removed = [&](const std::string& when) {
+        const std::map<uint32_t, std::string> users = sound(when);
+        for (const uint32_t user : everyone) {
+            if (isIn(live, user))
+                continue;
+            EXPECT_EQ(users.at(user), none) << when << ": " << user;
+            EXPECT_FALSE(fs::exists(Files("Personal/" + std::to_string(user)))) << when;
+            EXPECT_FALSE(fs::exists(Files("TimeCard/" + std::to_string(user)))) << when;
+        }
+        // Bytes that a killed run left after its commit have no file
+        // object any more: the cabinet clean's to remove, and it keeps
+        // every byte still listed.
+        const CgiResult clean = Job({"clncab", "-R", "-s"});
+        EXPECT_EQ(clean.exitCode, 0) << when << clean.output;
+        for (const auto& [user, files] : contents)
+            for (const std::string& file : files)
+                EXPECT_EQ(fs::exists(Files("Cabinet/" + file)), isIn(live, user)) << when << ": " << file;
+        EXPECT_FALSE(fs::exists(Data("maint"))) << when;
+    };
+    // The first round early, the second once the cabinet store's journal
+    // holds what its commit changes, the later ones within a growing share
+    // of up to one and a half times a whole run's time.
+    constexpr int kRounds = 12;
+    std::mt19937 random(std::random_device{}());
+    const auto journalHot = [&] {
+        static const unsigned char magic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+        std::ifstream journal(Data("cabinet.odbx").string() + "-journal", std::ios::binary);
+        char header[sizeof magic] = {};
+        return journal.read(header, sizeof header) && std::memcmp(header, magic, sizeof magic) == 0;
+    };
+    const Killer kill = [&](int round, const std::vector<std::string>& line, int64_t span,
+                            const std::function<void()>& restore) {
+        if (round == 1) {
+            // The commit is short: a try whose run ended first starts anew.
+            bool inCommit = false;
+            for (int attempt = 0; attempt < 20 && !inCommit; ++attempt) {
+                if (attempt > 0)
+                    restore();
+                inCommit = RunAndKillWhen(scratch / "qv.cgi", line, scratch.Path(), journalHot,
+                                          static_cast<int>(span * 20 + 10000000));
+            }
+            EXPECT_TRUE(inCommit) << "the kill came in the commit";
+            return inCommit;
+        }
+        const int64_t limit = round == 0 ? 0 : span * 3 * round / (2 * (kRounds - 1));
+        const int delay = round == 0 ? 2000 : std::uniform_int_distribution<int>(0, static_cast<int>(limit))(random);
+        return RunAndKill(scratch / "qv.cgi", line, scratch.Path(), delay);
+    };
+    KillRounds({"cleanup", "-s", "-exec", "-ND", "-NC", "-NS", "-NE"}, kRounds, sound, removed, kill);
 }
