@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <cctype>
+#include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -238,7 +239,15 @@ TEST_F(HDBTaskCommandTest, TaskCountsByKindAndDueDate)
         EXPECT_TRUE(date.Set(2023, 11, number));
         return date;
     };
-    // The request time of the fixture is 2023-11-15.
+    // Noon of 2023-11-15 in the zone the test runs in, so that the request's
+    // day is the 15th in every zone the suite is run under.
+    std::tm noon{};
+    noon.tm_year = 2023 - 1900;
+    noon.tm_mon = 10;
+    noon.tm_mday = 15;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    system.requestTime = static_cast<int32_t>(std::mktime(&noon));
     const auto task = [&](int startDay, int dueDay) {
         auto* values = InterfaceOf<HRecord>(NewRecordInDatabase(inner, 0));
         values->SetValue(ids.worker, HValue().SetString("second"));
