@@ -3,9 +3,10 @@
 // libxml2 stay on: without them a few entity declarations expand into
 // gigabytes. A start tag with more attributes than any real document carries
 // is refused before libxml2 sees it: the reader compares each attribute of a
-// tag with all the tag's earlier ones, so one tag of 100,000 attributes
-// (a 1 MB body) would cost it half a minute. Parse errors are silenced; the document is what the reader holds
-// after reading and expanding the first node.
+// tag with all the tag's earlier ones, so one tag of 100,000 attributes (a
+// 1 MB body) would cost it half a minute. Parse errors are silenced; the
+// document is what the reader holds after reading and expanding the first
+// node.
 #include "script/HXPathDocument.h"
 
 #include <libxml/xmlreader.h>
