@@ -1,15 +1,21 @@
 // libxml2 text reader over the filtered text, with recovery and without
 // network access, DTD loading or entity substitution. The size limits of
 // libxml2 stay on: without them a few entity declarations expand into
-// gigabytes. Parse errors are silenced; the document is what the reader holds
-// after reading and expanding the first node.
+// gigabytes. A start tag with more attributes than any real document carries
+// is refused before libxml2 sees it: the reader compares each attribute of a
+// tag with all the tag's earlier ones, so one tag of 100,000 attributes (a
+// 1 MB body) would cost it half a minute. Parse errors are silenced; the
+// document is what the reader holds after reading and expanding the first
+// node.
 #include "script/HXPathDocument.h"
 
 #include <libxml/xmlreader.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "TXTools/files/HFile.h"
 #include "script/HScriptOutputSink.h"
@@ -59,6 +65,55 @@ const xmlChar* NodeText(const xmlNode* node)
     return node->type != XML_ENTITY_REF_NODE && node->children ? OwnContent(node->children) : nullptr;
 }
 
+// Where the text after from has closing, just past it; null when it has none.
+const char* PastClosing(const char* from, const char* end, std::string_view closing)
+{
+    const void* found = memmem(from, static_cast<size_t>(end - from), closing.data(), closing.size());
+    return found ? static_cast<const char*>(found) + closing.size() : nullptr;
+}
+
+// Just past the quote that closes the value opened at quote; end when open.
+const char* PastQuoted(const char* quote, const char* end)
+{
+    const void* found = memchr(quote + 1, *quote, static_cast<size_t>(end - quote - 1));
+    return found ? static_cast<const char*>(found) + 1 : end;
+}
+
+// True when a start tag carries more than most attributes (namespace
+// declarations count). One pass: comments, CDATA sections and processing
+// instructions are skipped whole, declarations and tags to their '>', and
+// an '=' counts as an attribute only outside a quoted value.
+bool HasCrowdedTag(const char* text, size_t length, int most)
+{
+    const char* const end = text + length;
+    const char* p = text;
+    while (p < end && (p = static_cast<const char*>(memchr(p, '<', static_cast<size_t>(end - p))))) {
+        const std::string_view rest(p + 1, static_cast<size_t>(end - p - 1));
+        if (rest.starts_with("!--")) {
+            p = PastClosing(p + 4, end, "-->");
+        } else if (rest.starts_with("![CDATA[")) {
+            p = PastClosing(p + 9, end, "]]>");
+        } else if (rest.starts_with("?")) {
+            p = PastClosing(p + 2, end, "?>");
+        } else {
+            const bool declaration = rest.starts_with("!");
+            int attributes = 0;
+            for (++p; p < end && *p != '>' && *p != '<';) {
+                if (*p == '"' || *p == '\'') {
+                    p = PastQuoted(p, end);
+                    continue;
+                }
+                if (*p == '=' && !declaration && ++attributes > most)
+                    return true;
+                ++p;
+            }
+        }
+        if (!p)
+            return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 HXPathDocument::~HXPathDocument()
@@ -82,7 +137,8 @@ int HXPathDocument::Parse(const HBasicString<>& text)
 {
     Free();
     HBasicString<0, char> filtered;
-    if (!FilterXmlChars(text.GetText(), text.GetLength(), filtered))
+    if (!FilterXmlChars(text.GetText(), text.GetLength(), filtered) ||
+        HasCrowdedTag(filtered.GetText(), static_cast<size_t>(filtered.GetLength()), kMostAttributes))
         return 0;
     xmlGenericErrorFunc ignore = IgnoreGenericError;
     initGenericErrorDefaultFunc(&ignore);

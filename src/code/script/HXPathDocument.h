@@ -18,6 +18,10 @@ public:
     HXPathDocument(const HXPathDocument&) = delete;
     HXPathDocument& operator=(const HXPathDocument&) = delete;
 
+    // The most attributes (namespace declarations included) one start tag
+    // may carry; a text with a tag of more gives no document.
+    static constexpr int kMostAttributes = 256;
+
     // 1 when the text (UTF-8; a byte-order mark, CR and other characters XML
     // does not allow are dropped first) gave a document, else 0.
     int Parse(const HBasicString<>& text);

@@ -233,3 +233,55 @@ TEST(XPathDocument, TellsADocumentThatDeclaresADocumentType)
 }
 
 }  // namespace
+
+namespace {
+
+// " a0='v' a1='v' ..." with count attributes, or namespace declarations.
+std::string CrowdOfAttributes(int count, const char* name = " a")
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += name + std::to_string(i) + "='v'";
+    return text;
+}
+
+// A tag of more attributes than any real document carries gives no
+// document, and cheaply; at the most it is read as usual. Only attributes of
+// tags count: '=' in values, comments, CDATA sections, processing
+// instructions and text are none, and namespace declarations are some.
+TEST(XPathDocument, TagsOfTooManyAttributesGiveNoDocument)
+{
+    const int most = HXPathDocument::kMostAttributes;
+    const std::string manyEquals(2 * most, '=');
+    const struct {
+        std::string text;
+        int parsed;
+    } cases[] = {
+        {"<a" + CrowdOfAttributes(most) + "/>", 1},
+        {"<a" + CrowdOfAttributes(most + 1) + "/>", 0},
+        {"<a><b" + CrowdOfAttributes(most) + "/><c" + CrowdOfAttributes(most) + "/></a>", 1},
+        {"<a><b/><c" + CrowdOfAttributes(most + 1) + ">x</c></a>", 0},
+        {"<a" + CrowdOfAttributes(most + 1, " xmlns:p") + "/>", 0},
+        {"<a" + CrowdOfAttributes(most - 2) + " q=\"" + manyEquals + "\" r='>" + manyEquals + "'/>", 1},
+        {"<a><!-- " + manyEquals + " --><![CDATA[<b " + manyEquals + ">]]><?pi " + manyEquals + "?>" + manyEquals +
+             "</a>",
+         1},
+        {"<a><!-- <b" + CrowdOfAttributes(most + 1) + "> --></a>", 1},
+    };
+    for (const auto& c : cases) {
+        HXPathDocument document;
+        EXPECT_EQ(document.Parse(HBasicString<>(c.text.c_str())), c.parsed) << c.text.substr(0, 120);
+        EXPECT_EQ(document.IsLoaded(), c.parsed == 1);
+    }
+    HXPathDocument kept;
+    ASSERT_EQ(kept.Parse(HBasicString<>(("<a" + CrowdOfAttributes(most) + "/>").c_str())), 1);
+    HBasicString<> text;
+    EXPECT_EQ(kept.GetText("/a/@a255", text), 1);
+    EXPECT_STREQ(text.GetText(), "v");
+    const std::string crowd = "<a" + CrowdOfAttributes(100000) + "/>";
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(HXPathDocument().Parse(HBasicString<>(crowd.c_str())), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+}
+
+}  // namespace

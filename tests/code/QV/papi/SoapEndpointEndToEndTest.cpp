@@ -317,6 +317,32 @@ TEST_F(SoapEndpoint, NoRequestReachesTheNetwork)
     close(listener);
 }
 
+// Bodies that libxml2 either cannot read whole or would read only slowly:
+// elements nested 100,000 deep and one tag of 100,000 attributes are
+// refused as unreadable, quickly, and answer nobody.
+TEST_F(SoapEndpoint, DeepAndCrowdedBodiesAreRefused)
+{
+    Envelope deep = AsUser("hanako", "hana-pw", "UtilGetLoginUserId");
+    Envelope crowded = AsUser("hanako", "hana-pw", "UtilGetLoginUserId");
+    std::string closing;
+    for (int i = 0; i < 100000; ++i) {
+        deep.parameters += "<d>";
+        closing += "</d>";
+    }
+    deep.parameters += closing;
+    crowded.parameters = "<item";
+    for (int i = 0; i < 100000; ++i)
+        crowded.parameters += " a" + std::to_string(i) + "=\"v\"";
+    crowded.parameters += "/>";
+    for (const Envelope* envelope : {&deep, &crowded}) {
+        const auto answers = Browse({Soap(envelope->Text())});
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].error, "19101") << answers[0].body.substr(0, 400);
+        EXPECT_LT(answers[0].seconds, 5.0);
+        EXPECT_EQ(ElementText(answers[0].body, "user_id"), "");
+    }
+}
+
 // Request text is never part of an XPath expression: user names built to
 // widen one find no user.
 TEST_F(SoapEndpoint, UserNamesShapedAsXPathFindNobody)
