@@ -536,6 +536,87 @@ TEST_F(JobsDuringRequests, CabinetCleanKeepsEveryFileUploadedDuringItsRun)
         fs::remove(contents / id);
 }
 
+// The mail save and the mail deletion tool, each as its command line, while
+// the eight clients save mail drafts into taro's and hanako's personal
+// stores, the stores both jobs walk. The mails taro imported before are
+// saved to files and leave his store; every draft whose page named it is
+// stored once, unless the deletion tool ran after it was answered (then it
+// is gone) or while it was written (then it is there at most once); no
+// refused draft is stored, and every store is sound.
+TEST_F(JobsDuringRequests, MailJobsKeepEveryDraftSavedDuringTheirRun)
+{
+    WritePage("MailTestDraft", "'$login = $System.Access \"Login\"\n'if $Do == \"Save\"\n'$id = $Command.Mail.Save\n"
+                               "'endif\n<form method=\"post\"><input type=\"hidden\" name=\"csrf_ticket\" "
+                               "value=\"$System.FormKey\"></form>\n'if $id\n"
+                               "<p id=\"done\">Saved draft <span id=\"id\">$id</span></p>\n'endif\n");
+    std::string mbox;
+    for (int mail = 1; mail <= 3; ++mail)
+        mbox += "From boss@example.com Mon Jul  1 09:00:00 2024\nFrom: Boss <boss@example.com>\nSubject: seed" +
+                std::to_string(mail) + "z\nDate: Mon, 1 Jul 2024 09:00:00 +0900\nMessage-ID: <seed" +
+                std::to_string(mail) + "@example.com>\n\nThe figures.\n\n";
+    Step upload = Posted("page=MailMbox&Do=Upload", "?page=MailMbox");
+    upload.files["File"] = {"seed.mbox", mbox};
+    const auto seeded = Browse({Login("taro", "secret1"), upload,
+                                Posted("rw=1&page=MailMbox&Do=Import&FID=Inbox", "?page=MailMbox")});
+    ASSERT_EQ(seeded.size(), 3u);
+    ASSERT_EQ(seeded[2].error, "") << seeded[2].body;
+    const std::vector<std::string> seeds = {"seed1z", "seed2z", "seed3z"};
+    const std::string taro = Home() + "/tx5/data/personal/" + m_ids["taro"] + ".odbx",
+                      hanako = Home() + "/tx5/data/personal/" + m_ids["hanako"] + ".odbx";
+    ASSERT_EQ(Counts(taro, seeds), (std::vector<int>{1, 1, 1}));
+
+    fs::remove(Home() + "/Ravlet");
+    fs::create_symlink(RAVLET_EXECUTABLE, Home() + "/Ravlet");
+    const std::string saved = Home() + "/mailsaved";
+    fs::remove_all(saved);
+    // The cut-off is today's start: the imported mails are older, every
+    // draft newer.
+    char today[16];
+    const time_t now = std::time(nullptr);
+    struct tm local {};
+    std::strftime(today, sizeof today, "%Y/%m/%d", localtime_r(&now, &local));
+    const std::string save = "mailsave -date " + std::string(today) + " -path " + saved + " -s";
+    const Writes writes =
+        WriteDuringJobs({save, save, Home() + "/Ravlet -s", save}, "drafts MailTestDraft");
+    ASSERT_EQ(writes.jobTimes.size(), 4u);
+    const auto [deletionBegan, deletionEnded] = writes.jobTimes[2];
+    std::vector<std::string> titles = writes.entered;
+    titles.insert(titles.end(), writes.refused.begin(), writes.refused.end());
+    const std::vector<int> ofTaro = Counts(taro, titles), ofHanako = Counts(hanako, titles);
+    size_t before = 0, after = 0;
+    for (size_t index = 0; index < titles.size(); ++index) {
+        const int count = ofTaro[index] + ofHanako[index];
+        const auto [began, ended] = writes.times.at(titles[index]);
+        if (index >= writes.entered.size()) {
+            EXPECT_EQ(count, 0) << titles[index] << " was refused";
+        } else if (ended < deletionBegan) {
+            EXPECT_EQ(count, 0) << titles[index] << " outlived the deletion tool";
+            ++before;
+        } else if (began > deletionEnded) {
+            EXPECT_EQ(count, 1) << titles[index] << " was saved after the deletion tool";
+            ++after;
+        } else {
+            EXPECT_LE(count, 1) << titles[index];
+        }
+    }
+    EXPECT_GT(before, 0u) << "no draft was saved before the deletion tool";
+    EXPECT_GT(after, 0u) << "no draft was saved after the deletion tool";
+    EXPECT_EQ(Counts(taro, seeds), (std::vector<int>{0, 0, 0}));
+    // Each imported mail saved to a file of its own below the folder given.
+    std::map<std::string, int> savedSeeds;
+    for (const auto& entry : fs::recursive_directory_iterator(saved)) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string bytes = FileBytes(entry.path().string());
+        for (const std::string& seed : seeds)
+            savedSeeds[seed] += bytes.find("Subject: " + seed) != std::string::npos;
+    }
+    EXPECT_EQ(savedSeeds, (std::map<std::string, int>{{"seed1z", 1}, {"seed2z", 1}, {"seed3z", 1}}));
+    EXPECT_FALSE(fs::exists(Home() + "/tx5/data/maint")) << "every window closed";
+    ExpectSoundStores(Home() + "/tx5/data");
+    fs::remove_all(saved);
+}
+
 // The draft removal and the personal data reset, each as its command line,
 // while the eight clients attach files on the mail form, drafts of taro's
 // and hanako's personal stores. The removal with no grace ("-e 0") takes
