@@ -1,6 +1,7 @@
 // Maintenance jobs while the server takes writes: eight clients enter
 // schedule events through the entry form (or records of a database through
-// the record form) behind a real lighttpd while the jobs that write the same
+// the record form, files into a cabinet folder, mail drafts, attachments on
+// the mail form) behind a real lighttpd while the jobs that write the same
 // stores run one after another as qv's command line. Afterwards every store
 // passes SQLite's integrity check (Python's sqlite3), every event or record
 // whose page said it was entered is stored once, every refused one is not
@@ -628,13 +629,23 @@ TEST_F(JobsDuringRequests, MailJobsKeepEveryDraftSavedDuringTheirRun)
 // draft is stored, and every store is sound.
 TEST_F(JobsDuringRequests, PersonalJobsKeepEveryFileAttachedDuringTheirRun)
 {
-    const Writes writes = WriteDuringJobs({"rmd -e 0", "rmd", "init -exec -uid " + m_ids["hanako"], "rmd"},
+    // Both personal stores exist before the clients come, as in a running
+    // installation: one attachment each.
+    for (const auto& [account, password] : {std::pair{"taro", "secret1"}, std::pair{"hanako", "hana-pw"}}) {
+        Step attach = Posted("page=MailCompose&Do=Attach&rw=1", "?page=MailCompose");
+        attach.files["File"] = {"first.txt", "first"};
+        const auto attached = Browse({Login(account, password), attach});
+        ASSERT_EQ(attached.size(), 2u);
+        ASSERT_TRUE(Shows(attached[1], "Attached file <span id=\"file\">")) << attached[1].body;
+    }
+    // The pause first gives slow logins time to attach before the removal.
+    const Writes writes = WriteDuringJobs({"/bin/sleep 2", "rmd -e 0", "init -exec -uid " + m_ids["hanako"], "rmd"},
                                           "attachments");
     ASSERT_EQ(writes.jobTimes.size(), 4u);
     // The jobs that take a draft answered before they began, for each of
     // the two users (the clients of even number write as taro).
-    const std::vector<std::pair<double, double>> ofTaro = {writes.jobTimes[0]},
-                                                 ofHanako = {writes.jobTimes[0], writes.jobTimes[2]};
+    const std::vector<std::pair<double, double>> ofTaro = {writes.jobTimes[1]},
+                                                 ofHanako = {writes.jobTimes[1], writes.jobTimes[2]};
     const std::string stores = Home() + "/tx5/data/personal/";
     std::vector<std::string> titles = writes.entered;
     titles.insert(titles.end(), writes.refused.begin(), writes.refused.end());
