@@ -1,6 +1,7 @@
 // Maintenance jobs while the server takes writes: eight clients enter
 // schedule events through the entry form (or records of a database through
-// the record form) behind a real lighttpd while the jobs that write the same
+// the record form, files into a cabinet folder, mail drafts, attachments on
+// the mail form) behind a real lighttpd while the jobs that write the same
 // stores run one after another as qv's command line. Afterwards every store
 // passes SQLite's integrity check (Python's sqlite3), every event or record
 // whose page said it was entered is stored once, every refused one is not
@@ -11,6 +12,7 @@
 // a login and a read.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,18 +40,25 @@ namespace fs = std::filesystem;
 
 struct Writes {
     std::vector<std::string> entered, refused;
+    // The id of the file or draft that the page named, by title.
+    std::map<std::string, std::string> ids;
+    // When each write was sent and answered, by title, and when each job
+    // began and ended, in the order given (seconds of the epoch).
+    std::map<std::string, std::pair<double, double>> times;
+    std::vector<std::pair<double, double>> jobTimes;
 };
 // The eight clients write while the jobs run (writes_during_jobs.py, as
-// taro and hanako of the installation at home; with records set, "<database
-// id> <field id>", records of that database instead of events); every job
-// must succeed and every write must have been answered clearly.
+// taro and hanako of the installation at home; with kind set, its line of
+// the driver, "records <database id> <field id>" and the like, what the
+// line names instead of events); every job must succeed and every write
+// must have been answered clearly.
 Writes WriteWhileJobsRun(const std::string& baseURL, const std::string& home,
                          std::map<std::string, std::string>& ids, const std::vector<std::string>& jobs,
-                         const std::string& records = "")
+                         const std::string& kind = "")
 {
     std::string input = baseURL + "\n" + home + "/qv.cgi\n" + home + "\n";
-    if (!records.empty())
-        input += "records " + records + "\n";
+    if (!kind.empty())
+        input += kind + "\n";
     input += "taro secret1 " + ids["taro"] + "\nhanako hana-pw " + ids["hanako"] + "\n\n";
     for (const std::string& job : jobs)
         input += job + "\n";
@@ -64,13 +73,17 @@ Writes WriteWhileJobsRun(const std::string& baseURL, const std::string& home,
     for (const picojson::value& job : result.at("jobs").get<picojson::array>()) {
         const picojson::object& run = job.get<picojson::object>();
         EXPECT_EQ(run.at("exit").get<double>(), 0) << run.at("job").to_str() << run.at("output").to_str();
+        writes.jobTimes.emplace_back(run.at("began").get<double>(), run.at("ended").get<double>());
     }
     for (const picojson::value& write : result.at("writes").get<picojson::array>()) {
         const picojson::object& answer = write.get<picojson::object>();
         const std::string outcome = answer.at("outcome").to_str();
         const std::string title = answer.at("title").to_str();
-        if (outcome == "entered")
+        writes.times[title] = {answer.at("began").get<double>(), answer.at("ended").get<double>()};
+        if (outcome == "entered") {
             writes.entered.push_back(title);
+            writes.ids[title] = answer.at("id").to_str();
+        }
         else if (outcome == "refused")
             writes.refused.push_back(title);
         else
@@ -98,15 +111,16 @@ std::vector<int> Counts(const std::string& store, const std::vector<std::string>
     }
     return counts;
 }
-// Every entered write stored once in the store, every refused one not at
-// all, after SQLite's integrity check of the store.
-void ExpectWritesKept(const Writes& writes, const std::string& store)
+// Every entered write stored once in the store (as that many objects where
+// the store keeps more than one for it), every refused one not at all,
+// after SQLite's integrity check of the store.
+void ExpectWritesKept(const Writes& writes, const std::string& store, int objects = 1)
 {
     std::vector<std::string> titles = writes.entered;
     titles.insert(titles.end(), writes.refused.begin(), writes.refused.end());
     const std::vector<int> counts = Counts(store, titles);
     for (size_t index = 0; index < counts.size(); ++index)
-        EXPECT_EQ(counts[index], index < writes.entered.size() ? 1 : 0) << titles[index];
+        EXPECT_EQ(counts[index], index < writes.entered.size() ? objects : 0) << titles[index];
 }
 // Every store below the folder passes SQLite's integrity check; there are
 // more than fewest.
@@ -363,9 +377,49 @@ protected:
         EXPECT_TRUE(stores() == before) << "the data check changes no store";
     }
 
-    Writes WriteDuringJobs(const std::vector<std::string>& jobs)
+    Writes WriteDuringJobs(const std::vector<std::string>& jobs, const std::string& kind = "")
     {
-        return WriteWhileJobsRun(s_server->BaseURL(), Home(), m_ids, jobs);
+        return WriteWhileJobsRun(s_server->BaseURL(), Home(), m_ids, jobs, kind);
+    }
+
+    // The cabinet's store with its file list and one more file in it, whose
+    // id it answers (0 when the store could not be written); a store that
+    // this makes goes when the test ends.
+    uint32_t ListOneCabinetFile()
+    {
+        if (!fs::exists(CabinetPath()))
+            m_cabinet = CabinetPath();
+        HSQLiteDatabase store;
+        if (!(fs::exists(CabinetPath()) ? store.Open(CabinetPath().c_str(), 2, nullptr, 10, nullptr)
+                                        : store.Create(CabinetPath().c_str(), 3, nullptr)))
+            return 0;
+        HObject* cabinet = store.GetObject("Cabinet");
+        if (!cabinet && store.SetObject("Cabinet", store.CreateObject("Object")) == 1)
+            cabinet = store.GetObject("Cabinet");
+        HObject* files = cabinet ? cabinet->GetObject("Files") : nullptr;
+        if (cabinet && !files && cabinet->SetObject("Files", store.CreateObject("TreeSet")) == 1)
+            files = cabinet->GetObject("Files");
+        uint32_t listed = 0;
+        if (files) {
+            HPersist* file = store.CreateObject("Object");
+            InterfaceOf<HCollection>(files)->Add(file);
+            listed = file->GetID();
+        }
+        const bool committed = listed && store.Commit(1);
+        store.Close(nullptr);
+        return committed ? listed : 0;
+    }
+    // A content file of the cabinet written an hour ago, long settled for
+    // the clean; its path.
+    static std::string OldCabinetFile(const std::string& name)
+    {
+        const fs::path contents = Home() + "/tx5/file/Cabinet";
+        fs::create_directories(contents);
+        const std::string path = (contents / name).string();
+        std::ofstream(path) << "contents";
+        const struct utimbuf old {std::time(nullptr) - 3600, std::time(nullptr) - 3600};
+        utime(path.c_str(), &old);
+        return path;
     }
 
     ServerProcess m_holidays;
@@ -468,37 +522,9 @@ TEST_F(JobsDuringRequests, StoreAndFileJobsAndClosingWindowsLoseNothing)
 
     // The cabinet's file list with one file, its content and an orphan
     // written an hour ago.
-    m_cabinet = fs::exists(CabinetPath()) ? "" : CabinetPath();
-    uint32_t listed = 0;
-    {
-        HSQLiteDatabase store;
-        ASSERT_TRUE(fs::exists(CabinetPath()) ? store.Open(CabinetPath().c_str(), 2, nullptr, 10, nullptr)
-                                              : store.Create(CabinetPath().c_str(), 3, nullptr));
-        HObject* cabinet = store.GetObject("Cabinet");
-        if (!cabinet) {
-            ASSERT_EQ(store.SetObject("Cabinet", store.CreateObject("Object")), 1);
-            cabinet = store.GetObject("Cabinet");
-        }
-        HObject* files = cabinet->GetObject("Files");
-        if (!files) {
-            ASSERT_EQ(cabinet->SetObject("Files", store.CreateObject("TreeSet")), 1);
-            files = cabinet->GetObject("Files");
-        }
-        HPersist* file = store.CreateObject("Object");
-        InterfaceOf<HCollection>(files)->Add(file);
-        listed = file->GetID();
-        ASSERT_TRUE(store.Commit(1));
-        store.Close(nullptr);
-    }
-    const fs::path contents = Home() + "/tx5/file/Cabinet";
-    fs::create_directories(contents);
-    const std::string listedFile = (contents / std::to_string(listed)).string(),
-                      orphan = (contents / "987654321").string();
-    for (const std::string& path : {listedFile, orphan}) {
-        std::ofstream(path) << "contents";
-        const struct utimbuf old {std::time(nullptr) - 3600, std::time(nullptr) - 3600};
-        utime(path.c_str(), &old);
-    }
+    const uint32_t listed = ListOneCabinetFile();
+    ASSERT_NE(listed, 0u);
+    const std::string listedFile = OldCabinetFile(std::to_string(listed)), orphan = OldCabinetFile("987654321");
     fs::remove(Home() + "/Ravlet");
     fs::create_symlink(RAVLET_EXECUTABLE, Home() + "/Ravlet");
     // A store of the old block format for the conversion.
@@ -547,6 +573,198 @@ TEST_F(JobsDuringRequests, StoreAndFileJobsAndClosingWindowsLoseNothing)
     ExpectSoundStores(Home() + "/tx5/data");
     fs::remove(listedFile);
     fs::remove_all(saved);
+}
+
+// The cabinet clean that deletes, run again and again as its command line
+// while the eight clients upload files into a cabinet folder through the
+// folder page: every file the page named is listed once and its content is
+// on disk as uploaded, no refused upload left a listing or a content file,
+// the orphan written an hour ago is gone and the old listed file stays.
+TEST_F(JobsDuringRequests, CabinetCleanKeepsEveryFileUploadedDuringItsRun)
+{
+    const uint32_t listed = ListOneCabinetFile();
+    ASSERT_NE(listed, 0u);
+    const std::string listedFile = OldCabinetFile(std::to_string(listed)), orphan = OldCabinetFile("987654320");
+    const auto made = Browse({Login("taro", "secret1"),
+                              Posted("page=CabinetFolders&Do=AddFolder&Name=Uploads", "?page=CabinetFolders")});
+    ASSERT_EQ(made.size(), 2u);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(made[1].body, match, std::regex("<p id=\"done\">\\[AddFolder\\] \\[([0-9]+)\\]")))
+        << made[1].body;
+    const std::string folder = match[1].str();
+
+    const Writes writes = WriteDuringJobs({"clncab -R -s", "clncab -R -s"}, "cabinet " + folder);
+    // The file and the log entry of its upload.
+    ExpectWritesKept(writes, CabinetPath(), 2);
+    const fs::path contents = Home() + "/tx5/file/Cabinet";
+    std::map<std::string, int> stored;
+    for (const auto& entry : fs::directory_iterator(contents))
+        ++stored[FileBytes(entry.path().string())];
+    for (const std::string& title : writes.entered) {
+        const std::string id = writes.ids.at(title);
+        EXPECT_EQ(FileBytes((contents / id).string()), title) << "the content of file " << id << " is gone";
+        EXPECT_EQ(stored[title], 1) << title;
+    }
+    for (const std::string& title : writes.refused)
+        EXPECT_EQ(stored.count(title), 0u) << title << " was refused but its content stayed";
+    EXPECT_FALSE(fs::exists(orphan));
+    EXPECT_TRUE(fs::exists(listedFile));
+    EXPECT_FALSE(fs::exists(Home() + "/tx5/data/maint")) << "every window closed";
+    ExpectSoundStores(Home() + "/tx5/data");
+    fs::remove(listedFile);
+    for (const auto& [title, id] : writes.ids)
+        fs::remove(contents / id);
+}
+
+// The mail save and the mail deletion tool, each as its command line, while
+// the eight clients save mail drafts into taro's and hanako's personal
+// stores, the stores both jobs walk. The mails taro imported before are
+// saved to files and leave his store; every draft whose page named it is
+// stored once, unless the deletion tool ran after it was answered (then it
+// is gone) or while it was written (then it is there at most once); no
+// refused draft is stored, and every store is sound.
+TEST_F(JobsDuringRequests, MailJobsKeepEveryDraftSavedDuringTheirRun)
+{
+    WritePage("MailTestDraft", "'$login = $System.Access \"Login\"\n'if $Do == \"Save\"\n'$id = $Command.Mail.Save\n"
+                               "'endif\n<form method=\"post\"><input type=\"hidden\" name=\"csrf_ticket\" "
+                               "value=\"$System.FormKey\"></form>\n'if $id\n"
+                               "<p id=\"done\">Saved draft <span id=\"id\">$id</span></p>\n'endif\n");
+    std::string mbox;
+    for (int mail = 1; mail <= 3; ++mail)
+        mbox += "From boss@example.com Mon Jul  1 09:00:00 2024\nFrom: Boss <boss@example.com>\nSubject: seed" +
+                std::to_string(mail) + "z\nDate: Mon, 1 Jul 2024 09:00:00 +0900\nMessage-ID: <seed" +
+                std::to_string(mail) + "@example.com>\n\nThe figures.\n\n";
+    Step upload = Posted("page=MailMbox&Do=Upload", "?page=MailMbox");
+    upload.files["File"] = {"seed.mbox", mbox};
+    const auto seeded = Browse({Login("taro", "secret1"), upload,
+                                Posted("rw=1&page=MailMbox&Do=Import&FID=Inbox", "?page=MailMbox")});
+    ASSERT_EQ(seeded.size(), 3u);
+    ASSERT_EQ(seeded[2].error, "") << seeded[2].body;
+    const std::vector<std::string> seeds = {"seed1z", "seed2z", "seed3z"};
+    const std::string taro = Home() + "/tx5/data/personal/" + m_ids["taro"] + ".odbx",
+                      hanako = Home() + "/tx5/data/personal/" + m_ids["hanako"] + ".odbx";
+    ASSERT_EQ(Counts(taro, seeds), (std::vector<int>{1, 1, 1}));
+
+    fs::remove(Home() + "/Ravlet");
+    fs::create_symlink(RAVLET_EXECUTABLE, Home() + "/Ravlet");
+    const std::string saved = Home() + "/mailsaved";
+    fs::remove_all(saved);
+    // The cut-off is today's start: the imported mails are older, every
+    // draft newer.
+    char today[16];
+    const time_t now = std::time(nullptr);
+    struct tm local {};
+    std::strftime(today, sizeof today, "%Y/%m/%d", localtime_r(&now, &local));
+    const std::string save = "mailsave -date " + std::string(today) + " -path " + saved + " -s";
+    const Writes writes =
+        WriteDuringJobs({save, save, Home() + "/Ravlet -s", save}, "drafts MailTestDraft");
+    ASSERT_EQ(writes.jobTimes.size(), 4u);
+    const auto [deletionBegan, deletionEnded] = writes.jobTimes[2];
+    std::vector<std::string> titles = writes.entered;
+    titles.insert(titles.end(), writes.refused.begin(), writes.refused.end());
+    const std::vector<int> ofTaro = Counts(taro, titles), ofHanako = Counts(hanako, titles);
+    size_t before = 0, after = 0;
+    for (size_t index = 0; index < titles.size(); ++index) {
+        const int count = ofTaro[index] + ofHanako[index];
+        const auto [began, ended] = writes.times.at(titles[index]);
+        if (index >= writes.entered.size()) {
+            EXPECT_EQ(count, 0) << titles[index] << " was refused";
+        } else if (ended < deletionBegan) {
+            EXPECT_EQ(count, 0) << titles[index] << " outlived the deletion tool";
+            ++before;
+        } else if (began > deletionEnded) {
+            EXPECT_EQ(count, 1) << titles[index] << " was saved after the deletion tool";
+            ++after;
+        } else {
+            EXPECT_LE(count, 1) << titles[index];
+        }
+    }
+    EXPECT_GT(before, 0u) << "no draft was saved before the deletion tool";
+    EXPECT_GT(after, 0u) << "no draft was saved after the deletion tool";
+    EXPECT_EQ(Counts(taro, seeds), (std::vector<int>{0, 0, 0}));
+    // Each imported mail saved to a file of its own below the folder given.
+    std::map<std::string, int> savedSeeds;
+    for (const auto& entry : fs::recursive_directory_iterator(saved)) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string bytes = FileBytes(entry.path().string());
+        for (const std::string& seed : seeds)
+            savedSeeds[seed] += bytes.find("Subject: " + seed) != std::string::npos;
+    }
+    EXPECT_EQ(savedSeeds, (std::map<std::string, int>{{"seed1z", 1}, {"seed2z", 1}, {"seed3z", 1}}));
+    EXPECT_FALSE(fs::exists(Home() + "/tx5/data/maint")) << "every window closed";
+    ExpectSoundStores(Home() + "/tx5/data");
+    fs::remove_all(saved);
+}
+
+// The draft removal and the personal data reset, each as its command line,
+// while the eight clients attach files on the mail form, drafts of taro's
+// and hanako's personal stores. The removal with no grace ("-e 0") takes
+// every draft answered before it began and none attached later; the reset
+// of hanako's store takes hanako's drafts answered before it began and no
+// draft of taro's. Every other draft whose page named it is listed once
+// with its content on disk as sent, a draft written while a job ran is
+// there at most once and never listed without its content, no refused
+// draft is stored, and every store is sound.
+TEST_F(JobsDuringRequests, PersonalJobsKeepEveryFileAttachedDuringTheirRun)
+{
+    // Both personal stores exist before the clients come, as in a running
+    // installation: one attachment each.
+    for (const auto& [account, password] : {std::pair{"taro", "secret1"}, std::pair{"hanako", "hana-pw"}}) {
+        Step attach = Posted("page=MailCompose&Do=Attach&rw=1", "?page=MailCompose");
+        attach.files["File"] = {"first.txt", "first"};
+        const auto attached = Browse({Login(account, password), attach});
+        ASSERT_EQ(attached.size(), 2u);
+        ASSERT_TRUE(Shows(attached[1], "Attached file <span id=\"file\">")) << attached[1].body;
+    }
+    // The pause first gives slow logins time to attach before the removal.
+    const Writes writes = WriteDuringJobs({"/bin/sleep 2", "rmd -e 0", "init -exec -uid " + m_ids["hanako"], "rmd"},
+                                          "attachments");
+    ASSERT_EQ(writes.jobTimes.size(), 4u);
+    // The jobs that take a draft answered before they began, for each of
+    // the two users (the clients of even number write as taro).
+    const std::vector<std::pair<double, double>> ofTaro = {writes.jobTimes[1]},
+                                                 ofHanako = {writes.jobTimes[1], writes.jobTimes[2]};
+    const std::string stores = Home() + "/tx5/data/personal/";
+    std::vector<std::string> titles = writes.entered;
+    titles.insert(titles.end(), writes.refused.begin(), writes.refused.end());
+    const std::vector<int> inTaro = Counts(stores + m_ids["taro"] + ".odbx", titles),
+                           inHanako = Counts(stores + m_ids["hanako"] + ".odbx", titles);
+    size_t gone = 0, kept = 0;
+    for (size_t index = 0; index < titles.size(); ++index) {
+        const std::string& title = titles[index];
+        const bool asTaro = std::stoi(title.substr(2)) % 2 == 0;
+        const int own = asTaro ? inTaro[index] : inHanako[index], other = asTaro ? inHanako[index] : inTaro[index];
+        EXPECT_EQ(other, 0) << title << " in the other user's store";
+        if (index >= writes.entered.size()) {
+            EXPECT_EQ(own, 0) << title << " was refused";
+            continue;
+        }
+        const auto [began, ended] = writes.times.at(title);
+        bool taken = false, during = false;
+        for (const auto& [jobBegan, jobEnded] : asTaro ? ofTaro : ofHanako) {
+            // Draft times are whole seconds; the job counts from its start.
+            taken = taken || ended < std::floor(jobBegan);
+            during = during || began <= jobEnded;
+        }
+        const std::string content =
+            Home() + "/tx5/file/Personal/" + m_ids[asTaro ? "taro" : "hanako"] + "/" + writes.ids.at(title);
+        if (taken) {
+            EXPECT_EQ(own, 0) << title << " outlived the job that takes it";
+            ++gone;
+        } else if (!during) {
+            EXPECT_EQ(own, 1) << title << " was attached after the jobs that take it";
+            ++kept;
+        } else {
+            EXPECT_LE(own, 1) << title;
+        }
+        if (own == 1) {
+            EXPECT_EQ(FileBytes(content), title) << title << " is listed without its content";
+        }
+    }
+    EXPECT_GT(gone, 0u) << "no draft was attached before the jobs";
+    EXPECT_GT(kept, 0u) << "no draft was attached after the jobs";
+    ExpectSoundStores(Home() + "/tx5/data");
 }
 
 // The repair of the database application's indexes as its command line,
@@ -641,7 +859,7 @@ TEST_F(RepairDuringRecordWrites, RepairsOfTheStoreBeingWrittenLoseNothing)
         s_server->BaseURL(), Home(), m_ids,
         {"database -exec repairdb -s", "database -exec repairdb -odb db/" + std::to_string(did) + ".dbmx -s",
          "database -exec repairdb -s"},
-        std::to_string(did) + " " + F("Title"));
+        "records " + std::to_string(did) + " " + F("Title"));
     const std::string log = DatabaseLog();
     EXPECT_NE(log.find("] Repair WhatsNew Index\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Repair Failed."), std::string::npos) << log;
