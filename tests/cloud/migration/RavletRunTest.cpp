@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "CgiProcess.h"
+#include "batch/ListedMailIDs.h"
 #include "PythonReference.h"
 #include "StoreJournal.h"
 #include "QV/program/ProgramEntry.h"
@@ -36,13 +37,6 @@ std::string ReadWhole(const std::filesystem::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-HValue Integer(int32_t number)
-{
-    HValue value;
-    value.SetInt(number);
-    return value;
 }
 
 class RavletRun : public DataSystemFixture {
@@ -76,9 +70,8 @@ protected:
                   0);
         if (sources)
             std::filesystem::create_directories(scratch / SourceOf(account, ""));
-        std::istringstream lines(Notes());
-        for (std::string line; sources && std::getline(lines, line);)
-            scratch.Write(SourceOf(account, line), "mail " + line);
+        for (const std::string& mail : sources ? NotedLines(Notes()) : std::vector<std::string>())
+            scratch.Write(SourceOf(account, mail), "mail " + mail);
     }
     std::string SourceOf(const char* account, const std::string& mail)
     {
@@ -99,17 +92,10 @@ protected:
                 Note("-");
                 return;
             }
-            map->SetProperty("CanIterate", Integer(1));
-            for (HIterator* it = map->Iterate(); it && it->HasNext();) {
-                if (HObject* element = it->GetNext())
-                    Note(std::to_string(element->GetID()));
-            }
+            for (const std::string& id : ListedMailIDs(*map))
+                Note(id);
         });
-        std::vector<std::string> ids;
-        std::istringstream lines(Notes());
-        for (std::string line; std::getline(lines, line);)
-            ids.push_back(line);
-        return ids;
+        return NotedLines(Notes());
     }
     // The mails left in the user's element map, or -1 without a map.
     int CountMails(const char* account)

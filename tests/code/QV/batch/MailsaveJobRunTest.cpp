@@ -22,6 +22,7 @@
 
 #include "BatchTestFiles.h"
 #include "CgiProcess.h"
+#include "ListedMailIDs.h"
 #include "PythonReference.h"
 #include "StoreJournal.h"
 #include "QV/program/ProgramEntry.h"
@@ -84,19 +85,10 @@ protected:
         const uint32_t user = userIDs[account];
         RunRequest(2, {}, [&](TestRootSystem& system) {
             system.LogIn(user);
-            HTimeStampMap* map = GetMailElementMap();
-            HValue on;
-            map->SetProperty("CanIterate", on.SetInt(1));
-            for (HIterator* it = map->Iterate(); it && it->HasNext();) {
-                if (HObject* element = it->GetNext())
-                    Note(std::to_string(element->GetID()));
-            }
+            for (const std::string& id : ListedMailIDs(*GetMailElementMap()))
+                Note(id);
         });
-        std::vector<std::string> ids;
-        std::istringstream lines(Notes());
-        for (std::string line; std::getline(lines, line);)
-            ids.push_back(line);
-        return ids;
+        return NotedLines(Notes());
     }
     int CountMails(const char* account) { return static_cast<int>(ListedMails(account).size()); }
     // count received mails of user a in the inbox, each with the source
@@ -115,10 +107,7 @@ protected:
                 Note(std::to_string(element->GetID()));
             }
         });
-        std::vector<std::string> ids;
-        std::istringstream lines(Notes());
-        for (std::string line; std::getline(lines, line);)
-            ids.push_back(line);
+        const std::vector<std::string> ids = NotedLines(Notes());
         fs::create_directories(scratch / ("tx5/file/Personal/" + std::to_string(user)));
         for (const std::string& id : ids)
             scratch.Write("tx5/file/Personal/" + std::to_string(user) + "/" + id, "mail " + id);
