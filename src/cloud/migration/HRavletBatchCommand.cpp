@@ -130,10 +130,14 @@ bool HRavletBatchCommand::DeleteMails()
             }
             HDatabase* store = system->GetStore("Personal");
             const auto commit = [&] {
-                if (!store->Commit(1))
+                // The store's transaction ends only when it is closed: the
+                // mails' files go after that, so a run cut short in between
+                // leaves every mail the store still lists with its bytes.
+                if (!store->Commit(1) || !store->Close(nullptr)) {
+                    system->GetFileActions().DropFileActions();
                     return false;
+                }
                 system->GetFileActions().RunFileActions();
-                store->Close(nullptr);
                 return true;
             };
             bool present = false;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +21,9 @@
 #include <unistd.h>
 
 #include "CgiProcess.h"
+#include "batch/ListedMailIDs.h"
 #include "PythonReference.h"
+#include "StoreJournal.h"
 #include "QV/program/ProgramEntry.h"
 #include "QVObject/mail/MailElements.h"
 #include "QVObject/mail/MailFolders.h"
@@ -36,13 +39,6 @@ std::string ReadWhole(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-HValue Integer(int32_t number)
-{
-    HValue value;
-    value.SetInt(number);
-    return value;
-}
-
 class RavletRun : public DataSystemFixture {
 protected:
     static void SetUpTestSuite() { RegisterStoredClasses(); }
@@ -54,9 +50,11 @@ protected:
         std::filesystem::create_symlink(RAVLET_EXECUTABLE, scratch / "Ravlet");
     }
 
-    // Stores mails received into the user's Inbox through the mail code.
-    void StoreMails(const char* account, int count)
+    // Stores mails received into the user's Inbox through the mail code,
+    // with their source files when told.
+    void StoreMails(const char* account, int count, bool sources = false)
     {
+        std::filesystem::remove(scratch / "notes");
         const uint32_t id = userIDs[account];
         ASSERT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
                       system.OpenForWriting("Personal");
@@ -66,12 +64,22 @@ protected:
                           HTarget* element = CreateMailElement(GetMailElementMap(), "Mail", time, time, nullptr, false);
                           element->SetProperty("Subject", ("mail " + std::to_string(index)).c_str());
                           PlaceReceivedMail(element, GetMailInboxFolder());
+                          Note(std::to_string(element->GetID()));
                       }
                   }),
                   0);
+        if (sources)
+            std::filesystem::create_directories(scratch / SourceOf(account, ""));
+        for (const std::string& mail : sources ? NotedLines(Notes()) : std::vector<std::string>())
+            scratch.Write(SourceOf(account, mail), "mail " + mail);
     }
-    // The mails left in the user's element map, or -1 without a map.
-    int CountMails(const char* account)
+    std::string SourceOf(const char* account, const std::string& mail)
+    {
+        return "tx5/file/Personal/" + std::to_string(userIDs[account]) + "/" + mail;
+    }
+    // The ids of the mails left in the user's element map; "-" alone
+    // without a map.
+    std::vector<std::string> ListedMails(const char* account)
     {
         std::filesystem::remove(scratch / "notes");
         const uint32_t id = userIDs[account];
@@ -81,16 +89,19 @@ protected:
             HObject* mail = personal ? personal->GetObject("Mail") : nullptr;
             auto* map = dynamic_cast<HTimeStampMap*>(mail ? mail->GetObject("Elements") : nullptr);
             if (!map) {
-                Note("-1");
+                Note("-");
                 return;
             }
-            map->SetProperty("CanIterate", Integer(1));
-            int count = 0;
-            for (HIterator* it = map->Iterate(); it && it->HasNext();)
-                count += it->GetNext() ? 1 : 0;
-            Note(std::to_string(count));
+            for (const std::string& id : ListedMailIDs(*map))
+                Note(id);
         });
-        return std::stoi(Notes());
+        return NotedLines(Notes());
+    }
+    // The mails left in the user's element map, or -1 without a map.
+    int CountMails(const char* account)
+    {
+        const std::vector<std::string> ids = ListedMails(account);
+        return ids.size() == 1 && ids[0] == "-" ? -1 : static_cast<int>(ids.size());
     }
     CgiResult RunRavlet(const std::vector<std::string>& options = {})
     {
@@ -234,6 +245,43 @@ TEST_F(RavletRun, KilledAtRandomAndRunAgainItLeavesIntactStoresAndNoMail)
     EXPECT_EQ(last.exitCode, 0) << last.output;
     for (const char* account : {"a", "b", "c"})
         EXPECT_EQ(CountMails(account), 0) << account;
+}
+
+// Killed inside the commit of a batch (the personal store's journal hot),
+// the store rolls back to the batch's start: every mail it lists again still
+// has its source file. The rerun removes every mail and every source.
+TEST_F(RavletRun, KilledInTheCommitEveryListedMailKeepsItsSource)
+{
+    MakeMainStore({}, {"a"});
+    StoreMails("a", 150, true);
+    const std::filesystem::path data = scratch / "tx5", before = scratch / "tx5-before";
+    const auto copy = [](const std::filesystem::path& from, const std::filesystem::path& to) {
+        ASSERT_EQ(std::system(("cp -a '" + from.string() + "' '" + to.string() + "'").c_str()), 0);
+    };
+    copy(data, before);
+    const std::string store = PersonalStore("a");
+    // The commit is short: a try whose run ended first starts anew.
+    bool inCommit = false;
+    for (int attempt = 0; attempt < 20 && !inCommit; ++attempt) {
+        if (attempt > 0) {
+            std::filesystem::remove_all(data);
+            copy(before, data);
+        }
+        inCommit = RunAndKillWhen(scratch / "Ravlet", {"-s"}, "/", [&] { return IsStoreJournalHot(store); }, 20000000);
+    }
+    ASSERT_TRUE(inCommit) << "the kill came in the commit";
+    ExpectIntact("a");
+    const std::vector<std::string> listed = ListedMails("a");
+    EXPECT_FALSE(listed.empty()) << "the cut commit leaves its batch listed";
+    for (const std::string& id : listed)
+        EXPECT_TRUE(std::filesystem::exists(scratch / SourceOf("a", id))) << "a listed mail without its source " << id;
+
+    const CgiResult again = RunRavlet({"-s"});
+    EXPECT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_EQ(CountMails("a"), 0);
+    const std::filesystem::path sources = scratch / ("tx5/file/Personal/" + std::to_string(userIDs["a"]));
+    EXPECT_TRUE(std::filesystem::is_empty(sources)) << "every removed mail's source goes";
+    std::filesystem::remove_all(before);
 }
 
 namespace {

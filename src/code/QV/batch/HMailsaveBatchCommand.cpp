@@ -218,10 +218,14 @@ bool HMailsaveBatchCommand::SaveUser(HSystem& system, HObject* user, long& lastE
     }
     const auto commit = [&] {
         HDatabase* store = system.GetStore("Personal");
-        if (!store || !store->Commit(1))
+        // The store's transaction ends only when it is closed: the saved
+        // mails' sources go after that, so a run cut short in between
+        // leaves every mail the store still lists with its bytes.
+        if (!store || !store->Commit(1) || !store->Close(nullptr)) {
+            system.GetFileActions().DropFileActions();
             return false;
+        }
         system.GetFileActions().RunFileActions();
-        store->Close(nullptr);
         return true;
     };
     const uint32_t inbox = GetMailInboxFolder()->GetID(), sent = GetMailSentFolder()->GetID();

@@ -26,6 +26,7 @@
 #include "objects/model/ObjectLookup.h"
 #include "objects/store/DatabasePath.h"
 #include "objects/store/HSQLiteDatabase.h"
+#include "objects/store/SQLiteTransactionStore.h"
 
 namespace fs = std::filesystem;
 
@@ -346,8 +347,13 @@ bool HPersonalInitBatchCommand::Execute(HServer&, HCGIArgs&)
     try {
         for (uint32_t uid : m_userIDs)
             completed = InitializeUser(system, uid) && completed;
-        if (!m_dryRun)
+        if (!m_dryRun) {
+            // The run's last commit, as a request's: the stores' transaction
+            // ends before the queued cabinet files go, so a run killed in
+            // between never leaves a listed file without its bytes.
+            SetFinalPhase();
             system.Commit();
+        }
     } catch (...) {
         system.DiscardPersonalStore();
         system.Close();

@@ -25,6 +25,7 @@
 #include "CgiProcess.h"
 #include "PersonalAlertsFixture.h"
 #include "PythonReference.h"
+#include "StoreJournal.h"
 #include "QV/program/ProgramEntry.h"
 #include "QVObject/address/AddressPersons.h"
 #include "QVObject/address/AddressStore.h"
@@ -544,12 +545,7 @@ TEST_F(JobsKilled, CleanupsDeletedUserStepKeepsLiveCabinetAndCardsAndTheRerunRem
     // of up to one and a half times a whole run's time.
     constexpr int kRounds = 12;
     std::mt19937 random(std::random_device{}());
-    const auto journalHot = [&] {
-        static const unsigned char magic[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
-        std::ifstream journal(Data("cabinet.odbx").string() + "-journal", std::ios::binary);
-        char header[sizeof magic] = {};
-        return journal.read(header, sizeof header) && std::memcmp(header, magic, sizeof magic) == 0;
-    };
+    const auto journalHot = [&] { return IsStoreJournalHot(Data("cabinet.odbx").string()); };
     const Killer kill = [&](int round, const std::vector<std::string>& line, int64_t span,
                             const std::function<void()>& restore) {
         if (round == 1) {

@@ -18,9 +18,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "BatchTestFiles.h"
 #include "CgiProcess.h"
+#include "ListedMailIDs.h"
+#include "PythonReference.h"
+#include "StoreJournal.h"
 #include "QV/program/ProgramEntry.h"
 #include "SmallFileSystem.h"
 #include "QVObject/common/HFolder.h"
@@ -74,21 +78,54 @@ protected:
                           "Subject: mail " + std::to_string(id) + "\r\n\r\nbody\r\n");
         return id;
     }
-    int CountMails(const char* account)
+    // The ids of the mails the user's store lists, as a request reads them.
+    std::vector<std::string> ListedMails(const char* account)
     {
         std::filesystem::remove(scratch / "notes");
         const uint32_t user = userIDs[account];
         RunRequest(2, {}, [&](TestRootSystem& system) {
             system.LogIn(user);
-            HTimeStampMap* map = GetMailElementMap();
-            HValue on;
-            map->SetProperty("CanIterate", on.SetInt(1));
-            int count = 0;
-            for (HIterator* it = map->Iterate(); it && it->HasNext();)
-                count += it->GetNext() ? 1 : 0;
-            Note(std::to_string(count));
+            for (const std::string& id : ListedMailIDs(*GetMailElementMap()))
+                Note(id);
         });
-        return std::stoi(Notes());
+        return NotedLines(Notes());
+    }
+    int CountMails(const char* account) { return static_cast<int>(ListedMails(account).size()); }
+    // count received mails of user a in the inbox, each with the source
+    // "mail <id>"; their ids.
+    std::vector<std::string> StoreMany(int count)
+    {
+        std::filesystem::remove(scratch / "notes");
+        const uint32_t user = userIDs["a"];
+        RunRequest(1, {}, [&](TestRootSystem& system) {
+            system.OpenForWriting("Personal");
+            system.LogIn(user);
+            for (int index = 0; index < count; ++index) {
+                HTarget* element =
+                    CreateMailElement(GetMailElementMap(), "Mail", 1700000000 + index, 1700000000, nullptr, false);
+                PlaceReceivedMail(element, GetMailInboxFolder());
+                Note(std::to_string(element->GetID()));
+            }
+        });
+        const std::vector<std::string> ids = NotedLines(Notes());
+        fs::create_directories(scratch / ("tx5/file/Personal/" + std::to_string(user)));
+        for (const std::string& id : ids)
+            scratch.Write("tx5/file/Personal/" + std::to_string(user) + "/" + id, "mail " + id);
+        return ids;
+    }
+    // Every saved copy is its mail's source, and there are count of them.
+    void ExpectSavedOnce(int count)
+    {
+        int saved = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(Saved())) {
+            // A copy killed before it was put in place leaves its temporary file.
+            const std::string name = entry.path().filename().string();
+            if (!entry.is_regular_file() || entry.path().extension() != ".eml")
+                continue;
+            ++saved;
+            EXPECT_EQ(ReadWhole(entry.path()), "mail " + name.substr(6, name.size() - 10)) << entry.path();
+        }
+        EXPECT_EQ(saved, count) << "every mail saved, none twice under another name";
     }
     CgiResult Save(const std::vector<std::string>& options)
     {
@@ -196,25 +233,7 @@ TEST_F(MailsaveJobRun, AFullFileSystemStopsTheSaveAndKeepsTheMails)
 TEST_F(MailsaveJobRun, KilledAtRandomAndRunAgainEveryMailIsSavedOnce)
 {
     constexpr int kMails = 450;
-    std::filesystem::remove(scratch / "notes");
-    const uint32_t user = userIDs["a"];
-    RunRequest(1, {}, [&](TestRootSystem& system) {
-        system.OpenForWriting("Personal");
-        system.LogIn(user);
-        for (int index = 0; index < kMails; ++index) {
-            HTarget* element = CreateMailElement(GetMailElementMap(), "Mail", 1700000000 + index, 1700000000, nullptr, false);
-            PlaceReceivedMail(element, GetMailInboxFolder());
-            Note(std::to_string(element->GetID()));
-        }
-    });
-    std::vector<std::string> ids;
-    std::istringstream lines(Notes());
-    for (std::string line; std::getline(lines, line);)
-        ids.push_back(line);
-    ASSERT_EQ(ids.size(), static_cast<size_t>(kMails));
-    fs::create_directories(scratch / ("tx5/file/Personal/" + std::to_string(user)));
-    for (const std::string& id : ids)
-        scratch.Write("tx5/file/Personal/" + std::to_string(user) + "/" + id, "mail " + id);
+    ASSERT_EQ(StoreMany(kMails).size(), static_cast<size_t>(kMails));
     std::mt19937 random(5);
     for (int round = 0; round < 6; ++round) {
         const pid_t child = fork();
@@ -236,16 +255,49 @@ TEST_F(MailsaveJobRun, KilledAtRandomAndRunAgainEveryMailIsSavedOnce)
     const CgiResult last = Save({"-date", "2023/11/16", "-path", Saved(), "-s"});
     EXPECT_EQ(last.exitCode, 0) << last.output;
     EXPECT_EQ(CountMails("a"), 0);
-    int saved = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(Saved())) {
-        // A copy killed before it was put in place leaves its temporary file.
-        const std::string name = entry.path().filename().string();
-        if (!entry.is_regular_file() || entry.path().extension() != ".eml")
-            continue;
-        ++saved;
-        EXPECT_EQ(ReadWhole(entry.path()), "mail " + name.substr(6, name.size() - 10)) << entry.path();
+    ExpectSavedOnce(kMails);
+}
+
+// Killed inside the commit of a batch (the personal store's journal hot), the
+// store rolls back to the batch's start: every mail it lists again still has
+// its source file, and the rerun saves each mail once and empties the store.
+TEST_F(MailsaveJobRun, KilledInTheCommitEveryListedMailKeepsItsSource)
+{
+    constexpr int kMails = 40;
+    ASSERT_EQ(StoreMany(kMails).size(), static_cast<size_t>(kMails));
+    const std::string user = std::to_string(userIDs["a"]);
+    const fs::path data = scratch / "tx5", before = scratch / "tx5-before";
+    const auto copy = [](const fs::path& from, const fs::path& to) {
+        ASSERT_EQ(std::system(("cp -a '" + from.string() + "' '" + to.string() + "'").c_str()), 0);
+    };
+    copy(data, before);
+    const std::string store = (data / ("data/personal/" + user + ".odbx")).string();
+    const std::vector<std::string> line = {"-x", "mailsave", "-date", "2023/11/16", "-path", Saved(), "-s"};
+    // The commit is short: a try whose run ended first starts anew.
+    bool inCommit = false;
+    for (int attempt = 0; attempt < 20 && !inCommit; ++attempt) {
+        if (attempt > 0) {
+            fs::remove_all(data);
+            fs::remove_all(Saved());
+            copy(before, data);
+        }
+        inCommit = RunAndKillWhen(scratch / "qv.cgi", line, scratch.Path(), [&] { return IsStoreJournalHot(store); },
+                                  20000000);
     }
-    EXPECT_EQ(saved, kMails) << "every mail saved, none twice under another name";
+    ASSERT_TRUE(inCommit) << "the kill came in the commit";
+    // Python's sqlite3 rolls back what the killed run left and checks the store.
+    const std::string recovered = RunPythonReference("store_rows_recovering.py", store);
+    EXPECT_EQ(recovered.substr(0, recovered.find(' ')), "ok") << recovered;
+    const std::vector<std::string> listed = ListedMails("a");
+    EXPECT_FALSE(listed.empty()) << "the cut commit leaves the batch listed";
+    for (const std::string& id : listed)
+        EXPECT_TRUE(fs::exists(data / ("file/Personal/" + user + "/" + id))) << "a listed mail without its source " << id;
+
+    const CgiResult again = Save({"-date", "2023/11/16", "-path", Saved(), "-s"});
+    EXPECT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_EQ(CountMails("a"), 0);
+    ExpectSavedOnce(kMails);
+    fs::remove_all(before);
 }
 
 TEST_F(MailsaveJobRun, BadOptionsMoveNothing)

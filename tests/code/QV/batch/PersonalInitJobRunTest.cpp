@@ -19,6 +19,7 @@
 
 #include "BatchTestFiles.h"
 #include "CgiProcess.h"
+#include "StoreJournal.h"
 #include "QV/program/ProgramEntry.h"
 #include "QVObject/cabinet/CabinetClasses.h"
 #include "QVObject/cabinet/HCabinetLogic.h"
@@ -194,6 +195,53 @@ protected:
             pclose(pipe);
         }
         return out;
+    }
+    // Alice with an old personal store; alice and bob each own a hidden
+    // cabinet folder listing one file with its bytes.
+    void MakeHiddenCabinetFiles(std::map<std::string, uint32_t>& files)
+    {
+        MakeMessages({});
+        MakeOldPersonalStore("alice");
+        {
+            HSQLiteDatabase store;
+            ASSERT_TRUE(store.Create((scratch / "tx5/data/cabinet.odbx").c_str(), 3, nullptr));
+            ASSERT_EQ(store.SetObject("Cabinet", store.CreateObject("Object")), 1);
+            ASSERT_TRUE(store.Commit(1));
+            store.Close(nullptr);
+        }
+        fs::create_directories(scratch / "tx5/file/Cabinet");
+        fs::remove(scratch / "notes");
+        ASSERT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
+                      system.OpenForWriting("Cabinet");
+                      for (const char* account : {"alice", "bob"}) {
+                          HSharedFolder* folder = HCabinetLogic::GetOrCreateHiddenFolder("Personal", userIDs[account]);
+                          auto* file = dynamic_cast<HTarget*>(system.GetStore("Cabinet")->CreateObject("Object"));
+                          ASSERT_EQ(HCabinetLogic::GetFiles()->Add(file), 1);
+                          file->SetProperty("Size", 8);
+                          GetRelationObject(folder, "Files", RELATION_LIST, "Folder", HFileList::kClassName);
+                          ASSERT_EQ(file->AddRelation("Folder", folder, "Files", RELATION_LIST_LINK), 1);
+                          files[account] = file->GetID();
+                          std::ofstream(scratch / ("tx5/file/Cabinet/" + std::to_string(file->GetID()))) << "contents";
+                      }
+                      Note(std::to_string(files["alice"]) + " " + std::to_string(files["bob"]));
+                  }),
+                  0);
+        std::istringstream(Notes()) >> files["alice"] >> files["bob"];
+    }
+    // Whether alice's and bob's hidden folders exist, then whether their
+    // files are listed: "1111" for all.
+    std::string HiddenCabinetState(std::map<std::string, uint32_t>& files)
+    {
+        fs::remove(scratch / "notes");
+        RunRequest(2, {}, [&](TestRootSystem&) {
+            std::string text;
+            for (const char* account : {"alice", "bob"})
+                text += HCabinetLogic::FindHiddenFolder("Personal", userIDs[account]) ? "1" : "0";
+            for (const char* account : {"alice", "bob"})
+                text += HCabinetLogic::GetFiles()->ContainsID(files[account]) ? "1" : "0";
+            Note(text);
+        });
+        return Notes();
     }
     const std::vector<Message> kMessages = {
         {"to-bob", "alice", {"bob"}},
@@ -484,48 +532,12 @@ TEST_F(PersonalInitJobRun, WaitsForARequestThatHoldsTheStore)
 // once the cabinet committed; another user's stays. A dry run lists them.
 TEST_F(PersonalInitJobRun, TheHiddenCabinetFolderGoesWithItsFiles)
 {
-    MakeMessages({});
-    MakeOldPersonalStore("alice");
-    {
-        HSQLiteDatabase store;
-        ASSERT_TRUE(store.Create((scratch / "tx5/data/cabinet.odbx").c_str(), 3, nullptr));
-        ASSERT_EQ(store.SetObject("Cabinet", store.CreateObject("Object")), 1);
-        ASSERT_TRUE(store.Commit(1));
-        store.Close(nullptr);
-    }
-    fs::create_directories(scratch / "tx5/file/Cabinet");
     std::map<std::string, uint32_t> files;
-    ASSERT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
-                  system.OpenForWriting("Cabinet");
-                  for (const char* account : {"alice", "bob"}) {
-                      HSharedFolder* folder = HCabinetLogic::GetOrCreateHiddenFolder("Personal", userIDs[account]);
-                      auto* file = dynamic_cast<HTarget*>(system.GetStore("Cabinet")->CreateObject("Object"));
-                      ASSERT_EQ(HCabinetLogic::GetFiles()->Add(file), 1);
-                      file->SetProperty("Size", 8);
-                      GetRelationObject(folder, "Files", RELATION_LIST, "Folder", HFileList::kClassName);
-                      ASSERT_EQ(file->AddRelation("Folder", folder, "Files", RELATION_LIST_LINK), 1);
-                      files[account] = file->GetID();
-                      std::ofstream(scratch / ("tx5/file/Cabinet/" + std::to_string(file->GetID()))) << "contents";
-                  }
-                  Note(std::to_string(files["alice"]) + " " + std::to_string(files["bob"]));
-              }),
-              0);
-    std::istringstream(Notes()) >> files["alice"] >> files["bob"];
+    ASSERT_NO_FATAL_FAILURE(MakeHiddenCabinetFiles(files));
     const auto content = [&](const char* account) {
         return fs::exists(scratch / ("tx5/file/Cabinet/" + std::to_string(files[account])));
     };
-    const auto hidden = [&] {
-        fs::remove(scratch / "notes");
-        RunRequest(2, {}, [&](TestRootSystem&) {
-            std::string text;
-            for (const char* account : {"alice", "bob"})
-                text += HCabinetLogic::FindHiddenFolder("Personal", userIDs[account]) ? "1" : "0";
-            for (const char* account : {"alice", "bob"})
-                text += HCabinetLogic::GetFiles()->ContainsID(files[account]) ? "1" : "0";
-            Note(text);
-        });
-        return Notes();
-    };
+    const auto hidden = [&] { return HiddenCabinetState(files); };
     ASSERT_EQ(hidden(), "1111\n");
     const std::string alice = std::to_string(userIDs["alice"]);
 
@@ -541,6 +553,45 @@ TEST_F(PersonalInitJobRun, TheHiddenCabinetFolderGoesWithItsFiles)
     EXPECT_EQ(hidden(), "0101\n");
     EXPECT_FALSE(content("alice"));
     EXPECT_TRUE(content("bob"));
+}
+
+// Killed inside the cabinet store's commit (its journal hot), the run rolls
+// back alice's hidden folder with its file, and the file keeps its bytes;
+// the rerun removes both.
+TEST_F(PersonalInitJobRun, KilledInTheCabinetCommitAListedFileKeepsItsBytes)
+{
+    std::map<std::string, uint32_t> files;
+    ASSERT_NO_FATAL_FAILURE(MakeHiddenCabinetFiles(files));
+    const fs::path data = scratch / "tx5", before = scratch / "tx5-before";
+    const auto copy = [](const fs::path& from, const fs::path& to) {
+        ASSERT_EQ(std::system(("cp -a '" + from.string() + "' '" + to.string() + "'").c_str()), 0);
+    };
+    copy(data, before);
+    const std::string alice = std::to_string(userIDs["alice"]);
+    const std::string cabinet = (data / "data/cabinet.odbx").string();
+    // The commit is short: a try whose run ended first starts anew.
+    bool inCommit = false;
+    for (int attempt = 0; attempt < 20 && !inCommit; ++attempt) {
+        if (attempt > 0) {
+            fs::remove_all(data);
+            copy(before, data);
+        }
+        inCommit = RunAndKillWhen(scratch / "qv.cgi", {"-x", "init", "-s", "-exec", "-uid", alice}, scratch.Path(),
+                                  [&] { return IsStoreJournalHot(cabinet); }, 20000000);
+    }
+    ASSERT_TRUE(inCommit) << "the kill came in the commit";
+    EXPECT_EQ(IntegrityCheck(cabinet), "ok\n");
+    const std::string state = HiddenCabinetState(files);
+    EXPECT_EQ(state, "1111\n") << "the cut commit leaves the cabinet as it was";
+    for (const char* account : {"alice", "bob"})
+        EXPECT_TRUE(fs::exists(data / ("file/Cabinet/" + std::to_string(files[account])))) << account;
+
+    const CgiResult again = Init({"-s", "-exec", "-uid", alice});
+    EXPECT_EQ(again.exitCode, 0) << again.output << Log();
+    EXPECT_EQ(HiddenCabinetState(files), "0101\n");
+    EXPECT_FALSE(fs::exists(data / ("file/Cabinet/" + std::to_string(files["alice"]))));
+    EXPECT_TRUE(fs::exists(data / ("file/Cabinet/" + std::to_string(files["bob"]))));
+    fs::remove_all(before);
 }
 
 // The tasks and documents of the projects a user belongs to are marked read
