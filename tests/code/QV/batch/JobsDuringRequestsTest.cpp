@@ -887,5 +887,44 @@ TEST_F(RepairDuringRecordWrites, RepairsOfTheStoreBeingWrittenLoseNothing)
     EXPECT_EQ(last.find(" Index"), std::string::npos) << "nothing left to repair\n" << last;
 }
 
+// The CSV import job into the database the eight clients add records to
+// through the record form, twice: every row of the file and every record a
+// client was told was saved is stored once, no refused one, and the stores
+// are sound.
+TEST_F(RepairDuringRecordWrites, ACsvImportIntoTheDatabaseBeingWrittenLosesNothing)
+{
+    WritePage("DBTestAccess", "'$x = $Command.Database.SetAccess $DID $Who\n<p id=\"set\">set</p>\n");
+    const auto granted = AsTaro({Posted("page=DBTestAccess&rw=in&" + D() + "&Who=" + m_ids["hanako"] +
+                                            "&Read=1&Write=1&Create=1&Delete=1",
+                                        "?page=Form")});
+    ASSERT_EQ(granted.size(), 1u);
+    ASSERT_TRUE(Shows(granted[0], "<p id=\"set\">")) << granted[0].body;
+    std::vector<std::string> imported;
+    const std::string csv = Home() + "/orders.csv";
+    {
+        std::ofstream file(csv, std::ios::binary);
+        file << "No,CTime,Creator,MTime,Modifier,Title\r\n";
+        for (int row = 0; row < 300; ++row) {
+            imported.push_back("csvorder" + std::to_string(row) + "z");
+            file << ",,,,," << imported.back() << "\r\n";
+        }
+    }
+    const std::string job = "-csv -l " + std::to_string(did) + " -i " + csv + " -f -e UTF-8";
+    const Writes writes = WriteWhileJobsRun(s_server->BaseURL(), Home(), m_ids, {job, job},
+                                            "records " + std::to_string(did) + " " + F("Title"));
+    const std::map<std::string, int> titles = StoredTitles();
+    for (const std::string& title : imported)
+        EXPECT_EQ(titles.count(title) ? titles.at(title) : 0, 2) << title << ": once a run";
+    for (const std::string& title : writes.entered)
+        EXPECT_EQ(titles.count(title) ? titles.at(title) : 0, 1) << title << " was saved";
+    for (const std::string& title : writes.refused)
+        EXPECT_EQ(titles.count(title), 0u) << title << " was refused";
+    EXPECT_EQ(titles.size(), imported.size() + writes.entered.size()) << "no record of no client";
+    ExpectSoundStores(Home() + "/tx5/data", 2);
+    const CgiResult checked = Database({"-exec", "check", "-integrity", "-odb", StorePath(did), "-s"});
+    EXPECT_EQ(checked.exitCode, 0) << checked.output << DatabaseLog();
+    fs::remove(csv);
+}
+
 } // namespace
 } // namespace browser_tests
