@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "QV/batch/StoreThenFiles.h"
 #include "QV/server/HResourceNode.h"
 #include "QV/server/HServerFileActions.h"
 #include "QV/system/root/HQVSystem.h"
@@ -129,17 +130,8 @@ bool HRavletBatchCommand::DeleteMails()
                 return false;
             }
             HDatabase* store = system->GetStore("Personal");
-            const auto commit = [&] {
-                // The store's transaction ends only when it is closed: the
-                // mails' files go after that, so a run cut short in between
-                // leaves every mail the store still lists with its bytes.
-                if (!store->Commit(1) || !store->Close(nullptr)) {
-                    system->GetFileActions().DropFileActions();
-                    return false;
-                }
-                system->GetFileActions().RunFileActions();
-                return true;
-            };
+            // The mails' files go only once the store's transaction ended.
+            const auto commit = [&] { return CommitStoreThenRunFileActions(store, system->GetFileActions()); };
             bool present = false;
             HMyFolderMap* map = FetchElements(*system, present);
             if (!present) {

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "QV/batch/StoreThenFiles.h"
 #include "QV/server/HCGIArgs.h"
 #include "QV/server/HServerFileActions.h"
 #include "QV/system/root/HQVSystem.h"
@@ -216,17 +217,9 @@ bool HMailsaveBatchCommand::SaveUser(HSystem& system, HObject* user, long& lastE
         LogError(0, "Invalid elements class %lu", uid);
         return false;
     }
+    // The saved mails' sources go only once the store's transaction ended.
     const auto commit = [&] {
-        HDatabase* store = system.GetStore("Personal");
-        // The store's transaction ends only when it is closed: the saved
-        // mails' sources go after that, so a run cut short in between
-        // leaves every mail the store still lists with its bytes.
-        if (!store || !store->Commit(1) || !store->Close(nullptr)) {
-            system.GetFileActions().DropFileActions();
-            return false;
-        }
-        system.GetFileActions().RunFileActions();
-        return true;
+        return CommitStoreThenRunFileActions(system.GetStore("Personal"), system.GetFileActions());
     };
     const uint32_t inbox = GetMailInboxFolder()->GetID(), sent = GetMailSentFolder()->GetID();
     const uint32_t trash = GetMailTrashFolder()->GetID(), unsent = GetMailUnsentFolder()->GetID();
